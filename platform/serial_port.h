@@ -1,0 +1,42 @@
+// The serial port to the controller (COM1 or COM2), as the PC's UART was:
+// a 256-byte receive queue that is polled, and writes of whole frames.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+class SerialPort {
+public:
+    static constexpr int kQueueSize = 256;
+    virtual ~SerialPort() = default;
+
+    // openString as "COM1:9600,e,7,1,cs,ds,cd"; throws IoError when the port
+    // cannot be opened or is not a terminal.
+    virtual void Open(std::string_view openString) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+
+    // One write, nothing added.
+    virtual void Write(std::span<const uint8_t> bytes) = 0;
+    // One poll of the receive queue: the number of bytes waiting.  Each call
+    // stands for 100 microseconds of line time (paced in real mode).
+    virtual int BytesWaiting() = 0;
+    int FreeSpace() { return kQueueSize - BytesWaiting(); }
+    // Takes up to n bytes from the receive queue.
+    virtual std::vector<uint8_t> Read(int n) = 0;
+    // Discards whatever is waiting in the receive queue.
+    virtual void Discard() = 0;
+    // True once when a receive fault (overrun, parity, framing) happened since
+    // the last call.
+    virtual bool TakeReceiveFault() = 0;
+    // The PC's line-control register writes (0x3FB for COM1, 0x2FB for COM2).
+    virtual void PortOut(uint16_t ioAddress, uint8_t value) = 0;
+    // Empty passes of a busy loop, 2 microseconds each.
+    virtual void BusyWait(int passes) = 0;
+};
+
+}  // namespace plat
