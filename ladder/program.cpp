@@ -1,0 +1,116 @@
+#include "ladder/program.h"
+
+#include "platform/errors.h"
+
+namespace ladder {
+
+MemoryRecords::MemoryRecords(std::span<const Node> nodes) {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        Write(static_cast<int>(i) + 1, nodes[i]);
+}
+
+Node MemoryRecords::Read(int n) {
+    if (n < 1 || n > Count()) throw plat::IoError(plat::kBadRecordNumber, "read record", "memory");
+    ++reads;
+    return DecodeRecord(
+        std::span<const uint8_t, kRecordSize>(bytes_.data() + (n - 1) * kRecordSize, kRecordSize));
+}
+
+void MemoryRecords::Write(int n, const Node &node) {
+    if (n < 1) throw plat::IoError(plat::kBadRecordNumber, "write record", "memory");
+    if (static_cast<std::size_t>(n) * kRecordSize > bytes_.size())
+        bytes_.resize(static_cast<std::size_t>(n) * kRecordSize, 0);
+    EncodeRecord(
+        node, std::span<uint8_t, kRecordSize>(bytes_.data() + (n - 1) * kRecordSize, kRecordSize));
+}
+
+NetworkSearch FindNetwork(RecordStore &file, NetworkPosition from, int k) {
+    NetworkSearch result;
+    result.at = from;
+    if (k == from.number && from.number >= 1) {
+        result.found = true;
+        return result;
+    }
+    const int last = file.Count();
+    const int step = k > from.number ? 1 : -1;
+    int count = from.number;
+    for (int p = from.record + step;; p += step) {
+        if (p < 1 || p > last) {
+            result.stop = p < 1 ? 0 : p;
+            return result;
+        }
+        const Node rec = file.Read(p);
+        if (IsFill(rec)) {
+            result.stop = step > 0 ? p : 0;
+            return result;
+        }
+        if (!IsStart(rec)) continue;
+        // Going backward the SON of the current network is not passed again.
+        count += step;
+        result.at = {count, p};
+        if (count == k) {
+            result.found = true;
+            return result;
+        }
+    }
+}
+
+int NetworkLength(RecordStore &file, int start) {
+    const int last = file.Count();
+    int end = start + 1; // first record after the network
+    while (end <= last) {
+        const Node rec = file.Read(end);
+        if (IsStart(rec) || IsEndOfLogic(rec)) break;
+        ++end;
+    }
+    if (end > last || IsFill(file.Read(end))) {
+        while (end - 1 > start && IsBlankRecord(file.Read(end - 1)))
+            --end;
+    }
+    return end - start;
+}
+
+LoadReport ReadNetwork(RecordStore &file, int start, NetworkBuffer &buffer) {
+    const int length = NetworkLength(file, start);
+    std::vector<Node> records;
+    records.reserve(length);
+    for (int i = 0; i < length; ++i)
+        records.push_back(file.Read(start + i));
+    return buffer.Load(records);
+}
+
+int EndOfLogic(RecordStore &file) {
+    const int last = file.Count();
+    int end = last;
+    if (last >= 1 && IsFill(file.Read(last))) {
+        if (IsFill(file.Read(1))) {
+            end = 0;
+        } else {
+            int low = 1;     // not fill
+            int high = last; // fill
+            while (high - low > 1) {
+                const int middle = (low + high) / 2;
+                (IsFill(file.Read(middle)) ? high : low) = middle;
+            }
+            end = low;
+        }
+    }
+    // Blank records left by an extension of the file are fill as well.
+    while (end >= 1) {
+        const Node rec = file.Read(end);
+        if (!IsBlankRecord(rec) && !IsFill(rec)) break;
+        --end;
+    }
+    return end;
+}
+
+void RewriteTrailingBlanks(RecordStore &file) {
+    for (int p = file.Count(); p >= 1; --p) {
+        const Node rec = file.Read(p);
+        if (IsFill(rec)) continue;
+        if (!IsBlankRecord(rec)) break;
+        file.Write(p, kFillNode);
+    }
+}
+
+} // namespace ladder
