@@ -26,6 +26,22 @@ public:
     // stands for 100 microseconds of line time (paced in real mode).
     virtual int BytesWaiting() = 0;
     int FreeSpace() { return kQueueSize - BytesWaiting(); }
+    // Polls until the number of bytes waiting differs from `waiting`, at most
+    // maxPolls polls.  The same as calling BytesWaiting() in a loop; a port may
+    // sleep through polls in which nothing can arrive.
+    struct PollResult {
+        int polls;    // polls spent, 1 to maxPolls (0 when maxPolls < 1)
+        int waiting;  // bytes waiting after the last of them
+    };
+    virtual PollResult PollUntilChange(int waiting, int maxPolls) {
+        PollResult r{0, waiting};
+        while (r.polls < maxPolls) {
+            ++r.polls;
+            r.waiting = BytesWaiting();
+            if (r.waiting != waiting) break;
+        }
+        return r;
+    }
     // Takes up to n bytes from the receive queue.
     virtual std::vector<uint8_t> Read(int n) = 0;
     // Discards whatever is waiting in the receive queue.

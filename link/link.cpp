@@ -1,0 +1,290 @@
+#include "link/link.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/errors.h"
+
+namespace plclink {
+
+namespace {
+
+constexpr uint8_t kOnlineExceptionFunction = kOnlineProgramming + kExceptionFlag;  // 141
+constexpr uint8_t kPollExceptionFunction = kPollFunction + kExceptionFlag;         // 142
+constexpr int kMinimumReply = 3;
+
+// The baud rate of a settings or open string: the number from character 6 up
+// to the first comma.
+double BaudOf(std::string_view text) {
+    if (text.size() <= 5) return 0;
+    std::string number(text.substr(5, text.find(',') == std::string_view::npos
+                                          ? std::string_view::npos
+                                          : text.find(',') - 5));
+    char* end = nullptr;
+    double baud = std::strtod(number.c_str(), &end);
+    return end == number.c_str() ? 0 : baud;
+}
+
+}  // namespace
+
+std::string_view StatusName(LinkStatus status) {
+    switch (status) {
+        case LinkStatus::Ok: return "Ok";
+        case LinkStatus::NoResponse: return "NoResponse";
+        case LinkStatus::Busy: return "Busy";
+        case LinkStatus::Nak: return "Nak";
+        case LinkStatus::PortErrorCancelled: return "PortErrorCancelled";
+        case LinkStatus::PortErrorRetried: return "PortErrorRetried";
+    }
+    return "?";
+}
+
+LinkParams LinkParams::Online() {
+    LinkParams p;
+    p.programmingFunction = kOnlineProgramming;
+    p.firstByteBudget = 7400;
+    p.gapNumerator = 240000;
+    p.gapRoundsToNearest = false;
+    p.gapFloor = 1;
+    p.gapBeforeOpen = 25;
+    p.showsMessages = false;
+    return p;
+}
+
+int GapBudget(const LinkParams& params, double baud) {
+    if (!(baud > 0)) return params.gapBeforeOpen;
+    double polls = params.gapNumerator / baud;
+    int gap = static_cast<int>(params.gapRoundsToNearest ? std::lround(polls) : std::floor(polls));
+    return std::max(params.gapFloor, gap);
+}
+
+std::string HexBytes(std::span<const uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (uint8_t b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
+Link::Link(plat::SerialPort& port, LinkUi& ui, LinkParams params)
+    : port_(port), ui_(ui), params_(params), firstByteBudget_(params.firstByteBudget),
+      gapBudget_(params.gapBeforeOpen) {}
+
+bool Link::SetStation(int station) {
+    if (station < 0 || station > 255) return false;
+    station_ = static_cast<uint8_t>(station);
+    return true;
+}
+
+bool Link::OpenPort(std::string_view openString, uint8_t lineControl) {
+    double baud = BaudOf(openString);
+    if (!(baud > 0)) return false;
+    try {
+        port_.Open(openString);
+        bool com2 = openString.size() >= 4 && openString[3] == '2';
+        port_.PortOut(com2 ? kLineControlPortCom2 : kLineControlPortCom1, lineControl);
+    } catch (const plat::IoError&) {
+        port_.Close();
+        return false;
+    }
+    firstByteBudget_ = params_.firstByteBudget;
+    gapBudget_ = GapBudget(params_, baud);
+    return true;
+}
+
+// The port is opened with 7 data bits, as the PC's communications service
+// took them, and the line-control write then makes the line 8 data bits and
+// one stop bit with the string's parity, whatever its other parts say.
+bool Link::OpenLinkPort(std::string_view settings) {
+    std::string openString(settings);
+    if (size_t at = openString.find(",8,"); at != std::string::npos) openString.replace(at, 3, ",7,");
+    uint8_t lineControl = kLineControlEven;
+    if (size_t comma = settings.find(','); comma != std::string_view::npos && comma + 1 < settings.size()) {
+        switch (settings[comma + 1]) {
+            case 'o': case 'O': lineControl = kLineControlOdd; break;
+            case 'n': case 'N': lineControl = kLineControlNone; break;
+            default: break;
+        }
+    }
+    if (OpenPort(openString, lineControl)) return true;
+    ui_.ErrorBox(std::string(kPortOpenErrorText) + std::string(settings.substr(0, 38)));
+    return false;
+}
+
+void Link::CloseLinkPort() { port_.Close(); }
+
+LinkStatus Link::Exchange(const LinkRequest& request) { return Transact(request, true, 1); }
+
+LinkStatus Link::ExchangeWithLongWait(const LinkRequest& request, int periods) {
+    return Transact(request, true, std::max(1, periods));
+}
+
+LinkStatus Link::AwaitFurtherReply() { return Transact(lastRequest_, false, 1); }
+
+LinkStatus Link::PollUntilReady() {
+    LinkStatus status = LinkStatus::NoResponse;
+    for (int i = 0; i < kPollAttempts; ++i) {
+        status = Exchange(Requests().Poll());
+        if (status == LinkStatus::Ok) break;
+    }
+    return status;
+}
+
+// Counts polls while the queue grows; returns the bytes waiting when it has
+// stayed unchanged for the gap budget.
+int Link::CollectGap(int waiting) {
+    for (;;) {
+        plat::SerialPort::PollResult r = port_.PollUntilChange(waiting, gapBudget_ - 1);
+        if (r.waiting == waiting) return waiting;
+        waiting = r.waiting;
+    }
+}
+
+std::vector<uint8_t> Link::Collect(int periods) {
+    firstByteExpired_ = false;
+    int waiting = port_.BytesWaiting();
+    for (int period = 0;;) {
+        plat::SerialPort::PollResult r = port_.PollUntilChange(waiting, firstByteBudget_ - 1);
+        if (r.waiting != waiting) {
+            waiting = CollectGap(r.waiting);
+            break;
+        }
+        if (++period >= periods) {
+            firstByteExpired_ = true;
+            break;
+        }
+    }
+    if (waiting == 0 || waiting >= plat::SerialPort::kQueueSize) return {};
+
+    std::vector<uint8_t> bytes = port_.Read(waiting);
+    while (!firstByteExpired_ && !CheckValueMatches(bytes)) {
+        plat::SerialPort::PollResult r = port_.PollUntilChange(0, kLateBytePolls);
+        if (r.waiting == 0) break;
+        int more = CollectGap(r.waiting);
+        if (bytes.size() + more >= static_cast<size_t>(plat::SerialPort::kQueueSize)) return {};
+        std::vector<uint8_t> rest = port_.Read(more);
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+    }
+    return bytes;
+}
+
+// A reply counts only when the port saw no fault, its check value verifies, it
+// comes from the station asked, and a normal reply holds every byte the caller
+// reads.
+Link::Received Link::Check(const LinkRequest& request, const std::vector<uint8_t>& bytes) {
+    bool fault = port_.TakeReceiveFault();
+    if (bytes.size() < static_cast<size_t>(kMinimumReply)) return fault ? Received::Damaged : Received::Nothing;
+    if (fault || !CheckValueMatches(bytes) || bytes[kStationOffset] != request.Station())
+        return Received::Damaged;
+    size_t length = bytes.size() - 2;
+    if (bytes[kFunctionOffset] < kExceptionFlag) {
+        size_t needed = request.replyLength;
+        if (request.replyCountOffset >= 0) {
+            size_t at = static_cast<size_t>(request.replyCountOffset);
+            if (length <= at) return Received::Damaged;
+            needed += request.replyCountScale * bytes[at];
+        }
+        if (length < needed) return Received::Damaged;
+    }
+    return Received::Valid;
+}
+
+void Link::TraceExchange(bool sent) {
+    outputTrace_ = sent ? "Output   " + HexBytes(lastFrame_) : std::string();
+    if (traceMode_ == TraceMode::Off) return;
+    std::string input = lastInput_.empty() ? std::string() : "Input    " + HexBytes(lastInput_);
+    traceRow_ += 2;
+    if (traceRow_ > 11) traceRow_ = 8;
+    ui_.WriteTraceRow(traceRow_, outputTrace_);
+    ui_.WriteTraceRow(traceRow_ + 1, input);
+    if (traceMode_ == TraceMode::Dual) ui_.PrintTrace(outputTrace_, input);
+}
+
+void Link::Message(std::string_view text) {
+    if (params_.showsMessages) ui_.ShowLinkMessage(text, outputTrace_);
+}
+
+LinkStatus Link::Transact(const LinkRequest& request, bool send, int periods) {
+    if (request.bytes.size() < 2 || request.bytes.size() > kMaxRequestBytes || !port_.IsOpen()) {
+        lastInput_.clear();
+        if (request.Function() != kPollFunction) Message(kNoResponseMessage);
+        return LinkStatus::NoResponse;
+    }
+    if (send) lastRequest_ = request;
+    for (int attempt = 0;; ++attempt) {
+        if (send) {
+            lastFrame_ = BuildFrame(request.bytes);
+            port_.Discard();
+            port_.Write(lastFrame_);
+        }
+        lastInput_ = Collect(periods);
+        TraceExchange(send);
+        Received received = Check(request, lastInput_);
+        if (received == Received::Damaged) {
+            if (attempt > 0) return LinkStatus::PortErrorRetried;
+            if (params_.showsMessages && ui_.ErrorBox(kPortErrorText)) {
+                portErrorAborted_ = true;
+                return LinkStatus::PortErrorCancelled;
+            }
+            send = true;  // asked again once
+            continue;
+        }
+        if (received == Received::Valid)
+            reply_ = LinkReply({lastInput_.begin(), lastInput_.end() - 2});
+        LinkStatus status = Classify(request, received == Received::Valid);
+        if (request.acknowledgePolling) status = AcknowledgePolling(status);
+        if (status == LinkStatus::Ok) {
+            bool programming = request.Function() == params_.programmingFunction ||
+                               request.Function() == kPcxferProgramming;
+            uint8_t sub = programming && request.bytes.size() > kSubFunctionOffset
+                              ? request.bytes[kSubFunctionOffset] : 0;
+            if (sub == kLogin) loggedIn_ = true;
+            if (sub == kLogout) loggedIn_ = false;
+        }
+        return status;
+    }
+}
+
+LinkStatus Link::Classify(const LinkRequest& request, bool received) {
+    if (!received) {
+        if (request.Function() != kPollFunction) Message(kNoResponseMessage);
+        return LinkStatus::NoResponse;
+    }
+    uint8_t function = reply_.Byte(kFunctionOffset);
+    uint8_t code = reply_.Byte(kExceptionCodeOffset);
+    if (function < kExceptionFlag) return LinkStatus::Ok;
+    if (!request.acknowledgePolling && function == kOnlineExceptionFunction && code == kExceptionBusy)
+        return Exchange(Requests().Poll());
+    if (code != kExceptionNak && (code == kExceptionBusy || function == kPollExceptionFunction))
+        return LinkStatus::Busy;
+    // A refusal, and any exception the link does not know: its bytes are no data.
+    Message(kNakMessage);
+    return LinkStatus::Nak;
+}
+
+// The on-line editing commands wait for the controller's acknowledge: while it
+// answers busy, or not at all, it is polled after a pause, until it answers
+// normally, refuses, or has not answered this many times.
+LinkStatus Link::AcknowledgePolling(LinkStatus status) {
+    int timeouts = 0;
+    for (;;) {
+        if (status == LinkStatus::Ok) return status;
+        uint8_t function = reply_.Byte(kFunctionOffset);
+        uint8_t code = reply_.Byte(kExceptionCodeOffset);
+        if (status == LinkStatus::NoResponse) {
+            if (++timeouts >= params_.acknowledgeTimeouts) return status;
+        } else if (status != LinkStatus::Busy) {
+            return status;
+        } else if (!(function == kOnlineExceptionFunction && code == kExceptionBusy) &&
+                   function != kPollExceptionFunction) {
+            return status;
+        }
+        port_.BusyWait(params_.acknowledgeDelayPasses);
+        status = Exchange(Requests().Poll());
+    }
+}
+
+}  // namespace plclink

@@ -1,0 +1,313 @@
+#include "platform/serial_linux.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/errors.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int64_t kSecond = 1'000'000'000;
+// Bytes read from the driver but not yet in the queue; a peer that sends more
+// than this without pause loses the rest, as it would lose it in the queue.
+constexpr size_t kMaxPending = 4096;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    return true;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+// The next comma-separated field of `rest`, consumed.
+std::string_view TakeField(std::string_view& rest) {
+    size_t comma = rest.find(',');
+    std::string_view field = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    return Trim(field);
+}
+
+// The line-control register of the PC's UART, per port.
+constexpr uint16_t kLineControlCom1 = 0x3FB;
+constexpr uint16_t kLineControlCom2 = 0x2FB;
+
+}  // namespace
+
+std::optional<PortOpenString> ParsePortOpenString(std::string_view s) {
+    PortOpenString p;
+    size_t colon = s.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::string_view port = Trim(s.substr(0, colon));
+    if (SameIgnoringCase(port, "COM1")) p.portNumber = 1;
+    else if (SameIgnoringCase(port, "COM2")) p.portNumber = 2;
+    else return std::nullopt;
+
+    std::string_view rest = s.substr(colon + 1);
+    std::string baudText(TakeField(rest));
+    char* end = nullptr;
+    double baud = std::strtod(baudText.c_str(), &end);
+    if (baudText.empty() || *end != '\0' || !(baud >= 1 && baud <= 4'000'000)) return std::nullopt;
+    p.format.baud = baud;
+
+    // Missing fields take the port's defaults: even parity, 7 data bits, 1 stop bit.
+    std::string_view parity = TakeField(rest);
+    char letter = parity.empty() ? 'E' : Upper(parity[0]);
+    if (std::string_view("NEOSM").find(letter) == std::string_view::npos) return std::nullopt;
+    p.format.parity = letter;
+
+    std::string_view data = TakeField(rest);
+    p.format.dataBits = data.empty() ? 7 : data[0] - '0';
+    if (data.size() > 1 || p.format.dataBits < 5 || p.format.dataBits > 8) return std::nullopt;
+
+    std::string_view stop = TakeField(rest);
+    p.format.stopBits = stop.empty() ? 1 : stop[0] - '0';
+    if (stop.size() > 1 || (p.format.stopBits != 1 && p.format.stopBits != 2)) return std::nullopt;
+
+    // Options: the modem lines are never waited for; RS keeps RTS off.  The
+    // others (CSn, DSn, CDn, OPn, TBn, RBn, LF, BIN, ASC, PE) change nothing here.
+    while (!rest.empty()) {
+        std::string_view option = TakeField(rest);
+        if (SameIgnoringCase(option, "RS")) p.format.rts = false;
+    }
+    return p;
+}
+
+LinuxSerialPort::LinuxSerialPort(PollClock& clock, std::string workingDirectory,
+                                 std::function<void()> onPoll)
+    : clock_(clock), dir_(std::move(workingDirectory)), onPoll_(std::move(onPoll)) {}
+
+LinuxSerialPort::~LinuxSerialPort() { Close(); }
+
+std::string LinuxSerialPort::ResolveDevice(int portNumber) const {
+    std::string name = portNumber == 2 ? "COM2" : "COM1";
+    std::string found;
+    if (DIR* d = opendir(dir_.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string_view entry = e->d_name;
+            // The exact spelling wins; otherwise the first in byte order.
+            if (entry == name) { found = entry; break; }
+            if (SameIgnoringCase(entry, name) && (found.empty() || entry < found)) found = entry;
+        }
+        closedir(d);
+    }
+    if (found.empty()) return portNumber == 2 ? "/dev/ttyS1" : "/dev/ttyS0";
+    return dir_ + "/" + found;
+}
+
+void LinuxSerialPort::Open(std::string_view openString) {
+    Close();
+    std::optional<PortOpenString> parsed = ParsePortOpenString(openString);
+    if (!parsed) throw IoError(EINVAL, "open", std::string(openString));
+    std::string path = ResolveDevice(parsed->portNumber);
+
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw IoError(errno, "open", path);
+    int failure = 0;
+    if (!isatty(fd)) failure = ENOTTY;
+    else if (!serial::TakeExclusive(fd)) failure = EBUSY;
+    if (failure == 0) {
+        try {
+            serial::ApplyLineFormat(fd, parsed->format);
+        } catch (const IoError& e) {
+            failure = e.code;
+        }
+    }
+    if (failure != 0) {
+        ::close(fd);
+        throw IoError(failure, "open", path);
+    }
+    serial::AssertModemLines(fd, parsed->format.rts);
+    serial::FlushBoth(fd);
+    serial::TryLowLatency(fd);
+
+    fd_ = fd;
+    portNumber_ = parsed->portNumber;
+    format_ = parsed->format;
+    queue_.clear();
+    pending_.clear();
+    lastRelease_ = 0;
+    errorBaseline_ = serial::ReceiveErrorCount(fd);
+    fault_ = false;
+    breakOn_ = false;
+}
+
+void LinuxSerialPort::Close() {
+    if (fd_ < 0) return;
+    if (breakOn_) serial::SetBreak(fd_, false);
+    ::close(fd_);
+    fd_ = -1;
+    portNumber_ = 0;
+    queue_.clear();
+    pending_.clear();
+}
+
+void LinuxSerialPort::Write(std::span<const uint8_t> bytes) {
+    if (fd_ < 0) throw IoError(EBADF, "write", "serial port");
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd_, POLLOUT, 0};
+            if (::poll(&p, 1, 2000) <= 0) throw IoError(ETIMEDOUT, "write", "serial port");
+        } else if (n < 0 && errno != EINTR) {
+            throw IoError(errno, "write", "serial port");
+        }
+    }
+}
+
+int64_t LinuxSerialPort::CharacterNanos() const {
+    return static_cast<int64_t>(format_.BitsPerCharacter() * double(kSecond) / format_.baud);
+}
+
+void LinuxSerialPort::Drain(int64_t now) {
+    if (fd_ < 0) return;
+    uint8_t buffer[512];
+    const int64_t spacing = CharacterNanos() * 95 / 100;
+    bool any = false;
+    for (;;) {
+        ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        any = true;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (pending_.size() >= kMaxPending) continue;
+            int64_t release = std::max(now, lastRelease_ + spacing);
+            pending_.push_back({buffer[i], release});
+            lastRelease_ = release;
+        }
+    }
+    if (any) CheckErrorCounters();
+}
+
+void LinuxSerialPort::Release(int64_t now) {
+    while (!pending_.empty() && pending_.front().release <= now) {
+        if (queue_.size() < static_cast<size_t>(kQueueSize)) queue_.push_back(pending_.front().byte);
+        pending_.pop_front();
+    }
+}
+
+void LinuxSerialPort::CheckErrorCounters() {
+    if (!errorBaseline_) return;
+    std::optional<uint64_t> count = serial::ReceiveErrorCount(fd_);
+    if (count && *count != *errorBaseline_) {
+        fault_ = true;
+        errorBaseline_ = count;
+    }
+}
+
+int LinuxSerialPort::BytesWaiting() { return Inspect(1); }
+
+int LinuxSerialPort::Inspect(int polls) {
+    int64_t now = clock_.AwaitPolls(polls);
+    if (onPoll_) onPoll_();
+    Drain(now);
+    Release(now);
+    return static_cast<int>(queue_.size());
+}
+
+bool LinuxSerialPort::WaitReadable(int64_t until) {
+    if (fd_ < 0) return false;
+    int64_t left = until - clock_.Now();
+    if (left <= 0) return false;
+    pollfd p{fd_, POLLIN, 0};
+    timespec ts{static_cast<time_t>(left / kSecond), static_cast<long>(left % kSecond)};
+    return ::ppoll(&p, 1, &ts, nullptr) > 0 && (p.revents & POLLIN);
+}
+
+// Sleeps through the polls in which the count cannot change: while nothing is
+// pending it waits for the driver to have bytes; while bytes are pending, for
+// the poll at which the next one is released.
+SerialPort::PollResult LinuxSerialPort::PollUntilChange(int waiting, int maxPolls) {
+    PollResult r{0, static_cast<int>(queue_.size())};
+    while (r.polls < maxPolls) {
+        int skip = maxPolls - r.polls;
+        int64_t last = clock_.LastPoll();
+        if (!pending_.empty()) {
+            int64_t due = pending_.front().release - last;
+            int64_t polls = due <= 0 ? 1 : (due + PollClock::kPollNanos - 1) / PollClock::kPollNanos;
+            skip = static_cast<int>(std::min<int64_t>(skip, std::max<int64_t>(1, polls)));
+        } else if (skip > 1 && WaitReadable(last + skip * PollClock::kPollNanos)) {
+            int64_t since = clock_.Now() - last;
+            int64_t polls = (since + PollClock::kPollNanos - 1) / PollClock::kPollNanos;
+            skip = static_cast<int>(std::clamp<int64_t>(polls, 1, skip));
+        }
+        r.polls += skip;
+        r.waiting = Inspect(skip);
+        if (r.waiting != waiting) break;
+    }
+    return r;
+}
+
+std::vector<uint8_t> LinuxSerialPort::Read(int n) {
+    std::vector<uint8_t> bytes;
+    while (n-- > 0 && !queue_.empty()) {
+        bytes.push_back(queue_.front());
+        queue_.pop_front();
+    }
+    return bytes;
+}
+
+void LinuxSerialPort::Discard() {
+    if (fd_ >= 0) {
+        serial::FlushInput(fd_);
+        uint8_t buffer[512];
+        while (::read(fd_, buffer, sizeof buffer) > 0) {
+        }
+        CheckErrorCounters();
+    }
+    queue_.clear();
+    pending_.clear();
+    lastRelease_ = 0;
+    fault_ = false;
+}
+
+bool LinuxSerialPort::TakeReceiveFault() {
+    if (fd_ >= 0) CheckErrorCounters();
+    bool fault = fault_;
+    fault_ = false;
+    return fault;
+}
+
+// Bits 0-1 data bits 5-8, bit 2 two stop bits, bit 3 parity, bit 4 even
+// parity, bit 5 stick parity, bit 6 break; bit 7 (divisor access) is never set
+// by the programs and is ignored.
+void LinuxSerialPort::PortOut(uint16_t ioAddress, uint8_t value) {
+    int port = ioAddress == kLineControlCom1 ? 1 : ioAddress == kLineControlCom2 ? 2 : 0;
+    if (port == 0 || port != portNumber_ || fd_ < 0) return;
+    serial::LineFormat f = format_;
+    f.dataBits = 5 + (value & 3);
+    f.stopBits = (value & 4) ? 2 : 1;
+    if (!(value & 8)) f.parity = 'N';
+    else if (value & 32) f.parity = (value & 16) ? 'S' : 'M';
+    else f.parity = (value & 16) ? 'E' : 'O';
+    serial::ApplyLineFormat(fd_, f);
+    format_ = f;
+    bool brk = (value & 64) != 0;
+    if (brk != breakOn_) serial::SetBreak(fd_, brk);
+    breakOn_ = brk;
+}
+
+void LinuxSerialPort::BusyWait(int passes) {
+    if (passes > 0) clock_.SleepUntil(clock_.Now() + int64_t{passes} * PollClock::kBusyPassNanos);
+}
+
+}  // namespace plat
