@@ -1,0 +1,207 @@
+// The headless platform: runs a program's entry in one test process with a
+// memory screen, a scripted keyboard, real files in a scratch directory,
+// captured printers, a scriptable serial port and a launcher that records
+// the program started at the end.
+//
+//   using namespace plat::literals;
+//   namespace K = plat::keys;
+//   plat::test::Harness h;                               // fresh scratch directory
+//   h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
+//   h.keys.Type(K::AltH)
+//       .Then([&] { EXPECT_EQ(h.screen.Text(14, 20, 17), "╔═╡ Help Screen ╞"_cp); })
+//       .Type(K::Esc, "R", K::Enter);
+//   auto r = h.Run(ladedit::RunLadedit);
+//   EXPECT_EQ(r.ending, plat::test::Ending::Chained);
+//   EXPECT_EQ(r.next, "MAINMENU");
+//   EXPECT_EQ(h.files.ReadLines("VKT7.CFG").size(), 13u);
+//   EXPECT_EQ(h.Printed("LPT1"), "...");                  // what went to the printer
+//   EXPECT_EQ(h.serial.frames.size(), 3u);                // frames the link sent
+//
+// A checkpoint (Then) runs when the program next waits for a key, with the
+// screen as the program left it; it may assert and may Type more keys.  When
+// the script runs out, Wait() throws ScriptExhausted and the run ends; so
+// do maxIdlePolls empty Available()/Poll() checks in a row.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/launcher.h"
+#include "platform/list_device.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "platform/serial_port.h"
+
+namespace plat::test {
+
+// The keyboard script ran out: ends the run.
+struct ScriptExhausted : ControlFlow {};
+
+class ScriptedKeyboard : public Keyboard {
+public:
+    // Keys: KeyCode, a string (every CP437 byte one key) or a char.
+    template <class... Items>
+    ScriptedKeyboard& Type(const Items&... items) {
+        (Add(items), ...);
+        return *this;
+    }
+    // A checkpoint, run when the program reaches it in the script.
+    ScriptedKeyboard& Then(std::function<void()> checkpoint);
+
+    bool Available() override;
+    std::optional<KeyCode> Poll() override;
+    KeyCode Wait() override;
+
+    // Keys still queued (checkpoints not counted).
+    size_t Pending() const;
+    int maxIdlePolls = 100;
+    long waits = 0;  // Wait() calls so far
+
+private:
+    void Add(KeyCode k) { queue_.emplace_back(k); }
+    void Add(std::string_view text);
+    void Add(const char* text) { Add(std::string_view(text)); }
+    void Add(const std::string& text) { Add(std::string_view(text)); }
+    void Add(char c) { Add(keys::Char(static_cast<uint8_t>(c))); }
+    void RunCheckpoints();
+    bool IdleCheck();
+
+    std::deque<std::variant<KeyCode, std::function<void()>>> queue_;
+    int idlePolls_ = 0;
+};
+
+// Printers captured in memory, one buffer per device name (LPT1, LPT2, LPT3,
+// PRN); files go to the scratch directory.
+class CapturedListDevices : public ListDevices {
+public:
+    explicit CapturedListDevices(FileSystem& files) : files_(files) {}
+    std::unique_ptr<ListDevice> Open(std::string_view name, ListMode mode) override;
+    std::unique_ptr<ListDevice> OpenDevice(std::string_view name) override;
+
+    std::map<std::string, std::string> printed;  // CP437 bytes as sent, CR LF included
+    // When set, opening a printer fails with this error number.
+    std::optional<int> printerError;
+    int opens = 0;
+
+private:
+    FileSystem& files_;
+};
+
+// A serial port that records what the program sends and answers from a
+// script.
+class FakeSerialPort : public SerialPort {
+public:
+    void Open(std::string_view openString) override;
+    void Close() override { open = false; }
+    bool IsOpen() const override { return open; }
+    void Write(std::span<const uint8_t> bytes) override;
+    int BytesWaiting() override;
+    std::vector<uint8_t> Read(int n) override;
+    void Discard() override;
+    bool TakeReceiveFault() override;
+    void PortOut(uint16_t ioAddress, uint8_t value) override { portOuts.emplace_back(ioAddress, value); }
+    void BusyWait(int passes) override { busyPasses += passes; }
+
+    // Bytes that arrive at once (or after `afterPolls` more polls).
+    void Feed(std::span<const uint8_t> bytes, long afterPolls = 0);
+    void Feed(std::initializer_list<uint8_t> bytes, long afterPolls = 0) {
+        Feed(std::span<const uint8_t>(bytes.begin(), bytes.size()), afterPolls);
+    }
+    // Called with every frame written; what it returns arrives after
+    // replyDelayPolls polls.
+    std::function<std::vector<uint8_t>(std::span<const uint8_t> frame)> respond;
+    long replyDelayPolls = 0;
+    void InjectReceiveFault() { fault_ = true; }
+
+    std::vector<std::string> opens;                       // open strings in order
+    std::vector<std::vector<uint8_t>> frames;             // every Write
+    std::vector<std::pair<uint16_t, uint8_t>> portOuts;   // register writes
+    std::optional<int> openError;                         // Open throws IoError with it
+    bool open = false;
+    long polls = 0;                                       // BytesWaiting calls
+    long busyPasses = 0;
+
+private:
+    void Deliver();
+    std::deque<uint8_t> rx_;
+    std::deque<std::pair<long, uint8_t>> pending_;  // (poll it arrives at, byte)
+    bool fault_ = false;
+};
+
+class FakeLauncher : public ProgramLauncher {
+public:
+    bool CanStart(std::string_view name) override;
+    int RunChild(std::string_view name) override;
+
+    std::set<std::string> missing;             // upper-case names CanStart denies
+    std::vector<std::string> children;         // RunChild calls
+    std::function<int(std::string_view)> runChild;  // default: status 0
+};
+
+using ProgramEntry = std::function<void(Platform&)>;
+
+enum class Ending {
+    Chained,          // ended by starting `next` (not registered)
+    EndedToOs,        // ended to the operating system
+    ScriptExhausted,  // the keyboard script ran out
+    Returned,         // the entry returned without a program start
+};
+
+struct RunResult {
+    Ending ending = Ending::Returned;
+    std::string next;                 // the program started at the end
+    std::vector<std::string> ran;     // registered programs run after the first
+};
+
+class Harness {
+public:
+    // Without a directory a fresh scratch directory is made and removed at
+    // the end; a given directory is used as is and kept.
+    explicit Harness(std::string directory = {});
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    // Runs entry, then any registered program it starts, each with a blank
+    // screen, until a start of an unregistered program, an end to the OS,
+    // the end of the script or a return.
+    RunResult Run(const ProgramEntry& entry);
+    void RegisterProgram(std::string name, ProgramEntry entry);
+
+    // What was printed to a device (CP437, CR LF line ends).
+    std::string Printed(std::string_view device = "LPT1") const;
+    // Path of a file in the scratch directory.
+    std::string PathOf(std::string_view name) const { return dir + "/" + std::string(name); }
+
+private:
+    bool ownDir_;
+
+public:
+    const std::string dir;
+    Screen screen;
+    ScriptedKeyboard keys;
+    FileSystem files;
+    CapturedListDevices lists;
+    FakeSerialPort serial;
+    FakeLauncher launcher;
+    Platform platform;
+
+private:
+    std::map<std::string, ProgramEntry> programs_;
+};
+
+}  // namespace plat::test

@@ -1,0 +1,152 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/errors.h"
+#include "platform/test/harness.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+class Files : public ::testing::Test {
+protected:
+    plat::test::Harness h;
+    plat::FileSystem& fs = h.files;
+    bool OnDisk(const std::string& name) { return std::filesystem::exists(h.PathOf(name)); }
+};
+
+TEST_F(Files, NamesResolveWhateverTheirCase) {
+    fs.WriteAll("motor.evn", Bytes("old"));
+    // Drive prefix, backslash, spaces and any case reach the one file.
+    for (const char* name : {"MOTOR.EVN", "Motor.Evn", " c:motor.EVN ", ".\\MOTOR.evn", "C:.\\motor.evn"}) {
+        EXPECT_TRUE(fs.Exists(name)) << name;
+        EXPECT_EQ(fs.Length(name), 3) << name;
+    }
+    // A creating open of another case truncates the existing file, never a second one.
+    fs.OpenWrite("MOTOR.EVN", false)->Close();
+    EXPECT_EQ(fs.Length("motor.evn"), 0);
+    EXPECT_FALSE(OnDisk("MOTOR.EVN"));
+    // A new file keeps the case it was given.
+    fs.OpenWrite("New.Txt", false)->Close();
+    EXPECT_TRUE(OnDisk("New.Txt"));
+}
+
+TEST_F(Files, DirectoriesResolveCaseBlind) {
+    std::filesystem::create_directory(h.PathOf("Proj"));
+    fs.WriteLines("PROJ\\PUMP.CFG", {"x"});
+    EXPECT_TRUE(OnDisk("Proj/PUMP.CFG"));
+    EXPECT_EQ(fs.ReadLines("proj/pump.cfg"), std::vector<std::string>{"x"});
+    EXPECT_THROW(fs.OpenWrite("nodir\\x.txt", false), plat::IoError);
+}
+
+TEST_F(Files, ExistenceTestsAndReadersNeverCreate) {
+    EXPECT_FALSE(fs.Exists("PUMP.CFG"));
+    EXPECT_FALSE(fs.Length("PUMP.CFG"));
+    EXPECT_THROW(fs.OpenRecords("PUMP.CFG", 16, plat::Create::Never), plat::IoError);
+    try {
+        fs.OpenRead("PUMP.CFG");
+        FAIL();
+    } catch (const plat::IoError& e) {
+        EXPECT_EQ(e.code, ENOENT);
+    }
+    EXPECT_FALSE(OnDisk("PUMP.CFG"));
+    EXPECT_FALSE(fs.DeleteIfExists("PUMP.CFG"));
+}
+
+TEST_F(Files, RecordsCountFromOneAndReadZeroPastTheEnd) {
+    auto f = fs.OpenRecords("PUMP.STA", 4, plat::Create::IfMissing);
+    f->Write(1, Bytes("ABCD"));
+    f->Write(3, Bytes("EF"));  // short data is padded, the gap reads zero
+    EXPECT_EQ(f->LengthBytes(), 12);
+    EXPECT_EQ(f->RecordCount(), 3);
+    EXPECT_EQ(f->Read(2), Bytes(std::string(4, '\0')));
+    EXPECT_FALSE(f->PastEnd());
+    EXPECT_EQ(f->Read(3), Bytes(std::string("EF\0\0", 4)));
+    EXPECT_EQ(f->Read(4), Bytes(std::string(4, '\0')));
+    EXPECT_TRUE(f->PastEnd());
+    try {
+        f->Read(0);
+        FAIL();
+    } catch (const plat::IoError& e) {
+        EXPECT_EQ(e.code, plat::kBadRecordNumber);
+    }
+    // A second handle sees the first one's writes at once.
+    auto g = fs.OpenRecords("pump.sta", 4, plat::Create::Never);
+    f->Write(2, Bytes("WXYZ"));
+    EXPECT_EQ(g->Read(2), Bytes("WXYZ"));
+    // A partial last record is zero-filled and reported.
+    fs.WriteAll("ODD", Bytes("12345"));
+    auto odd = fs.OpenRecords("odd", 4, plat::Create::Never);
+    EXPECT_EQ(odd->Read(2), Bytes(std::string("5\0\0\0", 4)));
+    EXPECT_TRUE(odd->PastEnd());
+}
+
+TEST_F(Files, TextLinesAndNumbers) {
+    fs.WriteAll("T.TXT", Bytes("one\r\ntwo\nthree\rfour\r\n\x1A" "junk"));
+    EXPECT_EQ(fs.ReadLines("t.txt"), (std::vector<std::string>{"one", "two", "three", "four"}));
+
+    fs.WriteAll("N.TXT", Bytes(" 12 \r\n-3 , 4.5\r\n 2.5e1 \r\nNAME LINE\r\n7"));
+    auto r = fs.OpenRead("N.TXT");
+    EXPECT_EQ(r->ReadNumber(), 12);
+    EXPECT_EQ(r->ReadNumber(), -3);
+    EXPECT_EQ(r->ReadNumber(), 5);  // rounded to nearest
+    EXPECT_EQ(r->ReadNumber(), 25);
+    EXPECT_EQ(r->ReadLine(), "NAME LINE");  // the number took its line end
+    EXPECT_EQ(r->ReadNumber(), 7);
+    EXPECT_EQ(r->ReadNumber(), std::nullopt);
+
+    auto w = fs.OpenWrite("OUT.TXT", false);
+    w->WriteNumber(42);
+    w->NewLine();
+    w->WriteNumber(-7);
+    w->WriteLine("");
+    w->Close();
+    EXPECT_EQ(fs.ReadAll("out.txt"), Bytes(" 42 \r\n-7 \r\n"));
+}
+
+TEST_F(Files, ReplacedFilesKeepTheOldOneUntilComplete) {
+    fs.WriteLines("vkt7.cfg", {"OLD"});
+    {
+        auto w = fs.OpenReplace("VKT7.CFG");
+        w->WriteLine("NEW");
+        // Destroyed without Close(): as if the program failed mid-write.
+    }
+    EXPECT_EQ(fs.ReadLines("VKT7.CFG"), std::vector<std::string>{"OLD"});
+    auto w = fs.OpenReplace("VKT7.CFG");
+    w->WriteLine("NEW");
+    w->Close();
+    EXPECT_EQ(fs.ReadLines("VKT7.CFG"), std::vector<std::string>{"NEW"});
+    EXPECT_TRUE(OnDisk("vkt7.cfg"));  // replaced in the case it had
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.dir), {}), 1);
+}
+
+TEST_F(Files, RenameRefusesAnExistingTargetButAllowsACaseChange) {
+    fs.WriteAll("a.txt", Bytes("a"));
+    fs.WriteAll("B.TXT", Bytes("b"));
+    try {
+        fs.Rename("A.TXT", "b.txt");
+        FAIL();
+    } catch (const plat::IoError& e) {
+        EXPECT_EQ(e.code, EEXIST);
+    }
+    fs.Rename("A.TXT", "A.TXT");
+    EXPECT_TRUE(OnDisk("A.TXT"));
+    EXPECT_FALSE(OnDisk("a.txt"));
+    fs.Rename("a.txt", "C.TXT");
+    EXPECT_EQ(fs.ReadAll("c.txt"), Bytes("a"));
+    EXPECT_FALSE(fs.Exists("A.TXT"));
+    EXPECT_THROW(fs.Rename("missing", "D.TXT"), plat::IoError);
+}
+
+TEST_F(Files, SameFileSeesThroughCase) {
+    fs.WriteAll("pump", Bytes("x"));
+    EXPECT_TRUE(fs.SameFile("PUMP", "pump"));
+    EXPECT_TRUE(fs.SameFile("NEW.LAD", "new.lad"));
+    EXPECT_FALSE(fs.SameFile("PUMP", "NEW.LAD"));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "platform/test/harness.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+
+using namespace plat::literals;
+namespace K = plat::keys;
+using plat::test::Ending;
+
+namespace {
+
+// A tiny program: echoes typed letters on row 1, prints on F1, chains on Esc.
+void EchoProgram(plat::Platform& p) {
+    int col = 1;
+    for (;;) {
+        const plat::KeyCode k = p.keyboard.Wait();
+        if (k == K::Esc) p.launcher.ReplaceWith("MAINMENU");
+        if (k == K::F1) {
+            auto lst = p.lists.Open("LPT1:", plat::ListMode::Output);
+            lst->WriteLine(p.screen.Text(1, 1, col - 1));
+            lst->Close();
+        } else if (k == K::F10) {
+            p.launcher.EndToOs();
+        } else if (!k.extended()) {
+            p.screen.Write(1, col++, std::string(1, static_cast<char>(k.ch)), 0x1F);
+        }
+    }
+}
+
+TEST(Harness, CheckpointsSeeTheScreenAtTheNextWait) {
+    plat::test::Harness h;
+    bool checked = false;
+    h.keys.Type("ab").Then([&] {
+        EXPECT_EQ(h.screen.Text(1, 1, 2), "ab");
+        EXPECT_EQ(h.screen.At(1, 2).attr, 0x1F);
+        h.keys.Type('c', K::F1, K::Esc);
+        checked = true;
+    });
+    const auto r = h.Run(EchoProgram);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(r.ending, Ending::Chained);
+    EXPECT_EQ(r.next, "MAINMENU");
+    EXPECT_EQ(h.Printed("LPT1"), "abc\r\n");
+}
+
+TEST(Harness, EndsWhenTheScriptRunsOutOrTheProgramEndsToTheOs) {
+    plat::test::Harness h;
+    h.keys.Type("x");
+    EXPECT_EQ(h.Run(EchoProgram).ending, Ending::ScriptExhausted);
+    h.keys.Type(K::F10);
+    EXPECT_EQ(h.Run(EchoProgram).ending, Ending::EndedToOs);
+}
+
+TEST(Harness, IdlePollsEndAPollingLoop) {
+    plat::test::Harness h;
+    h.keys.maxIdlePolls = 5;
+    int polls = 0;
+    const auto r = h.Run([&](plat::Platform& p) {
+        for (;;) {
+            ++polls;
+            if (p.keyboard.Poll()) FAIL();
+        }
+    });
+    EXPECT_EQ(r.ending, Ending::ScriptExhausted);
+    EXPECT_EQ(polls, 6);
+}
+
+TEST(Harness, FollowsRegisteredProgramsWithABlankScreen) {
+    plat::test::Harness h;
+    h.RegisterProgram("MAINMENU", [&](plat::Platform& p) {
+        EXPECT_EQ(p.screen.Text(1, 1, 1), " ");
+        p.launcher.ReplaceWith("LADEDIT");
+    });
+    h.keys.Type("q", K::Esc);
+    const auto r = h.Run(EchoProgram);
+    EXPECT_EQ(r.ran, std::vector<std::string>{"MAINMENU"});
+    EXPECT_EQ(r.next, "LADEDIT");
+}
+
+TEST(Harness, SerialPortRecordsFramesAndAnswersFromTheScript) {
+    plat::test::Harness h;
+    h.serial.respond = [](std::span<const uint8_t> frame) {
+        return std::vector<uint8_t>{frame[0], 0x55};
+    };
+    h.serial.replyDelayPolls = 2;
+    h.serial.Open("COM1:9600,e,8,1");
+    const uint8_t frame[] = {1, 126, 0};
+    h.serial.Write(frame);
+    EXPECT_EQ(h.serial.BytesWaiting(), 0);
+    EXPECT_EQ(h.serial.BytesWaiting(), 2);
+    EXPECT_EQ(h.serial.Read(10), (std::vector<uint8_t>{1, 0x55}));
+    EXPECT_EQ(h.serial.frames.size(), 1u);
+    EXPECT_EQ(h.serial.opens, std::vector<std::string>{"COM1:9600,e,8,1"});
+}
+
+}  // namespace
