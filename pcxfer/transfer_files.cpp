@@ -34,11 +34,11 @@ Words DecodeWords(std::span<const uint8_t> bytes, ByteOrder order) {
 // A column node's code t (0-3) carries bits 11-12 of the mask; its high value
 // byte the bits 8-10.
 FileNode FoldNode(LinkNode n) {
-    if (n.code < 4) {
-        const int high = (n.code * 8 + (n.value >> 8)) & 0xFF;
+    if (n.type < 4) {
+        const int high = (n.type * 8 + (n.value >> 8)) & 0xFF;
         return {kCodeColumn, static_cast<uint16_t>(high << 8 | (n.value & 0xFF))};
     }
-    return {n.code, n.value};
+    return {n.type, n.value};
 }
 
 LinkNode UnfoldNode(FileNode n) {
@@ -50,7 +50,7 @@ LinkNode UnfoldNode(FileNode n) {
     return {n.code, n.value};
 }
 
-bool IsEndOfLogic(LinkNode n) { return n.code == kCodeEndOfLogic && (n.value & 0xFF) == 0; }
+bool IsEndOfLogic(LinkNode n) { return n.type == kCodeEndOfLogic && (n.value & 0xFF) == 0; }
 
 int ReferenceQuantities::TableWords() const {
     return 2 * DiscreteWords0() + 2 * DiscreteWords1() + q3 + q4 + 2 * HoldingBitWords();

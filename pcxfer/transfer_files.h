@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "link/frame.h"
+
 namespace pcxfer {
 
 using Bytes = std::vector<uint8_t>;
@@ -27,10 +29,7 @@ Words DecodeWords(std::span<const uint8_t> bytes, ByteOrder order);
 // 13-bit mask in the code byte: codes 0-3 are all columns.  In the program file
 // the column is code 0 with the whole mask in its value.
 
-struct LinkNode {          // one logic node as the controller holds it
-    uint8_t code = 0;
-    uint16_t value = 0;    // high byte first on the wire
-};
+using plclink::LinkNode;   // one logic node as the controller holds it
 
 struct FileNode {          // the node code and value of a program file record
     uint8_t code = 0;
