@@ -166,7 +166,7 @@ public:
     // The help topic for Alt-H outside a pull-down (0 = none).  Menu bars set
     // it as their highlight moves; programs set 0 where no help applies.
     void SetHelpTopic(int topic) { barTopic_ = topic; }
-    int HelpTopic() const { return pullTopic_ ? pullTopic_ : barTopic_; }
+    int HelpTopic() const { return pullTopic_ >= 0 ? pullTopic_ : barTopic_; }
 
     // Furniture.  DrawFrame clears the screen and draws rows 1-25; the status
     // line contents of row 25 are the program's own.
@@ -209,7 +209,7 @@ private:
     int step_ = 0;
     bool readingSettings_ = false;
     int barTopic_ = 0;
-    int pullTopic_ = 0;
+    int pullTopic_ = -1;  // the open pull-down's topic; -1 while none is open
 };
 
 }  // namespace common
