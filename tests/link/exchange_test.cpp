@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "link/link.h"
+#include "recording_ui.h"
 #include "scripted_serial.h"
 
 namespace {
@@ -13,30 +14,7 @@ using linktest::Chunk;
 using linktest::Framed;
 using plclink::Link;
 using plclink::LinkStatus;
-
-struct RecordingUi : plclink::LinkUi {
-    std::vector<std::pair<int, std::string>> traceRows;
-    std::vector<std::string> printed;
-    std::vector<std::string> messages;  // message | output trace
-    std::vector<std::string> boxes;
-    std::vector<bool> escapeAtBox;      // answers, in turn; then any other key
-
-    void WriteTraceRow(int row, std::string_view text) override { traceRows.emplace_back(row, text); }
-    void PrintTrace(std::string_view out, std::string_view in) override {
-        printed.emplace_back(out);
-        printed.emplace_back(in);
-    }
-    void ShowLinkMessage(std::string_view m, std::string_view out) override {
-        messages.push_back(std::string(m) + "|" + std::string(out));
-    }
-    bool ErrorBox(std::string_view text) override {
-        boxes.emplace_back(text);
-        if (escapeAtBox.empty()) return false;
-        bool esc = escapeAtBox.front();
-        escapeAtBox.erase(escapeAtBox.begin());
-        return esc;
-    }
-};
+using linktest::RecordingUi;
 
 class Exchange : public ::testing::Test {
 protected:

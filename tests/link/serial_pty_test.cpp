@@ -1,0 +1,228 @@
+// The Linux serial port against a paced controller on a pseudo-terminal, in
+// real time: replies end on the line's silence, batches of bytes are
+// collected into one reply, and nothing is lost at the top rate.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "link/link.h"
+#include "paced_peer.h"
+#include "platform/errors.h"
+#include "platform/poll_clock.h"
+#include "platform/serial_linux.h"
+#include "recording_ui.h"
+
+namespace {
+
+using linktest::Bytes;
+using linktest::Framed;
+using linktest::PacedPeer;
+using linktest::PeerReply;
+using plclink::LinkStatus;
+namespace fs = std::filesystem;
+
+struct ScratchDir {
+    ScratchDir() {
+        char name[] = "/tmp/linkpty.XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~ScratchDir() { fs::remove_all(path); }
+    std::string path;
+};
+
+// A read-words reply of n words (word i = i * 257 + 1), check value included.
+Bytes ReadWordsReply(int n) {
+    Bytes r{1, 126, static_cast<uint8_t>(2 * n + 6), 3, static_cast<uint8_t>(n), 0, 0, 0};
+    for (int i = 0; i < n; ++i) {
+        uint16_t w = static_cast<uint16_t>(i * 257 + 1);
+        r.push_back(static_cast<uint8_t>(w >> 8));
+        r.push_back(static_cast<uint8_t>(w));
+    }
+    return Framed(r);
+}
+
+PeerReply Paced(Bytes bytes, int batch = 1, int64_t batchNanos = 0) {
+    PeerReply r;
+    r.bytes = std::move(bytes);
+    r.batch = batch;
+    r.batchNanos = batchNanos;
+    return r;
+}
+
+class PtyLink : public ::testing::Test {
+protected:
+    void Attach(PacedPeer& peer, const char* name = "COM1") {
+        fs::create_symlink(peer.SlavePath(), dir.path + "/" + name);
+    }
+    void ExpectWords(int n) {
+        ASSERT_EQ(link.Reply().Size(), 8u + 2u * n);
+        for (int i = 0; i < n; ++i) ASSERT_EQ(link.Reply().Word(8 + 2 * i), uint16_t(i * 257 + 1)) << i;
+    }
+
+    ScratchDir dir;
+    plat::RealPollClock clock;
+    plat::LinuxSerialPort port{clock, dir.path};
+    linktest::RecordingUi ui;
+    plclink::Link link{port, ui};
+};
+
+TEST_F(PtyLink, OpensTheEntryOfTheWorkingDirectoryInAnyCase) {
+    PacedPeer peer(9600);
+    Attach(peer, "com1");
+    EXPECT_EQ(port.ResolveDevice(1), dir.path + "/com1");
+    EXPECT_EQ(port.ResolveDevice(2), "/dev/ttyS1");
+    ASSERT_TRUE(link.OpenLinkPort("COM1:19200,o,8,2,cs,ds,cd"));
+    // Opened with 7 data bits and two stop bits; the line-control write makes
+    // it 8 data bits, one stop bit, odd parity.
+    EXPECT_EQ(port.Format().dataBits, 8);
+    EXPECT_EQ(port.Format().stopBits, 1);
+    EXPECT_EQ(port.Format().parity, 'O');
+    EXPECT_EQ(port.Format().baud, 19200);
+
+    // The port belongs to one program at a time.
+    plat::LinuxSerialPort second(clock, dir.path);
+    EXPECT_THROW(second.Open("COM1:9600,e,7,1"), plat::IoError);
+}
+
+TEST_F(PtyLink, RatesOutsideTheStandardSetOpen) {
+    PacedPeer peer(7200);
+    Attach(peer);
+    for (const char* s : {"COM1:7200,e,7,1,cs", "COM1:2000,n,8,1", "COM1:3600,o,8,1", "COM1:134.5,e,7,1"})
+        EXPECT_NO_THROW(port.Open(s)) << s;
+}
+
+TEST_F(PtyLink, SomethingThatIsNotATerminalDoesNotOpen) {
+    std::ofstream(dir.path + "/COM1") << "not a port";
+    EXPECT_FALSE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0], "Communication Port Error...  COM1:9600,e,7,1,cs,ds,cd");
+    try {
+        port.Open("COM1:9600,e,7,1");
+        FAIL();
+    } catch (const plat::IoError& e) {
+        EXPECT_EQ(e.code, ENOTTY);
+    }
+}
+
+TEST_F(PtyLink, ReplyEndsOnTheLineSilence) {
+    PacedPeer peer(9600);
+    Attach(peer);
+    int served = 0;
+    peer.Serve([&](const Bytes&) {
+        PeerReply r = Paced(ReadWordsReply(4));
+        if (served++ == 0) {
+            r.trailing = {0xEE, 0xEE};
+            r.trailingAfterNanos = 40'000'000;
+        }
+        return r;
+    }, 2);
+    ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
+    ASSERT_EQ(link.Exchange(link.Requests().ReadWords(0, 4)), LinkStatus::Ok);
+    ExpectWords(4);
+    // The stray bytes after the silence are left for the next request to
+    // discard.
+    auto stray = port.PollUntilChange(0, 1000);
+    EXPECT_GE(stray.waiting, 1);
+    EXPECT_GT(stray.polls, 300);
+    ASSERT_EQ(link.Exchange(link.Requests().ReadWords(0, 4)), LinkStatus::Ok);
+    ExpectWords(4);
+    EXPECT_TRUE(peer.Finish());
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(PtyLink, FifoBurstsAreCollectedIntoOneReply) {
+    PacedPeer peer(9600);
+    Attach(peer);
+    peer.Serve([&](const Bytes&) { return Paced(ReadWordsReply(30), 8); }, 3);
+    ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(link.Exchange(link.Requests().ReadWords(0, 30)), LinkStatus::Ok);
+        ExpectWords(30);
+    }
+    EXPECT_TRUE(peer.Finish());
+}
+
+TEST_F(PtyLink, NothingIsLostAtTheTopRate) {
+    PacedPeer peer(19200);
+    Attach(peer);
+    peer.Serve([&](const Bytes&) { return Paced(ReadWordsReply(120)); }, 10);
+    ASSERT_TRUE(link.OpenLinkPort("COM1:19200,e,7,1,cs,ds,cd"));
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(link.Exchange(link.Requests().ReadWords(0, 120)), LinkStatus::Ok) << i;
+        ExpectWords(120);
+    }
+    EXPECT_TRUE(peer.Finish());
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// A USB adapter hands over what it has every 16 ms: at 9600 baud a reply of
+// 70 bytes comes as five batches with silences of 16 ms between them.
+TEST_F(PtyLink, AdapterBatchesOf16msAreReceivedWhole) {
+    PacedPeer peer(9600);
+    Attach(peer);
+    const int batch = static_cast<int>(16'000'000 / peer.CharacterNanos());
+    peer.Serve([&](const Bytes&) { return Paced(ReadWordsReply(30), batch, 16'000'000); }, 3);
+    ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(link.Exchange(link.Requests().ReadWords(0, 30)), LinkStatus::Ok) << i;
+        ExpectWords(30);
+    }
+    EXPECT_TRUE(peer.Finish());
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(PtyLink, SilentControllerEndsAfterTheFirstByteBudget) {
+    PacedPeer peer(19200);
+    Attach(peer);
+    ASSERT_TRUE(link.OpenLinkPort("COM1:19200,e,7,1,cs,ds,cd"));
+    int64_t start = clock.Now();
+    EXPECT_EQ(link.Exchange(link.Requests().Poll()), LinkStatus::NoResponse);
+    double seconds = double(clock.Now() - start) / 1e9;
+    EXPECT_GE(seconds, 3.12);
+}
+
+TEST(PortOpenString, Parts) {
+    struct {
+        const char* text;
+        bool valid;
+        int port = 0;
+        double baud = 0;
+        char parity = 0;
+        int data = 0, stop = 0;
+        bool rts = false;
+    } cases[] = {
+        {"COM1:9600,e,7,1,cs,ds,cd", true, 1, 9600, 'E', 7, 1, true},
+        {"com2:134.5,N,8,2,RS", true, 2, 134.5, 'N', 8, 2, false},
+        {"COM1:1200", true, 1, 1200, 'E', 7, 1, true},
+        {"COM1:300,s,5,1", true, 1, 300, 'S', 5, 1, true},
+        {"COM3:9600,e,7,1", false},
+        {"COM1:fast,e,7,1", false},
+        {"COM1:0,e,7,1", false},
+        {"COM1:9600,x,7,1", false},
+        {"COM1:9600,e,9,1", false},
+        {"COM1:9600,e,7,3", false},
+        {"/dev/ttyS0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto p = plat::ParsePortOpenString(c.text);
+        ASSERT_EQ(p.has_value(), c.valid);
+        if (!p) continue;
+        EXPECT_EQ(p->portNumber, c.port);
+        EXPECT_EQ(p->format.baud, c.baud);
+        EXPECT_EQ(p->format.parity, c.parity);
+        EXPECT_EQ(p->format.dataBits, c.data);
+        EXPECT_EQ(p->format.stopBits, c.stop);
+        EXPECT_EQ(p->format.rts, c.rts);
+    }
+    EXPECT_EQ(plat::serial::DeviceRate(134.5), 134u);
+    EXPECT_EQ(plat::serial::DeviceRate(7200), 7200u);
+}
+
+}  // namespace
