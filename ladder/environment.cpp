@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/files.h"
+
 namespace ladder {
 
 namespace {
@@ -154,6 +156,18 @@ std::string FormatEnvironment(const EnvironmentFile &env) {
         out += "\r\n";
     }
     return out;
+}
+
+std::optional<EnvironmentRead> ReadEnvironment(plat::FileSystem &files, std::string_view name) {
+    if (!files.Exists(name)) return std::nullopt;
+    const std::vector<uint8_t> bytes = files.ReadAll(name);
+    return ParseEnvironment(
+        std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+}
+
+void WriteEnvironment(plat::FileSystem &files, std::string_view name, const EnvironmentFile &env) {
+    const std::string text = FormatEnvironment(env);
+    files.WriteAll(name, std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
 }
 
 } // namespace ladder

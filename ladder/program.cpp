@@ -1,5 +1,7 @@
 #include "ladder/program.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 
 namespace ladder {
@@ -102,6 +104,45 @@ int EndOfLogic(RecordStore &file) {
         --end;
     }
     return end;
+}
+
+void MoveRecords(RecordStore &file, int from, int to) {
+    constexpr int kChunk = 511;
+    const int end = EndOfLogic(file);
+    const int count = std::max(0, end - from + 1);
+    if (from == to) return;
+    std::vector<Node> chunk;
+    chunk.reserve(kChunk);
+    auto copy = [&](int first, int n) {
+        chunk.clear();
+        for (int i = 0; i < n; ++i)
+            chunk.push_back(file.Read(first + i));
+        for (int i = 0; i < n; ++i)
+            file.Write(first + (to - from) + i, chunk[i]);
+    };
+    if (to > from) {
+        // From the end of the range backwards, so nothing is overwritten unread.
+        for (int left = count; left > 0; left -= kChunk) {
+            const int n = std::min(kChunk, left);
+            copy(from + left - n, n);
+        }
+        for (int p = from; p < to; ++p)
+            file.Write(p, Node{});
+    } else {
+        for (int done = 0; done < count; done += kChunk)
+            copy(from + done, std::min(kChunk, count - done));
+        // Nothing may follow a shortened last network but fill.
+        for (int p = to + count; p <= std::max(end, from - 1); ++p)
+            file.Write(p, kFillNode);
+    }
+}
+
+void ReplaceRecords(RecordStore &file, int start, int length, std::span<const Node> records) {
+    const int size = static_cast<int>(records.size());
+    if (size != length) MoveRecords(file, start + length, start + size);
+    for (int i = 0; i < size; ++i)
+        file.Write(start + i, records[i]);
+    RewriteTrailingBlanks(file);
 }
 
 void RewriteTrailingBlanks(RecordStore &file) {

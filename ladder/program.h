@@ -80,6 +80,17 @@ LoadReport ReadNetwork(RecordStore &file, int start, NetworkBuffer &buffer);
 // fill too.
 int EndOfLogic(RecordStore &file);
 
+// Moves the records from `from` up to the end of logic so that they start at
+// `to`, in chunks of at most 511 records.  Moving towards the end of the file
+// leaves blank records in the gap (the network written next overwrites them);
+// moving towards the beginning turns the freed records at the end of logic
+// into fill.
+void MoveRecords(RecordStore &file, int from, int to);
+
+// Writes records over the network of `length` records at `start`, moving
+// what follows when the lengths differ.
+void ReplaceRecords(RecordStore &file, int start, int length, std::span<const Node> records);
+
 // Rewrites trailing blank records (code 0, value 0) as EOL/S fill.
 void RewriteTrailingBlanks(RecordStore &file);
 

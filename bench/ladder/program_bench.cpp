@@ -2,7 +2,12 @@
 // logic.  Goal: under 5 ms each; the end of logic reads O(log n) records.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "ladder/program.h"
+#include "ladder/program_file.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -56,5 +61,23 @@ void BM_EndOfLogic(benchmark::State &state) {
         benchmark::Counter(static_cast<double>(file.reads), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EndOfLogic)->Unit(benchmark::kMicrosecond);
+
+// The same file on disk, read through the platform's record files.
+void BM_FindLastNetworkOnDisk(benchmark::State &state) {
+    int networks = 0;
+    const MemoryRecords &image = BigProgram(&networks);
+    char dir[] = "/tmp/bench_ladderXXXXXX";
+    if (!mkdtemp(dir)) return state.SkipWithError("no scratch directory");
+    plat::FileSystem files(dir);
+    files.WriteAll("BIG", image.Bytes());
+    for (auto _ : state) {
+        FileRecords file(files, "BIG", plat::Create::Never);
+        const NetworkSearch s = FindNetwork(file, {}, networks);
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(EndOfLogic(file));
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_FindLastNetworkOnDisk)->Unit(benchmark::kMillisecond);
 
 } // namespace

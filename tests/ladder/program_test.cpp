@@ -168,3 +168,68 @@ TEST(ReadNetwork, EveryNetworkWrittenBackGivesTheSameBytes) {
 
 } // namespace
 } // namespace ladder
+
+namespace ladder {
+namespace {
+
+using namespace ladder::test;
+
+std::vector<Node> ContactNetwork(int contacts, int value) {
+    std::vector<Node> net = {Son(value)};
+    for (int i = 0; i < contacts; ++i) {
+        net.push_back(Boc(RowBit(1)));
+        net.push_back(Contact(value));
+    }
+    return net;
+}
+
+TEST(ReplaceRecords, ShorterNetworkMovesTheRestDownAndLeavesFill) {
+    const auto first = ContactNetwork(1, 1); // 3 records
+    const auto twelve = Join({{Son(2)}, std::vector<Node>(11, Boc(0))});
+    const auto third = ContactNetwork(2, 3); // 5 records
+    MemoryRecords file(Join({first, twelve, third, {Fill()}}));
+    const auto nine = ContactNetwork(4, 9);
+    ReplaceRecords(file, 4, 12, nine);
+    EXPECT_EQ(EndOfLogic(file), 3 + 9 + 5);
+    MemoryRecords expected(Join({first, nine, third, {Fill(), Fill(), Fill(), Fill()}}));
+    EXPECT_EQ(file.Bytes(), expected.Bytes());
+}
+
+TEST(ReplaceRecords, LongerNetworkMovesTheRestUp) {
+    const auto first = ContactNetwork(1, 1);
+    const auto second = ContactNetwork(1, 2);
+    MemoryRecords file(Join({first, second, {Fill()}}));
+    const auto longer = ContactNetwork(3, 7);
+    ReplaceRecords(file, 1, 3, longer);
+    MemoryRecords expected(Join({longer, second}));
+    EXPECT_EQ(file.Bytes(), expected.Bytes()); // the moved network took the fill record's place
+}
+
+TEST(ReplaceRecords, ShortenedLastNetworkLeavesOnlyFillAfterIt) {
+    const auto first = ContactNetwork(1, 1);
+    MemoryRecords file(Join({first, ContactNetwork(3, 2)}));
+    ReplaceRecords(file, 4, 7, ContactNetwork(1, 5));
+    MemoryRecords expected(Join({first, ContactNetwork(1, 5), {Fill(), Fill(), Fill(), Fill()}}));
+    EXPECT_EQ(file.Bytes(), expected.Bytes());
+}
+
+TEST(MoveRecords, MoreThan511RecordsMoveInChunks) {
+    std::vector<Node> records;
+    for (int i = 0; i < 700; ++i)
+        records.push_back(Contact(i));
+    records[0] = Son();
+    MemoryRecords file(records);
+    MoveRecords(file, 2, 102);
+    EXPECT_EQ(file.Count(), 800);
+    for (int i = 1; i < 700; ++i)
+        ASSERT_EQ(file.Read(101 + i).value, i) << i;
+    EXPECT_EQ(file.Read(2), Node{});
+    MoveRecords(file, 102, 2);
+    for (int i = 1; i < 700; ++i)
+        ASSERT_EQ(file.Read(1 + i).value, i) << i;
+    EXPECT_EQ(file.Read(701), Fill());
+    EXPECT_EQ(file.Read(800), Fill());
+}
+
+} // namespace
+} // namespace ladder

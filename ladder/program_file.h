@@ -1,0 +1,39 @@
+// A program or library file on disk as a RecordStore.  Reads go through a
+// cache of one block of 512 records, so that a walk over the whole file
+// costs a read per block rather than per record; writes go straight to the
+// file and into the cached block.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "ladder/program.h"
+#include "platform/files.h"
+
+namespace ladder {
+
+class FileRecords : public RecordStore {
+public:
+    // Create::IfMissing creates an empty file; Create::Never raises
+    // plat::IoError when the file does not exist.
+    FileRecords(plat::FileSystem &files, std::string_view name, plat::Create create);
+
+    int Count() override { return count_; }
+    Node Read(int n) override;
+    void Write(int n, const Node &node) override;
+    // Cuts the file to its first n records.
+    void Truncate(int n);
+
+private:
+    static constexpr int kBlockRecords = 512;
+    static constexpr int kBlockBytes = kBlockRecords * kRecordSize;
+
+    std::unique_ptr<plat::RecordFile> records_; // 8-byte records, for writing
+    std::unique_ptr<plat::RecordFile> blocks_;  // 4096-byte blocks, for reading
+    int count_ = 0;
+    int cachedBlock_ = 0; // 1-based, 0 = none
+    std::array<uint8_t, kBlockBytes> cache_{};
+};
+
+} // namespace ladder
