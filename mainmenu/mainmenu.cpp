@@ -1,0 +1,203 @@
+#include "mainmenu/mainmenu.h"
+
+#include <array>
+
+#include "common/frame.h"
+#include "common/project_settings.h"
+#include "platform/cp437.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/launcher.h"
+#include "platform/screen.h"
+
+namespace mainmenu {
+
+using namespace plat::literals;
+
+namespace {
+
+constexpr std::string_view kSettingsFile = "VKT7.CFG";
+constexpr std::string_view kDefaultLibrary = "LIBRARY";
+constexpr int kBaseRow = 5, kBaseCol = 21, kBaseWidth = 50;
+constexpr int kListRow = 9, kNameCol = 6, kPurposeCol = 17, kStateCol = 62;
+
+std::string TrimRight(std::string s) {
+    const auto end = s.find_last_not_of(' ');
+    s.erase(end == std::string::npos ? 0 : end + 1);
+    return s;
+}
+
+std::string Pad(std::string_view s, std::size_t n) {
+    std::string r(s.substr(0, std::min(s.size(), n)));
+    r.resize(n, ' ');
+    return r;
+}
+
+class MainMenu {
+public:
+    explicit MainMenu(plat::Platform& p)
+        : p_(p),
+          frame_(p, {.title = "╡ Main Menu ╞"_cp, .titleColumn = 34,
+                     .banner = "KELDRIN K12/K16"_cp, .bannerRow = 6}),
+          bar_(frame_, " Start   Project Library Quit    ") {}
+
+    void Run() {
+        frame_.Run([&] {
+            frame_.ReadColourTable();
+            LoadSettings();
+            Draw();
+            for (;;) Dispatch(frame_.GetKey());
+        });
+    }
+
+private:
+    void LoadSettings() {
+        try {
+            lines_ = p_.files.ReadLines(kSettingsFile);
+        } catch (const plat::IoError&) {
+            lines_.clear();  // no project chosen yet
+        }
+    }
+
+    std::string Line(int n) const {
+        return static_cast<int>(lines_.size()) >= n ? lines_[n - 1] : std::string();
+    }
+
+    void Draw() {
+        plat::Screen& s = p_.screen;
+        frame_.DrawFrame();
+        frame_.UseColours(common::slot::StatusFg, common::slot::StatusBg);
+        s.Write(25, 12, " Enter Start   P Project   L Library   Q Quit   Alt-H Help "_cp);
+        frame_.UseColours(common::slot::DialogFg, common::slot::WorkBg);
+        s.Write(kBaseRow, 4, "Project base:");
+        s.Write(kBaseRow + 1, 4, "Library base:");
+        s.Write(kListRow - 2, 4, "Programs of the suite");
+        DrawBases();
+        for (std::size_t i = 0; i < Programs().size(); ++i) DrawProgram(static_cast<int>(i));
+        bar_.Show();
+        frame_.SetHelpTopic(0);
+    }
+
+    void DrawBases() {
+        frame_.UseColours(common::slot::ValueFg, common::slot::WorkBg);
+        p_.screen.Write(kBaseRow, kBaseCol, Pad(Line(1).empty() ? "(none)" : Line(1), kBaseWidth));
+        p_.screen.Write(kBaseRow + 1, kBaseCol, Pad(Line(2).empty() ? "(none)" : Line(2), kBaseWidth));
+    }
+
+    void DrawProgram(int i) {
+        const ProgramEntry& e = Programs()[i];
+        const int row = kListRow + i;
+        if (i == selected_)
+            frame_.UseColours(common::slot::PullSelFg, common::slot::PullSelBg);
+        else
+            frame_.UseColours(common::slot::WorkFg, common::slot::WorkBg);
+        std::string text = " " + Pad(e.name, kPurposeCol - kNameCol) + Pad(e.purpose, kStateCol - kPurposeCol);
+        text += p_.launcher.CanStart(e.name) ? std::string(14, ' ') : Pad("not installed", 14);
+        p_.screen.Write(row, kNameCol - 1, text);
+    }
+
+    void Select(int i) {
+        const int n = static_cast<int>(Programs().size());
+        const int old = selected_;
+        selected_ = (i + n) % n;
+        DrawProgram(old);
+        DrawProgram(selected_);
+    }
+
+    void Dispatch(plat::KeyCode k) {
+        frame_.ClearMessage();
+        if (k.ch == 0 && k.scan == common::scan::Up) return Select(selected_ - 1);
+        if (k.ch == 0 && k.scan == common::scan::Down) return Select(selected_ + 1);
+        switch (bar_.Handle(k)) {
+            case 1: return Start(Programs()[selected_]);
+            case 2: return EditBase(1);
+            case 3: return EditBase(2);
+            case 0:
+            case 4: return Quit();
+            default: return;
+        }
+    }
+
+    void EditBase(int line) {
+        bar_.Highlight(line == 1 ? 2 : 3);
+        frame_.UseColours(common::slot::ValueFg, common::slot::WorkBg);
+        const common::FieldResult r =
+            frame_.FieldEdit(kBaseWidth, kBaseRow + line - 1, kBaseCol, Line(line), 1);
+        const std::string value = TrimRight(r.text);
+        if (!r.escaped() && !value.empty() && value != Line(line)) {
+            lines_ = line == 1 ? WithProject(lines_, value) : WithLibrary(lines_, value);
+            frame_.SetStep(common::step::WriteSettings);
+            p_.files.WriteLines(kSettingsFile, lines_);
+        }
+        DrawBases();
+        bar_.Highlight(1);
+    }
+
+    void Start(const ProgramEntry& e) {
+        if (!p_.launcher.CanStart(e.name)) {
+            frame_.ShowMessage(std::string(e.name) + " is not installed", "");
+            return;
+        }
+        if (Line(1).empty()) {
+            frame_.ShowMessage("Choose a project first (P)", "");
+            return;
+        }
+        if (!e.child) p_.launcher.ReplaceWith(e.name);
+        p_.launcher.RunChild(e.name);
+        LoadSettings();
+        Draw();
+    }
+
+    void Quit() {
+        if (frame_.Confirm("Leave Main Menu?", false)) p_.launcher.EndToOs();
+        bar_.Highlight(1);
+    }
+
+    plat::Platform& p_;
+    common::Frame frame_;
+    common::MenuBar bar_;
+    std::vector<std::string> lines_;
+    int selected_ = 0;
+};
+
+}  // namespace
+
+namespace {
+constexpr std::array<ProgramEntry, 11> kPrograms = {{
+    {"LADEDIT", "Ladder editor (off line)", false},
+    {"CFGEDIT", "Controller configuration", false},
+    {"PCXFER", "Transfer to and from the controller", false},
+    {"VKT8", "On-line programming", false},
+    {"LADTOOLS", "Ladder utilities", false},
+    {"SYMBOLS", "Mnemonics", false},
+    {"MSGEDIT", "ASCII messages", false},
+    {"TABED", "State table editor", false},
+    {"SYMLIST", "Mnemonic map", true},
+    {"USELIST", "Reference-use listing", true},
+    {"DXLIB", "DX library utility", true},
+}};
+}  // namespace
+
+std::span<const ProgramEntry> Programs() { return kPrograms; }
+
+std::vector<std::string> WithProject(std::vector<std::string> lines, std::string_view base) {
+    if (lines.size() < 3) {
+        lines.resize(2);
+        lines[0] = base;
+        if (lines[1].empty()) lines[1] = kDefaultLibrary;
+        return lines;
+    }
+    common::ProjectSettings s = common::ParseProjectSettings(lines).settings;
+    common::ChangeProject(s, base);
+    return common::FormatProjectSettings(s);
+}
+
+std::vector<std::string> WithLibrary(std::vector<std::string> lines, std::string_view base) {
+    if (lines.size() < 2) lines.resize(2);
+    lines[1] = base;
+    return lines;
+}
+
+void RunMainMenu(plat::Platform& p) { MainMenu(p).Run(); }
+
+}  // namespace mainmenu

@@ -1,0 +1,110 @@
+// The main menu: the project of VKT7.CFG, choosing another one, starting programs.
+#include <gtest/gtest.h>
+
+#include "common/colour_table.h"
+#include "common/project_settings.h"
+#include "mainmenu/mainmenu.h"
+#include "platform/test/harness.h"
+
+namespace mainmenu {
+namespace {
+
+namespace K = plat::keys;
+using plat::test::Ending;
+
+std::vector<std::string> Full(std::string_view base) {
+    common::ProjectSettings s = common::CompleteSettings(base, "LIB");
+    s.Line(5) = "PRN";
+    s.Line(12) = "COM1:9600,e,8,1";
+    return common::FormatProjectSettings(s);
+}
+
+TEST(MainMenuSettings, ANewProjectDerivesTheFileNamesAgain) {
+    const auto lines = WithProject(Full("PUMP"), "C:\\MIX\\MIXER");
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[0], "C:\\MIX\\MIXER");
+    EXPECT_EQ(lines[1], "LIB");
+    EXPECT_EQ(lines[2], "C:\\MIX\\MIXER.MNE");
+    EXPECT_EQ(lines[4], "PRN");
+    EXPECT_EQ(lines[11], "COM1:9600,e,8,1");
+    EXPECT_EQ(lines[12], "C:\\MIX\\MIXER.EVN");
+}
+
+TEST(MainMenuSettings, ShortFilesKeepOnlyTheTwoLines) {
+    EXPECT_EQ(WithProject({"PUMP", "MYLIB"}, "MIXER"), (std::vector<std::string>{"MIXER", "MYLIB"}));
+    EXPECT_EQ(WithProject({}, "MIXER"), (std::vector<std::string>{"MIXER", "LIBRARY"}));
+    EXPECT_EQ(WithLibrary({}, "LIB2"), (std::vector<std::string>{"", "LIB2"}));
+    EXPECT_EQ(WithLibrary(Full("PUMP"), "LIB2")[1], "LIB2");
+}
+
+class MainMenuTest : public ::testing::Test {
+protected:
+    MainMenuTest() { h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable())); }
+    plat::test::Harness h;
+};
+
+TEST_F(MainMenuTest, ShowsTheProjectAndStartsTheChosenProgram) {
+    h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
+    h.launcher.missing = {"VKT8"};
+    h.keys
+        .Then([&] {
+            EXPECT_EQ(h.screen.Text(5, 21, 5), "PUMP ");
+            EXPECT_EQ(h.screen.Text(6, 21, 4), "LIB ");
+            EXPECT_EQ(h.screen.Text(9, 6, 7), "LADEDIT");
+            EXPECT_EQ(h.screen.Text(12, 62, 13), "not installed");  // VKT8
+            EXPECT_EQ(h.screen.Text(11, 62, 13), std::string(13, ' '));
+        })
+        .Type(K::Down, K::Enter);
+    const auto r = h.Run(RunMainMenu);
+    EXPECT_EQ(r.ending, Ending::Chained);
+    EXPECT_EQ(r.next, "CFGEDIT");
+}
+
+TEST_F(MainMenuTest, ANewProjectIsWrittenWithDerivedNames) {
+    h.files.WriteLines("VKT7.CFG", Full("PUMP"));
+    h.keys.Type("p", K::End, "MIXER", K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(5, 21, 6), "MIXER "); })
+        .Type("q", K::Enter);
+    const auto r = h.Run(RunMainMenu);
+    EXPECT_EQ(r.ending, Ending::EndedToOs);
+    const auto lines = h.files.ReadLines("VKT7.CFG");
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[0], "MIXER");
+    EXPECT_EQ(lines[6], "MIXER.CFG");
+    EXPECT_EQ(lines[4], "PRN");
+}
+
+TEST_F(MainMenuTest, WithoutSettingsAProjectMustBeChosenFirst) {
+    h.keys.Then([&] { EXPECT_EQ(h.screen.Text(5, 21, 6), "(none)"); })
+        .Type(K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(2, 5, 26), "Choose a project first (P)"); })
+        .Type("P", "NEWPROJ", K::Enter, K::Enter);
+    const auto r = h.Run(RunMainMenu);
+    EXPECT_EQ(r.next, "LADEDIT");
+    EXPECT_EQ(h.files.ReadLines("VKT7.CFG"), (std::vector<std::string>{"NEWPROJ", "LIBRARY"}));
+}
+
+TEST_F(MainMenuTest, EscInTheFieldKeepsTheProject) {
+    h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
+    h.keys.Type("L", "X", K::Esc, K::Esc, K::Esc);  // Esc on the bar asks, Esc says no
+    const auto r = h.Run(RunMainMenu);
+    EXPECT_EQ(r.ending, Ending::ScriptExhausted);
+    EXPECT_EQ(h.files.ReadLines("VKT7.CFG"), (std::vector<std::string>{"PUMP", "LIB"}));
+}
+
+TEST_F(MainMenuTest, NotInstalledAndLineModePrograms) {
+    h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
+    h.launcher.missing = {"LADEDIT"};
+    h.keys.Type(K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(2, 5, 24), "LADEDIT is not installed"); })
+        .Type(K::Up, K::Enter)  // wraps to the last: DXLIB, a line-mode program
+        .Then([&] {
+            EXPECT_EQ(h.launcher.children, std::vector<std::string>{"DXLIB"});
+            EXPECT_EQ(h.screen.Text(5, 21, 4), "PUMP");  // repainted after the child
+        });
+    const auto r = h.Run(RunMainMenu);
+    EXPECT_EQ(r.ending, Ending::ScriptExhausted);
+}
+
+}  // namespace
+}  // namespace mainmenu
