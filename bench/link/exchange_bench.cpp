@@ -1,0 +1,110 @@
+// Exchanges over a pseudo-terminal against a controller paced at the line
+// rate, timed against the physical minimum of the same frames: request and
+// reply at 11 bits a character, the 3.5-character silence that ends the reply
+// and the controller's own turnaround.  And the processor time that a wait
+// for a silent controller costs.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "link/link.h"
+#include "platform/poll_clock.h"
+#include "platform/serial_linux.h"
+#include "tests/link/paced_peer.h"
+#include "tests/link/recording_ui.h"
+
+namespace {
+
+using linktest::Bytes;
+namespace fs = std::filesystem;
+
+constexpr int64_t kTurnaroundNanos = 1'000'000;
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+struct Rig {
+    explicit Rig(double baud) : peer(baud) {
+        char name[] = "/tmp/linkbench.XXXXXX";
+        dir = mkdtemp(name);
+        fs::create_symlink(peer.SlavePath(), dir + "/COM1");
+    }
+    ~Rig() { fs::remove_all(dir); }
+    linktest::PacedPeer peer;
+    std::string dir;
+};
+
+Bytes EightWordReply() {
+    Bytes r{1, 126, 22, 3, 8, 0, 0, 0};
+    for (int i = 0; i < 16; ++i) r.push_back(static_cast<uint8_t>(i));
+    return linktest::Framed(r);
+}
+
+void ExchangeEightWords(benchmark::State& state) {
+    const double baud = static_cast<double>(state.range(0));
+    Rig rig(baud);
+    const int64_t ch = rig.peer.CharacterNanos();
+    const Bytes reply = EightWordReply();
+    const size_t requestBytes = 10;
+    // The peer hears the whole request before it answers, as on a real line,
+    // and hands over each byte of its reply when its last bit would be in.
+    rig.peer.Serve([&](const Bytes&) {
+        linktest::PeerReply r;
+        r.bytes = reply;
+        r.turnaroundNanos = static_cast<int64_t>(requestBytes + 1) * ch + kTurnaroundNanos;
+        return r;
+    }, 1 << 30);
+
+    plat::RealPollClock clock;
+    plat::LinuxSerialPort port(clock, rig.dir);
+    linktest::RecordingUi ui;
+    plclink::Link link(port, ui);
+    link.OpenLinkPort("COM1:" + std::to_string(state.range(0)) + ",e,7,1,cs,ds,cd");
+    const plclink::LinkRequest request = link.Requests().ReadWords(0, 8);
+
+    std::vector<double> times;
+    int failures = 0;
+    double cpuStart = CpuSeconds();
+    for (auto _ : state) {
+        int64_t start = clock.Now();
+        if (link.Exchange(request) != plclink::LinkStatus::Ok) ++failures;
+        times.push_back(double(clock.Now() - start) / 1e6);
+    }
+    double cpu = CpuSeconds() - cpuStart;
+    std::sort(times.begin(), times.end());
+    double minimum = (double(requestBytes + reply.size()) + 3.5) * double(ch) / 1e6 + kTurnaroundNanos / 1e6;
+    double median = times[times.size() / 2];
+    state.counters["median_ms"] = median;
+    state.counters["minimum_ms"] = minimum;
+    state.counters["ratio"] = median / minimum;
+    state.counters["cpu_ms_per_exchange"] = 1e3 * cpu / double(times.size());
+    state.counters["failures"] = failures;
+}
+BENCHMARK(ExchangeEightWords)->Arg(9600)->Arg(19200)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A poll to a controller that never answers waits out the first-byte budget.
+void SilentControllerWait(benchmark::State& state) {
+    Rig rig(9600);
+    plat::RealPollClock clock;
+    plat::LinuxSerialPort port(clock, rig.dir);
+    linktest::RecordingUi ui;
+    plclink::Link link(port, ui);
+    link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd");
+    double cpuStart = CpuSeconds();
+    int64_t wallStart = clock.Now();
+    for (auto _ : state) link.Exchange(link.Requests().Poll());
+    double cpu = CpuSeconds() - cpuStart;
+    double wall = double(clock.Now() - wallStart) / 1e9;
+    state.counters["wait_s"] = wall / double(state.iterations());
+    state.counters["cpu_s_per_wait"] = cpu / double(state.iterations());
+    state.counters["cpu_share"] = cpu / wall;
+}
+BENCHMARK(SilentControllerWait)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
