@@ -1,0 +1,84 @@
+// The real terminal: raw mode, the alternate screen, the screen renderer and
+// the keyboard.  The terminal is restored on every way out: normal end,
+// SIGTERM, SIGHUP, SIGINT, a crash signal and std::terminate.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/term/key_decoder.h"
+#include "platform/term/renderer.h"
+
+namespace plat::term {
+
+class Terminal : public ScreenObserver {
+public:
+    static constexpr int64_t kFlushIntervalNanos = 40'000'000;
+
+    // Raw mode on inFd (when it is a terminal), init sequence to outFd.
+    explicit Terminal(int inFd = 0, int outFd = 1);
+    // Full restore (leaves the alternate screen).
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    void Attach(Screen* screen);
+
+    void ScreenChanged() override;
+    void FlushScreen() override { Flush(); }
+    void Bell() override;
+    // Sends what changed, in one write.
+    void Flush();
+
+    // Back to the saved terminal modes, staying in the alternate screen
+    // (before exec or a child program).
+    void Suspend();
+    // Raw mode and the init sequence again; the next flush repaints all.
+    void Resume();
+    // Full restore: modes, cursor, autowrap, main screen.
+    void Restore();
+
+    int InFd() const { return in_; }
+    int WakeFd() const;
+    // Looks for a resize (or a continue after stop) and repaints.
+    void CheckResize();
+
+private:
+    void EnterRaw();
+    int in_, out_;
+    bool active_ = false;
+    bool restored_ = false;
+    Screen* screen_ = nullptr;
+    Renderer renderer_;
+    int64_t lastFlush_ = 0;
+};
+
+// The keyboard of the terminal.  Wait() and the checks flush the screen.
+class TerminalKeyboard : public Keyboard {
+public:
+    explicit TerminalKeyboard(Terminal& terminal) : term_(terminal) {}
+    bool Available() override;
+    std::optional<KeyCode> Poll() override;
+    KeyCode Wait() override;
+    // Runs before every Wait() (the list devices submit print jobs there).
+    std::function<void()> beforeWait;
+
+private:
+    // Reads what the terminal has, waiting up to timeoutMillis (-1 = no
+    // limit, 0 = not at all).
+    void ReadInput(int timeoutMillis);
+    std::optional<KeyCode> TakeKey();
+
+    Terminal& term_;
+    KeyDecoder decoder_;
+    std::optional<KeyCode> peeked_;
+    int64_t lastByte_ = 0;
+    int64_t lastEmptyCheck_ = 0;
+};
+
+int64_t MonotonicNanos();
+
+}  // namespace plat::term
