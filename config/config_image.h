@@ -1,0 +1,69 @@
+// The configuration area as the controller holds it: a fixed table of 176
+// words followed by the loadable DX blocks, the traffic cop, the segment
+// scheduler and the remote port tables.  Building the image computes the
+// controller's memory map; decoding fills a ControllerConfig back from it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/controller_config.h"
+#include "config/dx.h"
+
+namespace config {
+
+inline constexpr int kImageWords = 16001;
+inline constexpr int kFixedWords = 176;
+using ConfigImage = std::vector<uint16_t>;
+
+// Outcome of the memory allocation.
+enum AllocationError : int {
+    kAllocated = 0,
+    kDiscretesTooLarge = 2,
+    kRegistersTooLarge = 3,
+    kTotalTooLarge = 4,
+    kTrafficCopOverflow = 5,  // the drop block needs more than its reserve
+    kImageOverflow = 6,       // the written areas run past the image
+    kNoLogicSpace = 7,        // nothing left for user logic
+};
+// The message shown for an allocation error.
+std::string_view AllocationMessage(int error);
+
+// The size check alone: 0, 2, 3 or 4.
+int CheckSizes(const ControllerConfig& c);
+
+// A loadable block copied into the image: its words, length word first.
+using BlockWords = std::vector<uint16_t>;
+
+struct ImageBuild {
+    int error = kAllocated;
+    ConfigImage image;  // words 0 .. word 72 - 1 when error is 0
+};
+
+// Builds the image of a configuration.  `blocks` are the loadable blocks to
+// copy, in file order; `listedFunctions` is the count of an R model's DX
+// list file.
+ImageBuild BuildConfigImage(const ControllerConfig& c, std::span<const BlockWords> blocks,
+                            int listedFunctions);
+
+// Reading a configuration image back.
+struct ImageRead {
+    std::vector<std::string> problems;  // what was skipped, in plain words
+};
+
+// Fills `c` from the words of a configuration file (at least 176 words) and
+// the catalogue's configuration places and slots from its loadable blocks.
+ImageRead DecodeConfigImage(std::span<const uint16_t> words, ControllerConfig& c,
+                            FunctionCatalogue& cat);
+
+// Warnings after a successful write.
+struct WriteWarnings {
+    bool dropsExceedMaximum = false;
+    bool cardsInReservedSlots = false;
+};
+WriteWarnings CheckWriteWarnings(const ControllerConfig& c);
+
+}  // namespace config

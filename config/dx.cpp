@@ -1,0 +1,75 @@
+#include "config/dx.h"
+
+namespace config {
+
+namespace {
+// Byte b of the block starting at word `at`, high byte first.
+uint8_t BlockByte(std::span<const uint16_t> words, size_t at, size_t b) {
+    const size_t k = at + b / 2;
+    if (k >= words.size()) return 0;
+    return b % 2 == 0 ? words[k] >> 8 : words[k] & 0xFF;
+}
+
+constexpr size_t kMaxNodes = 3;
+}  // namespace
+
+std::optional<LoadableBlock> ParseLoadableBlock(std::span<const uint16_t> words, size_t at) {
+    if (at >= words.size()) return std::nullopt;
+    LoadableBlock b;
+    b.length = words[at];
+    if (b.length == 0 || at + static_cast<size_t>(b.length) > words.size()) return std::nullopt;
+    b.nodes = BlockByte(words, at, 2);
+    const size_t n = b.nodes;
+    if (n > kMaxNodes || static_cast<size_t>(b.length) * 2 < 2 * n + 11) return std::nullopt;
+    b.opCode = BlockByte(words, at, 2 * n + 3);
+    for (size_t i = 0; i < 4; ++i) b.name.push_back(static_cast<char>(BlockByte(words, at, 2 * n + 7 + i)));
+    for (size_t i = 0; i < b.definition.size(); ++i) {
+        const size_t byte = 2 + i;
+        b.definition[i] = byte < static_cast<size_t>(b.length) * 2 ? BlockByte(words, at, byte) : 0;
+    }
+    return b;
+}
+
+std::vector<int> DefinitionValues(const LoadableBlock& block, int slotOpCode) {
+    const int n = block.nodes;
+    std::vector<int> v;
+    for (int i = 0; i < 2 * n + 5; ++i) v.push_back(block.definition[i]);
+    v[2 * n + 1] = slotOpCode;  // byte 2n + 3 of the block
+    return v;
+}
+
+void ClearLibraryPlaces(FunctionCatalogue& cat) {
+    for (int k = kFirstLibraryPlace; k <= kLastLibraryPlace; ++k) cat.places[k] = CatalogueEntry{};
+}
+
+LibraryScan CatalogueLibrary(std::span<const uint16_t> words, FunctionCatalogue& cat, int model) {
+    LibraryScan scan;
+    ClearLibraryPlaces(cat);
+    cat.libraryModel = model;
+    if (words.size() < 10) return scan;  // under 20 bytes: an empty library
+    int place = kFirstLibraryPlace;
+    size_t at = 0;
+    while (at < words.size() && words[at] != 0) {
+        if (at + words[at] > words.size()) {
+            scan.problems.push_back("BLOCK AT WORD " + std::to_string(at) + " RUNS PAST THE FILE");
+            break;
+        }
+        const auto block = ParseLoadableBlock(words, at);
+        if (!block || block->nodes < 1) {
+            scan.problems.push_back("BLOCK AT WORD " + std::to_string(at) + " SKIPPED");
+        } else if (place > kLastLibraryPlace) {
+            scan.problems.push_back("MORE THAN 35 BLOCKS; THE REST IS NOT SHOWN");
+            break;
+        } else {
+            CatalogueEntry& e = cat.places[place++];
+            e.name = block->name + static_cast<char>(block->opCode);
+            e.position = static_cast<int>(at) + 1;
+            e.length = block->length;
+            ++scan.blocks;
+        }
+        at += words[at];
+    }
+    return scan;
+}
+
+}  // namespace config

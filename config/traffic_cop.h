@@ -1,0 +1,60 @@
+// The two styles of I/O map: channel-pair words that name state-RAM words,
+// and drops of racks of cards.  Reference conversion, relocation after a size
+// change, and the drop-style block of the configuration area.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "config/controller_config.h"
+
+namespace config {
+
+enum class TcopSide { Input, Output };
+
+// The channel-pair word for a typed reference (00001.., 10001.., 30001..,
+// 40001..): inputs take 1xxxx and 3xxxx, outputs 0xxxx and 4xxxx; discrete
+// references start a group of 16 and lie within the configured size.  A
+// state-RAM word above 0x1FFF is refused, since it would spill into the mode.
+std::optional<uint16_t> ChannelWordForReference(const ControllerConfig& c, TcopSide side, long ref);
+
+// The first and last reference a channel-pair word covers (e.g. 10017-10032),
+// nullopt for an inhibited word.
+struct ReferenceRange {
+    long first = 0, last = 0;
+};
+std::optional<ReferenceRange> ReferencesOfChannelWord(const ControllerConfig& c, TcopSide side,
+                                                      uint16_t word);
+
+// Whether a word is a sound entry of the side under the layout.
+bool ChannelWordInLayout(const StateLayout& l, TcopSide side, uint16_t word);
+
+// What relocation reports, in the order it happens.
+struct RelocationEvent {
+    enum Kind {
+        IllegalInput,   // "ILLEGAL REF #": input word in neither old range
+        IllegalOutput,  // "ERROR REF #": output word in neither old range
+        PairError,      // "ERROR IN C/PAIR ": a moved word fell outside the new layout
+    } kind;
+    int pair = 0;      // 0..15
+    int position = 0;  // 0..15 (not for PairError)
+};
+
+// Moves every non-empty channel-pair word from the old layout to the
+// current one; words that do not fit are inhibited.
+std::vector<RelocationEvent> RelocateTrafficCop(ControllerConfig& c, const StateLayout& old);
+
+// Writes the drop-style block at word `at` of `image`: returns its length,
+// or nullopt when it would need more than `reserve` words or the image end.
+std::optional<int> WriteDropBlock(const ControllerConfig& c, std::span<uint16_t> image, size_t at,
+                                  int reserve);
+
+// Reads the drop-style block at word `at` into the configuration's drops,
+// skipping what does not fit the drop, rack and slot bounds.
+void ReadDropBlock(std::span<const uint16_t> words, size_t at, int reserve, ControllerConfig& c,
+                   std::vector<std::string>& problems);
+
+}  // namespace config
