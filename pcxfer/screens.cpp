@@ -1,0 +1,105 @@
+#include "pcxfer/screens.h"
+
+#include <cstdio>
+
+#include "platform/cp437.h"
+#include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace pcxfer {
+
+using namespace plat::literals;
+namespace slot = common::slot;
+
+namespace {
+
+constexpr std::string_view kPrinter = "LPT1:";
+
+std::string Repeat(std::string_view glyph, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += glyph;
+    return s;
+}
+
+void BlankMessageLine(common::Frame& f) {
+    f.UseColours(slot::MessageFg, slot::MessageBg);
+    f.Screen().Write(2, 1, std::string(80, ' '));
+}
+
+}  // namespace
+
+void ScreenTransferView::Begin(std::string_view operation, std::string_view item) {
+    plat::Screen& s = frame_.Screen();
+    if (!boxShown_) {
+        frame_.SaveScreen(10, 18, 15, 65);
+        frame_.UseColours(slot::DialogFg, slot::DialogBg);
+        s.Write(10, 15, std::string("╔"_cp) + Repeat("═"_cp, 48) + std::string("╗"_cp));
+        for (int row = 11; row <= 17; ++row)
+            s.Write(row, 15, std::string("║"_cp) + std::string(48, ' ') + std::string("║"_cp));
+        s.Write(18, 15, std::string("╚"_cp) + Repeat("═"_cp, 48) + std::string("╝"_cp));
+        boxShown_ = true;
+    }
+    frame_.UseColours(slot::DialogFg, slot::DialogBg);
+    s.Write(16, 16, std::string(48, ' '));
+    frame_.UseColours(slot::ValueFg, slot::WorkBg);
+    s.Write(12, 20, "Operation:");
+    s.Write(12, 31, operation);
+    s.Write(12, 45, item);
+}
+
+void ScreenTransferView::ShowRemaining(int count) {
+    char field[8];
+    std::snprintf(field, sizeof field, "%5d", count < 0 ? 0 : count % 100000);
+    frame_.UseColours(slot::ValueFg, slot::WorkBg);
+    frame_.Screen().Write(14, 20, std::string("Quantity Left: ") + field);
+}
+
+void ScreenTransferView::ShowMessage(std::string_view text) {
+    frame_.UseColours(slot::ValueFg, slot::WorkBg);
+    frame_.Screen().Write(16, 20, text.substr(0, 44));
+    frame_.WaitKey();
+}
+
+void ScreenTransferView::ShowResetWait() {
+    BlankMessageLine(frame_);
+    frame_.Screen().Write(2, 1, "Please Wait For Controller Reset");
+    frame_.Screen().Flush();
+}
+
+void ScreenTransferView::ClearMessageLine() { BlankMessageLine(frame_); }
+
+void ScreenTransferView::ShowEnvironmentError() { frame_.ShowFailure("Environment File Error"); }
+
+// Written into the box, below the transfer messages.
+void ScreenTransferView::ShowNoFunctionFound() {
+    frame_.UseColours(slot::ValueFg, slot::WorkBg);
+    frame_.Screen().Write(17, 20, " NO DX FUNC FOUND ");
+}
+
+void ScreenTransferView::PrintQueuedNode(int position, int type, int value) {
+    try {
+        if (!printer_) printer_ = frame_.Platform().lists.Open(kPrinter, plat::ListMode::Append);
+        printer_->Write(std::to_string(position));
+        printer_->Zone();
+        printer_->Write(std::to_string(type));
+        printer_->Zone();
+        printer_->Write(std::to_string(value));
+        printer_->NewLine();
+    } catch (const plat::IoError&) {
+    }
+}
+
+void ScreenTransferView::Close() {
+    if (boxShown_) frame_.RestoreScreen(10, 18, 15, 65);
+    boxShown_ = false;
+    if (printer_) {
+        try {
+            printer_->Close();
+        } catch (const plat::IoError&) {
+        }
+        printer_.reset();
+    }
+}
+
+}  // namespace pcxfer
