@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view kSettingsFile = "VKT7.CFG";
 constexpr std::string_view kDefaultLibrary = "LIBRARY";
+constexpr int kHelpBase = 901;  // menu bar items 1-4
 constexpr int kBaseRow = 5, kBaseCol = 21, kBaseWidth = 50;
 constexpr int kListRow = 9, kNameCol = 6, kPurposeCol = 17, kStateCol = 62;
 
@@ -39,7 +40,7 @@ public:
         : p_(p),
           frame_(p, {.title = "╡ Main Menu ╞"_cp, .titleColumn = 34,
                      .banner = "KELDRIN K12/K16"_cp, .bannerRow = 6}),
-          bar_(frame_, " Start   Project Library Quit    ") {}
+          bar_(frame_, " Start   Project Library Quit    ", kHelpBase) {}
 
     void Run() {
         frame_.Run([&] {
@@ -75,7 +76,6 @@ private:
         DrawBases();
         for (std::size_t i = 0; i < Programs().size(); ++i) DrawProgram(static_cast<int>(i));
         bar_.Show();
-        frame_.SetHelpTopic(0);
     }
 
     void DrawBases() {

@@ -1,0 +1,157 @@
+#include "tmux_session.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+std::string ShellQuote(std::string_view s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+namespace {
+
+std::string Run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) throw std::runtime_error("cannot run: " + command);
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    pclose(p);
+    return out;
+}
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+
+}  // namespace
+
+std::string TmuxSession::BinDir() { return EnvOr("KELDRIN_BIN", "build/bin"); }
+std::string TmuxSession::SourceDir() { return EnvOr("KELDRIN_SOURCE", "."); }
+
+TmuxSession::TmuxSession(std::string directory) : dir_(std::move(directory)) {
+    if (dir_.empty()) {
+        std::string tmpl = (fs::temp_directory_path() / "keldrin-e2e-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        dir_ = tmpl;
+        ownDir_ = true;
+    }
+    dir_ = fs::absolute(dir_).string();
+    socket_ = dir_ + "/.tmux-socket";
+    std::ofstream conf(dir_ + "/.tmux.conf");
+    conf << "set -g status off\n"
+            "set -g remain-on-exit on\n"
+            "set -g escape-time 0\n"
+            "set -g history-limit 0\n";
+}
+
+TmuxSession::~TmuxSession() {
+    if (started_) Run("tmux -S " + ShellQuote(socket_) + " kill-server >/dev/null 2>&1");
+    if (ownDir_) {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+}
+
+std::string TmuxSession::Tmux(const std::string& args) const {
+    return Run("tmux -S " + ShellQuote(socket_) + " " + args + " 2>/dev/null");
+}
+
+void TmuxSession::WriteFile(std::string_view name, std::string_view bytes) const {
+    std::ofstream out(dir_ + "/" + std::string(name), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TmuxSession::ReadFile(std::string_view name) const {
+    std::ifstream in(dir_ + "/" + std::string(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool TmuxSession::Exists(std::string_view name) const {
+    return fs::exists(dir_ + "/" + std::string(name));
+}
+
+void TmuxSession::CopyHelpFiles() const {
+    const fs::path data = fs::path(BinDir()) / ".." / "data";
+    for (const char* f : {"SHINX", "SHELP"})
+        fs::copy_file(data / f, fs::path(dir_) / f, fs::copy_options::overwrite_existing);
+}
+
+void TmuxSession::Start(std::string_view program) {
+    const std::string exe = fs::absolute(fs::path(BinDir()) / std::string(program)).string();
+    Run("tmux -S " + ShellQuote(socket_) + " -f " + ShellQuote(dir_ + "/.tmux.conf") +
+        " new-session -d -x 80 -y 25 -c " + ShellQuote(dir_) + " " +
+        ShellQuote("exec " + ShellQuote(exe)) + " 2>&1");
+    started_ = true;
+}
+
+void TmuxSession::Keys(const std::vector<std::string>& keys) {
+    std::string args = "send-keys -t 0";
+    for (const auto& k : keys) args += " " + ShellQuote(k);
+    Tmux(args);
+}
+
+void TmuxSession::Type(std::string_view text) { Tmux("send-keys -t 0 -l " + ShellQuote(text)); }
+
+std::string TmuxSession::Capture(bool withEscapes) const {
+    return Tmux(std::string("capture-pane -p -t 0") + (withEscapes ? " -e" : ""));
+}
+
+std::string TmuxSession::Row(int row) const {
+    std::istringstream s(Capture());
+    std::string line;
+    for (int r = 1; std::getline(s, line); ++r)
+        if (r == row) return line;
+    return {};
+}
+
+bool TmuxSession::WaitFor(std::string_view text, std::chrono::milliseconds timeout) const {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (Capture().find(text) != std::string::npos) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+}
+
+std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds timeout) const {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::istringstream s(Tmux("display-message -p -t 0 '#{pane_dead} #{pane_dead_status}'"));
+        int dead = 0, status = 0;
+        if (s >> dead && dead == 1) {
+            s >> status;
+            return status;
+        }
+        if (std::chrono::steady_clock::now() > end) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+}
+
+std::string TmuxSession::CurrentCommand() const {
+    std::string c = Tmux("display-message -p -t 0 '#{pane_current_command}'");
+    while (!c.empty() && (c.back() == '\n' || c.back() == ' ')) c.pop_back();
+    return c;
+}
+
+}  // namespace e2e
