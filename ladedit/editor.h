@@ -1,0 +1,153 @@
+// The ladder editor's program object: the frame, the project's environment,
+// the network buffer, the cell cursor and the menu state, with the routines
+// that draw and edit them.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/frame.h"
+#include "ladder/environment.h"
+#include "ladder/network.h"
+#include "ladder/program.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+
+namespace ladedit {
+
+// Failing steps shown after "Line Error:".
+namespace step {
+inline constexpr int ReadEnvironment = 109, ReadNetwork = 111, WriteNetwork = 112, MainLoop = 120;
+}
+
+// Help topic bases of the menu bars and pull-downs.
+namespace topic {
+inline constexpr int Level1 = 139, Level2 = 181, Edit = 147, Spec = 155, Work = 164, Lib = 171,
+                     View = 178;
+}
+
+enum class StatusForm { Program, Library };
+
+// The block whose nodes a reference entry works on: its column, the row of
+// its lowest node and its number of nodes (index 0 is the lowest).
+struct EntryBlock {
+    int column = 1;
+    int lowestRow = 1;
+    int nodes = 1;
+};
+
+// What a reference entry may put into one node.
+struct NodeAttributes {
+    int mask =
+        0; // accepted kinds: 1 length, 2 5xxxx, 4 4xxxx, 8 3xxxx, 32 1xxxx, 64 0xxxx, 128 constant
+    int flags = 0;   // bit 6: the table grows with the length; bits 0-5: fixed extent
+    int largest = 0; // the function's largest length (index 0 of a function)
+};
+
+class Editor {
+public:
+    explicit Editor(plat::Platform &platform);
+
+    // The start sequence, then the main loop until the program ends.
+    void Run();
+
+    // --- what tests look at
+    ladder::NetworkBuffer &Buffer() { return buffer_; }
+    int CursorRow() const { return row_; }
+    int CursorColumn() const { return column_; }
+    int Level() const { return level_; }
+
+private:
+    // Start and main loop (editor.cpp).
+    void Start();
+    void ReadProjectEnvironment();
+    void BuildFunctionMenus();
+    void MainLoop();
+    bool HandleExtendedKey(uint8_t scan);
+    void HandleMenuItem(int item);
+    void HandleLevel1(int item);
+    void RunPullDown(int item);
+    void Exit();
+    void ShowLevel(int level);
+    std::string LevelText(int level) const;
+    void NotYetAvailable();
+
+    // Display (display.cpp).
+    void DrawCell(int r, int c);
+    void DrawColumn(int c, int fromRow = 1);
+    void DrawNetwork();
+    void ClearWorkArea();
+    void ShowCellCursor();
+    void HideCellCursor();
+    void MoveCursor(int row, int column);
+    void AdvanceCursor();
+    void ShowProgramStatus();
+    void ShowLibraryStatus();
+    void ShowStatus();
+    void ShowEndOfFile();
+    void ShowEditMessage(std::string_view text); // message + "    ◄═╛", a key, cleared
+
+    // Network file (network_file.cpp).
+    std::string ProgramName();
+    std::string LibraryName();
+    void ReadProgramNetwork(int k);
+    void ReplaceProgramNetwork();
+    void PageProgram(int delta);
+
+    // Editing (editing.cpp).
+    void PlaceRelay(int type);
+    void PlaceShort();
+    void PlaceBlock(int lowest, int nodes);
+    void PlaceFunction(int code);
+    void ToggleVerticalLink();
+    void DeleteElement();
+    void EditElement();
+    void InsertColumn();
+    void DeleteColumn();
+    void InsertRow();
+    void DeleteRow();
+    void SetCoilDisplay(bool column11);
+    bool CheckOneRow(int type);
+    bool CheckBlock(int nodes);
+    bool CoilInRow(int r, int toColumn) const;
+    int BlockNodes(const ladder::Node &lowest) const;
+    void ClearCell(int r, int c);
+    void ClearToRowEnd(int r, int fromColumn);
+    void ReturnToCoil();
+
+    // Reference entry (entry.cpp).
+    void EnterBlock();
+    void EnterNode(int index);
+    EntryBlock FindBlock(int topRow, int column) const;
+    NodeAttributes Attributes(int index) const;
+    std::string Prompt(int index) const;
+    bool InRange(int index, const ladder::Node &node, int length) const;
+    bool BlockInRange(int index, const ladder::Node &node) const;
+    void StoreNode(int index, const ladder::Node &node);
+    void ClearEntryLine();
+    void ShowEntryMessage(std::string_view text);
+    std::string ReadEntry(std::string_view prompt, int width);
+
+    plat::Platform &platform_;
+    plat::Screen &screen_;
+    common::Frame frame_;
+    ladder::EnvironmentFile env_;
+    ladder::NetworkBuffer buffer_;
+
+    int row_ = 1, column_ = 1; // the cell cursor
+    plat::Cell underCursor_{};
+    bool cursorShown_ = false;
+
+    int level_ = 1;
+    std::optional<common::MenuBar> bar_;
+    std::array<std::string, 4> functionMenus_; // levels 6, 7, 9, 10
+    EntryBlock block_;
+    int requested_ = 0; // network number last asked for
+    StatusForm status_ = StatusForm::Program;
+    bool coloursChanged_ = false;
+};
+
+} // namespace ladedit
