@@ -241,7 +241,9 @@ SerialPort::PollResult LinuxSerialPort::PollUntilChange(int waiting, int maxPoll
     while (r.polls < maxPolls) {
         int skip = maxPolls - r.polls;
         int64_t last = clock_.LastPoll();
-        if (!pending_.empty()) {
+        if (static_cast<int>(queue_.size()) != waiting) {
+            skip = 1;
+        } else if (!pending_.empty()) {
             int64_t due = pending_.front().release - last;
             int64_t polls = due <= 0 ? 1 : (due + PollClock::kPollNanos - 1) / PollClock::kPollNanos;
             skip = static_cast<int>(std::min<int64_t>(skip, std::max<int64_t>(1, polls)));

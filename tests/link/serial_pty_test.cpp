@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -90,11 +91,58 @@ TEST_F(PtyLink, OpensTheEntryOfTheWorkingDirectoryInAnyCase) {
     EXPECT_THROW(second.Open("COM1:9600,e,7,1"), plat::IoError);
 }
 
+TEST_F(PtyLink, LineControlValuesBecomeTheLineFormat) {
+    PacedPeer peer(9600);
+    Attach(peer);
+    port.Open("COM1:9600,e,7,1,cs,ds,cd");
+    struct {
+        uint8_t value;
+        int data, stop;
+        char parity;
+    } cases[] = {{0x03, 8, 1, 'N'}, {0x0B, 8, 1, 'O'}, {0x1B, 8, 1, 'E'}, {0x07, 8, 2, 'N'},
+                 {0x1F, 8, 2, 'E'}, {0x02, 7, 1, 'N'}, {0x3B, 8, 1, 'S'}, {0x2B, 8, 1, 'M'}};
+    for (const auto& c : cases) {
+        port.PortOut(0x3FB, c.value);
+        EXPECT_EQ(port.Format().dataBits, c.data) << int(c.value);
+        EXPECT_EQ(port.Format().stopBits, c.stop) << int(c.value);
+        EXPECT_EQ(port.Format().parity, c.parity) << int(c.value);
+    }
+    // The device itself, seen through a second descriptor where the system
+    // lets one be opened beside the exclusive one.
+    port.PortOut(0x3FB, 0x1B);
+    int fd = open(peer.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        termios t{};
+        ASSERT_EQ(tcgetattr(fd, &t), 0);
+        // A pseudo-terminal keeps no parity of its own; size and stop bits it keeps.
+        EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
+        EXPECT_EQ(t.c_cflag & CSTOPB, 0u);
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+        EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
+        close(fd);
+    }
+    port.PortOut(0x3FB, 0x2B);
+    // The other port's register and any other address change nothing.
+    port.PortOut(0x2FB, 0x03);
+    port.PortOut(0x3F8, 0x03);
+    EXPECT_EQ(port.Format().parity, 'M');
+}
+
 TEST_F(PtyLink, RatesOutsideTheStandardSetOpen) {
     PacedPeer peer(7200);
     Attach(peer);
     for (const char* s : {"COM1:7200,e,7,1,cs", "COM1:2000,n,8,1", "COM1:3600,o,8,1", "COM1:134.5,e,7,1"})
         EXPECT_NO_THROW(port.Open(s)) << s;
+    int fd = open(peer.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        termios t{};
+        ASSERT_EQ(tcgetattr(fd, &t), 0);
+        EXPECT_EQ(cfgetospeed(&t), speed_t(B134));
+        port.Open("COM1:7200,e,7,1,cs");
+        ASSERT_EQ(tcgetattr(fd, &t), 0);
+        EXPECT_EQ(t.c_cflag & CBAUD, tcflag_t(0010000));  // any rate
+        close(fd);
+    }
 }
 
 TEST_F(PtyLink, SomethingThatIsNotATerminalDoesNotOpen) {
