@@ -271,16 +271,18 @@ std::string PrependText(std::string_view prepend) {
     return std::string(prepend) + ' ';
 }
 
+bool RangeInside(const Image& file, Reference start, int quantity) {
+    const int present = file.PresentEntries(start.section);
+    return quantity >= 1 && start.number >= 1 && start.number <= present &&
+           quantity <= present - start.number + 1;
+}
+
 CopyOutcome Copy(const Image& source, Image& destination, const CopyRequest& request) {
     const Section from = request.source.section;
     const Section to = request.destination.section;
     const int q = request.quantity;
-    auto inside = [q](const Image& image, Reference start) {
-        return q >= 1 && start.number >= 1 && start.number <= image.PresentEntries(start.section) &&
-               q <= image.PresentEntries(start.section) - start.number + 1;
-    };
-    if (!inside(source, request.source)) return CopyOutcome::BadSource;
-    if ((from == Section::Networks) != (to == Section::Networks) || !inside(destination, request.destination))
+    if (!RangeInside(source, request.source, q)) return CopyOutcome::BadSource;
+    if ((from == Section::Networks) != (to == Section::Networks) || !RangeInside(destination, request.destination, q))
         return CopyOutcome::BadDestination;
 
     const int per = RecordsPerEntry(from);

@@ -177,6 +177,9 @@ struct CopyRequest {
     std::string prepend;
 };
 enum class CopyOutcome { Done, BadSource, BadDestination };
+// Whether `quantity` entries from `start` on lie inside the section (and in
+// the records the file holds).
+bool RangeInside(const Image& file, Reference start, int quantity);
 CopyOutcome Copy(const Image& source, Image& destination, const CopyRequest& request);
 
 // The text that Append puts before a comment: trailing blanks removed, one

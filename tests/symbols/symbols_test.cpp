@@ -1,0 +1,275 @@
+// SYMBOLS run headless: menus, dialogs and what they leave in the files.
+#include "symbols/symbols.h"
+
+#include <gtest/gtest.h>
+
+#include "common/colour_table.h"
+#include "mnemonic/mnemonic_io.h"
+#include "platform/cp437.h"
+#include "platform/test/harness.h"
+#include "symbols/dialog.h"
+
+namespace symbols {
+namespace {
+
+using namespace plat::literals;
+namespace K = plat::keys;
+using mnemonic::Header;
+using mnemonic::Image;
+using mnemonic::Reference;
+using mnemonic::Section;
+using plat::test::Ending;
+
+class SymbolsTest : public ::testing::Test {
+protected:
+    plat::test::Harness h;
+
+    SymbolsTest() {
+        h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
+        h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+    }
+
+    plat::test::RunResult Run() { return h.Run(RunSymbols); }
+    std::string Row(int row, int col, int n) { return h.screen.Text(row, col, n); }
+    // The message line's left and right texts.
+    std::string Left(int n) { return Row(2, 5, n); }
+    std::string Right(int n) { return Row(2, 45, n); }
+
+    void WriteFile(const Image& image) { mnemonic::SaveMnemonicFile(h.files, "PUMP.MNE", image); }
+    Image File() { return mnemonic::LoadMnemonicFile(h.files, "PUMP.MNE"); }
+
+    // The Create dialog's counts: Down to each field, type it, Enter.
+    void TypeCounts(const std::vector<std::string>& counts) {
+        for (const std::string& c : counts) h.keys.Type(K::Down, c, K::Enter);
+    }
+};
+
+TEST_F(SymbolsTest, FrameAndReturnStartTheMainMenu) {
+    h.keys.Then([&] {
+        EXPECT_EQ(Row(1, 1, 63), " Create  Edit    Copy    Adjust  Index   Import  Export  Return");
+        EXPECT_EQ(Row(3, 27, 27), "╡ Mnemonic Editor Program ╞"_cp);
+        EXPECT_EQ(Row(25, 3, 16), "  File: PUMP.MNE");
+        EXPECT_EQ(Row(6, 80, 1), "V");
+    });
+    h.keys.Type("r");
+    auto r = Run();
+    EXPECT_EQ(r.ending, Ending::Chained);
+    EXPECT_EQ(r.next, "MAINMENU");
+    EXPECT_EQ(h.files.ReadLines("VKT7.CFG").size(), 13u);
+
+    plat::test::Harness again;
+    again.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
+    again.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+    again.keys.Type(K::Esc);
+    EXPECT_EQ(again.Run(RunSymbols).next, "MAINMENU");
+}
+
+TEST_F(SymbolsTest, CreateWritesTheFileWithItsProgressBox) {
+    h.keys.Type("C").Then([&] {
+        EXPECT_EQ(Row(7, 8, 19), "File:      PUMP.MNE");
+        EXPECT_EQ(Row(14, 7, 19), "      Create       ");
+    });
+    TypeCounts({"16", "16", "4", "8", "2"});
+    h.keys.Type(K::Down, K::Enter).Then([&] {
+        EXPECT_EQ(Row(6, 53, 18), "Task Completed    ");
+        EXPECT_EQ(Row(10, 53, 20), "Storage:  2915 bytes");
+        EXPECT_EQ(Row(13, 61, 6), "    55");
+        EXPECT_EQ(Row(16, 61, 6), "    55");
+    });
+    h.keys.Type(K::Enter, "R");
+    EXPECT_EQ(Run().next, "MAINMENU");
+    EXPECT_EQ(h.files.Length("PUMP.MNE"), 55 * 53);
+    const Image file = File();
+    EXPECT_EQ(file.Counts(), (Header{16, 16, 4, 8, 2}));
+    EXPECT_TRUE(file.At(18).IsBlank());
+}
+
+TEST_F(SymbolsTest, CreateOverAnExistingFileAsksFirst) {
+    Image old(Header{2, 0, 0, 0, 0});
+    old.Find({Section::Coils, 1})->SetName("KEEP");
+    WriteFile(old);
+    // No goes back to the dialog, Cancel leaves it: the file stays.
+    h.keys.Type("C");
+    TypeCounts({"5"});
+    h.keys.Type(K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter).Then([&] {
+        EXPECT_EQ(Row(10, 31, 19), "File Already Exists");
+        EXPECT_EQ(Row(11, 33, 15), "Overwrite File?");
+    });
+    h.keys.Type(K::Enter);  // No is offered first
+    h.keys.Type(K::Enter, K::Left, K::Left, K::Enter);  // Cancel (wrapping left from Yes)
+    // Yes replaces it.
+    h.keys.Type("C", K::Up, K::Up, K::Enter, K::Left, K::Enter, K::Enter, "R");
+    Run();
+    const Image file = File();
+    EXPECT_EQ(file.Counts(), (Header{2, 0, 0, 0, 0}));
+    EXPECT_FALSE(file.Find({Section::Coils, 1})->HasName());
+}
+
+TEST_F(SymbolsTest, EditMnemonicsWritesRecordsAndRefusesBadOnes) {
+    Image image(Header{16, 0, 0, 4, 0});
+    image.Find({Section::HoldingRegisters, 1})->SetName("LEVEL");
+    WriteFile(image);
+    h.keys.Type("E", "M");
+    h.keys.Type("00017", K::Enter).Then([&] {
+        EXPECT_EQ(Left(24), "Illegal Reference Number");
+        EXPECT_EQ(Right(14), "Min= 1 Max= 16");
+    });
+    h.keys.Type(K::Enter, "20001", K::Enter).Then([&] { EXPECT_EQ(Left(24), "Illegal Reference Number"); });
+    h.keys.Type(K::Enter, "00001", K::Enter).Then([&] { EXPECT_EQ(Row(15, 5, 5), "00001"); });
+    h.keys.Type("PUMP1", K::Enter, "main pump", K::Enter).Then([&] {
+        EXPECT_EQ(Row(15, 5, 5), "00002");  // moved on to the next reference
+    });
+    h.keys.Type("level", K::Enter).Then([&] {
+        EXPECT_EQ(Left(18), "Duplicate Mnemonic");
+        EXPECT_EQ(Right(13), "Used By 40001");
+    });
+    h.keys.Type(K::Enter, K::End, "PUMP2", K::Enter, K::Enter, K::Esc, "q", K::Enter, "P", "R");
+    Run();
+    const Image file = File();
+    EXPECT_EQ(file.Find({Section::Coils, 1})->Name(), "PUMP1");
+    EXPECT_EQ(std::string(file.Find({Section::Coils, 1})->Comment()).substr(0, 10), "main pump ");
+    EXPECT_EQ(file.Find({Section::Coils, 2})->Name(), "PUMP2");
+    EXPECT_FALSE(file.Find({Section::Coils, 3})->HasName());
+}
+
+TEST_F(SymbolsTest, NetworkCommentsAreEditedLineByLine) {
+    WriteFile(Image(Header{1, 0, 0, 0, 2}));
+    h.keys.Type("E", "N", "3", K::Enter).Then([&] {
+        EXPECT_EQ(Left(18), "Invalid Net Number");
+        EXPECT_EQ(Right(25), "INVALID RANGE CR TO CONT ");
+    });
+    h.keys.Type("x", K::Enter, "x", K::Enter).Then([&] { EXPECT_EQ(Left(23), "Network Number in Error"); });
+    h.keys.Type(K::Enter, "2", K::Enter, "START OF SEQUENCE", K::Enter, "second", K::Enter, K::Esc);
+    h.keys.Type("Q", K::Enter, K::Esc, "R");
+    Run();
+    const auto lines = mnemonic::ReadNetworkComment(h.files, "PUMP.MNE", 2);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(std::string((*lines)[0].Line()).substr(0, 18), "START OF SEQUENCE ");
+    EXPECT_EQ(std::string((*lines)[1].Line()).substr(0, 7), "second ");
+    EXPECT_TRUE((*lines)[2].IsBlank());
+}
+
+TEST_F(SymbolsTest, InsertAndDeleteWithinTheSectionOnly) {
+    Image image(Header{0, 0, 0, 10, 2});
+    for (int n = 1; n <= 10; ++n) image.Find({Section::HoldingRegisters, n})->SetComment("R" + std::to_string(n));
+    WriteFile(image);
+    // Insert 3 at 40005, then a delete that runs past the end is refused.
+    h.keys.Type("E", "I", K::Enter, "40005", K::Enter, "3", K::Enter).Then([&] {
+        EXPECT_EQ(Row(8, 30, 20), "╡ Insert Reference ╞"_cp);
+        EXPECT_EQ(Row(14, 33, 14), "Task Completed");
+    });
+    h.keys.Type(K::Enter, "D", K::Enter, "40009", K::Enter, "3", K::Enter).Then([&] {
+        EXPECT_EQ(Left(14), "Invalid Range ");
+    });
+    h.keys.Type(K::Enter, "D", K::Down, K::Enter, "2", K::Enter, "2", K::Enter).Then([&] {
+        EXPECT_EQ(Left(25), "INVALID RANGE CR TO CONT ");
+    });
+    h.keys.Type(K::Enter, K::Esc, "R");
+    Run();
+    const Image file = File();
+    const std::vector<std::string> want = {"R1", "R2", "R3", "R4", "", "", "", "R5", "R6", "R7"};
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_EQ(symbols::Trim(file.Find({Section::HoldingRegisters, n})->Comment()), want[n - 1]) << n;
+}
+
+TEST_F(SymbolsTest, AdjustAsksBeforeCuttingUsedEntries) {
+    h.keys.Type("A", K::Down, K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter)
+        .Then([&] { EXPECT_EQ(Left(19), "File does not exist"); });
+    h.keys.Type(K::Enter, K::Esc);
+    Image image(Header{8, 0, 0, 0, 1});
+    image.Find({Section::Coils, 8})->SetName("LAST");
+    h.keys.Then([&] { WriteFile(image); });
+    // Shrinking to 4 coils: refused at the question, then consented.
+    h.keys.Type("A");
+    TypeCounts({"4"});
+    h.keys.Type(K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter).Then([&] {
+        EXPECT_EQ(Row(12, 26, 27), "Entries In Use Will Be Lost");
+    });
+    h.keys.Type(K::Esc).Then([&] { EXPECT_EQ(File().Counts().coils, 8); });
+    h.keys.Type(K::Enter, K::Enter, K::Enter, "R");
+    Run();
+    const Image file = File();
+    EXPECT_EQ(file.Counts(), (Header{4, 0, 0, 0, 1}));
+    EXPECT_EQ(file.Records(), 1 + 4 + 5);
+}
+
+TEST_F(SymbolsTest, IndexCountsBytesAndReportsANullSource) {
+    h.keys.Type("I", K::Enter).Then([&] { EXPECT_EQ(Row(15, 33, 16), "Null Source File"); });
+    h.keys.Type(K::Enter);
+    Image image(Header{3, 0, 0, 2, 0});
+    image.Find({Section::Coils, 1})->SetName("pump");
+    image.Find({Section::Coils, 3})->SetName("ALARM");
+    image.Find({Section::HoldingRegisters, 2})->SetName("Pump2");
+    h.keys.Then([&] { WriteFile(image); });
+    h.keys.Type("I").Then([&] {
+        EXPECT_EQ(Row(8, 33, 14), "Creating Index");
+        EXPECT_EQ(Row(10, 32, 14), "File: PUMP.INX");
+    });
+    h.keys.Type(K::Enter).Then([&] {
+        EXPECT_EQ(Row(13, 32, 14), "Storage:    49");
+        EXPECT_EQ(Row(15, 33, 14), "Task Completed");
+    });
+    h.keys.Type(K::Enter, "R");
+    Run();
+    const mnemonic::Index index = mnemonic::LoadIndex(h.files, "PUMP.INX");
+    ASSERT_EQ(index.Records().size(), 7u);
+    EXPECT_EQ(std::string(index.Records()[4].name.data(), 5), "ALARM");
+    EXPECT_EQ(index.FindReference("PUMP2"), (Reference{Section::HoldingRegisters, 2}));
+}
+
+TEST_F(SymbolsTest, ExportAndImportThroughTheTextFile) {
+    Image image(Header{20, 0, 4, 0, 1});
+    image.Find({Section::Coils, 17})->SetName("VALVE");
+    image.Find({Section::Coils, 17})->SetComment("MAIN");
+    WriteFile(image);
+    h.keys.Type(K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Enter).Then([&] { EXPECT_EQ(Row(10, 21, 21), "Text File= laddmp.txt"); });
+    h.keys.Type(K::Down, K::Enter).Then([&] { EXPECT_EQ(Right(16), "Lines Written: 1"); });
+    h.keys.Then([&] {
+        auto lines = h.files.ReadLines("laddmp.txt");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(0, 16), "00017 VALVE MAIN");
+        h.files.WriteLines("in.txt", {"30002 LEVEL tank", "00000 ZERO", "00003 valve duplicate", "N0001:2 net"});
+    });
+    h.keys.Type(K::Enter, K::ShiftTab, K::Enter, "in.txt", K::Enter, K::Tab, K::Enter).Then([&] {
+        EXPECT_EQ(Row(7, 19, 17), "Lines Imported: 2");
+        EXPECT_EQ(Row(8, 19, 17), "Lines Skipped:  2");
+        EXPECT_EQ(Row(10, 19, 35), "Line 2     Illegal Reference Number");
+        EXPECT_EQ(Row(11, 19, 29), "Line 3     Duplicate Mnemonic");
+    });
+    h.keys.Type(K::Esc, K::Enter, "none.txt", K::Enter, K::Down, K::Enter).Then([&] {
+        EXPECT_EQ(Left(19), "Text File Not Found");
+    });
+    h.keys.Type(K::Enter, "R");
+    Run();
+    const Image file = File();
+    EXPECT_EQ(file.Find({Section::InputRegisters, 2})->Name(), "LEVEL");
+    EXPECT_EQ(file.Find({Section::Coils, 17})->Name(), "VALVE");
+    EXPECT_FALSE(file.Find({Section::Coils, 3})->HasName());
+    EXPECT_EQ(std::string(file.At(*mnemonic::NetworkLineRecord(file.Counts(), 1, 2)).Line()).substr(0, 4), "net ");
+}
+
+TEST_F(SymbolsTest, CopyChecksBothRanges) {
+    Image source(Header{5, 0, 0, 0, 0});
+    source.Find({Section::Coils, 2})->SetName("SRC2");
+    source.Find({Section::Coils, 2})->SetComment("from source");
+    mnemonic::SaveMnemonicFile(h.files, "OTHER.MNE", source);
+    WriteFile(Image(Header{0, 0, 0, 3, 0}));
+    h.keys.Type(K::Tab, K::Tab, K::Enter, "OTHER.MNE", K::Enter, K::Down, "00002", K::Enter, K::Down, "40003", K::Enter, K::Down,
+                "2", K::Enter, K::Down, K::Down, K::Down, K::Enter)
+        .Then([&] { EXPECT_EQ(Left(29), "Bad Range On Destination File"); });
+    h.keys.Type(K::Enter, K::Up, K::Up, K::Up, K::Up, "40002", K::Enter, K::Down, K::Down, "OLD", K::Enter, K::Down,
+                K::Enter)
+        .Then([&] { EXPECT_EQ(Row(15, 33, 14), "Task Completed"); });
+    h.keys.Type(K::Enter, K::Enter, K::Down, "00005", K::Enter, K::Down, K::Down, "2", K::Enter, K::Down, K::Down,
+                K::Down, K::Enter)
+        .Then([&] { EXPECT_EQ(Left(24), "Bad Range On Source File"); });
+    h.keys.Type(K::Enter, K::Esc, "R");
+    Run();
+    const Image file = File();
+    EXPECT_EQ(file.Find({Section::HoldingRegisters, 2})->Name(), "SRC2 ");
+    EXPECT_EQ(symbols::Trim(file.Find({Section::HoldingRegisters, 2})->Comment()), "OLD from source");
+    EXPECT_TRUE(file.Find({Section::HoldingRegisters, 1})->IsBlank());
+}
+
+}  // namespace
+}  // namespace symbols
