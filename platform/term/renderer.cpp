@@ -1,5 +1,7 @@
 #include "platform/term/renderer.h"
 
+#include <cstring>
+
 #include "platform/cp437.h"
 
 namespace plat::term {
@@ -61,7 +63,12 @@ std::string SgrParameters(uint8_t attr, bool monochrome) {
     return p;
 }
 
-Renderer::Renderer() = default;
+Renderer::Renderer() {
+    for (int a = 0; a < 256; ++a) {
+        sgrColour_[a] = SgrParameters(static_cast<uint8_t>(a), false);
+        sgrMono_[a] = SgrParameters(static_cast<uint8_t>(a), true);
+    }
+}
 
 void Renderer::SetSize(int rows, int cols) {
     if (rows != termRows_ || cols != termCols_) valid_ = false;
@@ -116,7 +123,9 @@ std::string Renderer::Render(const Screen& screen) {
         row_ = 0;
     }
     const auto& cells = screen.Cells();
-    for (int r = 1; r <= Screen::kRows; ++r) {
+    const auto& sgrOf = mono ? sgrMono_ : sgrColour_;
+    const bool unchanged = !full && std::memcmp(cells.data(), sent_.data(), sizeof sent_) == 0;
+    for (int r = 1; r <= Screen::kRows && !unchanged; ++r) {
         for (int c = 1; c <= Screen::kCols; ++c) {
             const size_t i = static_cast<size_t>((r - 1) * Screen::kCols + (c - 1));
             const Cell cell = cells[i];
@@ -125,7 +134,7 @@ std::string Renderer::Render(const Screen& screen) {
             if (row_ == r && c > col_ && c - col_ <= 3) {
                 bool same = true;
                 for (int g = col_; g < c && same; ++g)
-                    same = SgrParameters(cells[static_cast<size_t>((r - 1) * Screen::kCols + (g - 1))].attr, mono) == sgr_;
+                    same = sgrOf[cells[static_cast<size_t>((r - 1) * Screen::kCols + (g - 1))].attr] == sgr_;
                 if (same)
                     for (int g = col_; g < c; ++g) {
                         const Cell gc = cells[static_cast<size_t>((r - 1) * Screen::kCols + (g - 1))];
@@ -134,7 +143,7 @@ std::string Renderer::Render(const Screen& screen) {
                     }
             }
             MoveTo(out, r, c);
-            SetSgr(out, SgrParameters(cell.attr, mono));
+            SetSgr(out, sgrOf[cell.attr]);
             out += GlyphUtf8(ShownChar(cell, mono));
             sent_[i] = cell;
             // Without autowrap the cursor stays on column 80.

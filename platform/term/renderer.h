@@ -39,6 +39,7 @@ private:
     void MoveTo(std::string& out, int row, int col);
     void SetSgr(std::string& out, const std::string& params);
 
+    std::array<std::string, 256> sgrColour_, sgrMono_;
     std::array<Cell, Screen::kRows * Screen::kCols> sent_{};
     bool valid_ = false;
     bool monoSent_ = false;

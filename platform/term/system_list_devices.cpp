@@ -41,8 +41,13 @@ protected:
                 continue;
             }
             if (c == '\f' && !job_.started && out.empty()) continue;
-            char one[1] = {c};
-            out += Cp437ToUtf8(std::string_view(one, 1));
+            // Controls and ASCII pass; the rest become their glyphs.
+            if (static_cast<unsigned char>(c) < 0x80) {
+                out += c;
+            } else {
+                char one[1] = {c};
+                out += Cp437ToUtf8(std::string_view(one, 1));
+            }
             job_.started = true;
         }
         std::string_view rest = out;
