@@ -1,0 +1,178 @@
+// The transfers against KSIM over its pseudo-terminal: the real link, the
+// Linux serial port and the project files in a scratch directory.
+#include <gtest/gtest.h>
+
+#include "common/frame.h"
+#include "common/project_settings.h"
+#include "ksim_peer.h"
+#include "ladder/program.h"
+#include "link/link.h"
+#include "link/screen_ui.h"
+#include "pcxfer/project_files.h"
+#include "pcxfer/screens.h"
+#include "pcxfer/transfers.h"
+#include "platform/cp437.h"
+#include "platform/poll_clock.h"
+#include "platform/serial_linux.h"
+#include "platform/test/harness.h"
+
+namespace pcxfer::test {
+namespace {
+
+using namespace plat::literals;
+
+struct Station {
+    explicit Station(const std::string& dir, std::vector<std::string> ksimArgs = {"--pace", "off", "--reset-ms", "200"})
+        : ksim(dir, std::move(ksimArgs)), h(dir), port(clock, dir),
+          platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
+          frame(platform, {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26, .banner = {}}),
+          ui(platform, {}), link(port, ui), view(frame), channel(link, settings),
+          files(h.files, frame.Settings()), xfer(channel, view, files) {
+        frame.Settings() = common::CompleteSettings("PUMP", "LIB");
+    }
+
+    std::string settings = "COM1:19200,E,8,1,cs,ds,cd";
+    KsimPeer ksim;
+    plat::test::Harness h;
+    plat::RealPollClock clock;
+    plat::LinuxSerialPort port;
+    plat::Platform platform;
+    common::Frame frame;
+    plclink::ScreenLinkUi ui;
+    plclink::Link link;
+    ScreenTransferView view;
+    LinkChannel channel;
+    DiskProjectFiles files;
+    Transfers xfer;
+
+    Bytes File(const std::string& name) { return h.files.Exists(name) ? h.files.ReadAll(name) : Bytes{}; }
+    void Put(const std::string& name, const Bytes& b) { h.files.WriteAll(name, b); }
+    std::string Row(int row) { return h.screen.Text(row, 1, 80); }
+};
+
+// Two networks with a column whose mask needs the code byte, and a segment end.
+std::vector<ladder::Node> Program() {
+    using ladder::Node;
+    const auto blank = ladder::kBlankMnemonic;
+    return {Node{4, 0, blank},  Node{0, 1, blank},      Node{8, 256, blank}, Node{0, 0x1345, blank},
+            Node{7, 0, blank},  Node{7, 0, blank},      Node{12, 3, blank},  Node{5, 1, blank},
+            Node{4, 0, blank},  Node{0, 0x0003, blank}, Node{9, 300, blank}, Node{10, 301, blank},
+            Node{0, 1, blank},  Node{13, 4, blank}};
+}
+
+Bytes ProgramBytes() {
+    const auto nodes = Program();
+    return ladder::MemoryRecords(std::span<const ladder::Node>(nodes)).Bytes();
+}
+
+TEST(KsimTransfers, DownloadsAndUploadsGiveTheSameFiles) {
+    ScratchDir dir;
+    Station st(dir.path);
+    ASSERT_TRUE(st.ksim.Ready());
+    // The controller's own environment, then the project's files.
+    ASSERT_TRUE(st.xfer.UploadEnvironment());
+    const auto env = st.files.ReadEnvironment();
+    ASSERT_TRUE(env);
+    EXPECT_EQ(env->quantities.q0, st.ksim.Word(0, 53));
+
+    st.Put("PUMP", ProgramBytes());
+    StateFile sta = StateFile::Empty(env->quantities);
+    SetDiscrete(sta.coils, 17, true);
+    SetDiscrete(sta.coilDisables, 2, true);
+    sta.holdingRegisters[0] = 0xFFFF;
+    sta.inputRegisters[1] = 1234;
+    st.Put("PUMP.STA", EncodeStateFile(sta));
+    // Messages need message slots: 10 slots and 200 words.
+    st.ksim.Command("word 0 78 10");
+    st.ksim.Command("word 0 79 30000");
+    st.ksim.Command("word 0 145 200");
+    st.ksim.Command("word 0 146 30100");
+    st.ksim.Command("word 0 106 2");   // two segments: the segment end travels
+    const Words asc{0x8004, 1, 0x4142, 0x4300, 0x8003, 3, 0x5800};
+    st.Put("PUMP.ASC", EncodeWords(asc, ByteOrder::HighFirst));
+
+    ASSERT_TRUE(st.xfer.DownloadLadder());
+    EXPECT_FALSE(st.xfer.MultipleCoilFound());
+    ASSERT_TRUE(st.xfer.DownloadState());
+    ASSERT_TRUE(st.xfer.DownloadAscii());
+    EXPECT_NE(st.ksim.Command("get 00017").find("OK 1"), std::string::npos);
+    EXPECT_NE(st.ksim.Command("get 40001").find("OK 65535"), std::string::npos);
+    EXPECT_EQ(st.ksim.Word(0, 30002), 4);    // message 3 after message 1's four words
+    EXPECT_EQ(st.ksim.Word(0, 30001), 0xFFFF);
+    EXPECT_EQ(st.ksim.Word(0, 159), 3);
+    EXPECT_NE(st.ksim.Command("state").find("login=1"), std::string::npos);
+
+    // Back from the controller: the same bytes.
+    const Bytes ladderSent = st.File("PUMP"), staSent = st.File("PUMP.STA"), ascSent = st.File("PUMP.ASC");
+    st.h.files.DeleteIfExists("PUMP");
+    st.h.files.DeleteIfExists("PUMP.STA");
+    st.h.files.DeleteIfExists("PUMP.ASC");
+    ASSERT_TRUE(st.xfer.UploadComplete());
+    EXPECT_EQ(st.File("PUMP"), ladderSent);
+    EXPECT_EQ(st.File("PUMP.STA"), staSent);
+    EXPECT_EQ(st.File("PUMP.ASC"), ascSent);
+
+    // The configuration goes down and comes back unchanged.
+    const Bytes cfg = st.File("PUMP.CFG");
+    ASSERT_GE(cfg.size(), 352u);
+    st.h.keys.Type(plat::keys::Enter, plat::keys::Enter);
+    ASSERT_TRUE(st.xfer.DownloadConfig());
+    st.h.files.DeleteIfExists("PUMP.CFG");
+    ASSERT_TRUE(st.xfer.UploadConfig());
+    // Words 101-105 are the live status (the Start left the controller running).
+    auto withoutStatus = [](Bytes b) {
+        std::fill(b.begin() + 2 * 101, b.begin() + 2 * 106, 0);
+        return b;
+    };
+    EXPECT_EQ(withoutStatus(st.File("PUMP.CFG")), withoutStatus(cfg));
+    EXPECT_NE(st.ksim.Command("state").find("running=1"), std::string::npos);
+}
+
+TEST(KsimTransfers, NoReplyMidUploadKeepsTheOldFile) {
+    ScratchDir dir;
+    Station st(dir.path);
+    ASSERT_TRUE(st.ksim.Ready());
+    st.Put("PUMP.CFG", Bytes{1, 2, 3, 4});
+    ASSERT_NE(st.ksim.Command("fault drop@sub=3,nth=5").find("OK"), std::string::npos);
+    st.h.keys.Type(plat::keys::Enter, plat::keys::Enter);   // the link's message, the kept file
+    EXPECT_FALSE(st.xfer.UploadConfig());
+    EXPECT_EQ(st.File("PUMP.CFG"), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(st.h.screen.Text(16, 20, 28), "Upload Failed: Old File Kept");
+}
+
+TEST(KsimTransfers, BusyStopIsPolledAndNakEndsTheLadder) {
+    ScratchDir dir;
+    Station st(dir.path);
+    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.xfer.UploadEnvironment());
+    st.Put("PUMP", ProgramBytes());
+    st.ksim.Command("fault busy:2@sub=1,once");
+    ASSERT_TRUE(st.xfer.DownloadLadder());
+    EXPECT_NE(st.ksim.Command("state").find("running=0"), std::string::npos);
+
+    st.ksim.Command("fault clear");
+    st.ksim.Command("fault nak@sub=7,nth=3");
+    // "NAK to message", then the network message, then the abort.
+    st.h.keys.Type(plat::keys::Enter)
+        .Then([&] { EXPECT_EQ(st.h.screen.Text(16, 20, 27), "NAK Recieved in Network:  1"); })
+        .Type(plat::keys::Enter)
+        .Then([&] { EXPECT_EQ(st.h.screen.Text(16, 20, 19), "Download Aborted..."); })
+        .Type(plat::keys::Enter);
+    EXPECT_FALSE(st.xfer.DownloadLadder());
+    EXPECT_EQ(st.h.keys.Pending(), 0u);
+}
+
+TEST(KsimTransfers, DamagedCheckValueIsNeverData) {
+    ScratchDir dir;
+    Station st(dir.path);
+    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.xfer.UploadConfig());
+    const Bytes good = st.File("PUMP.CFG");
+    st.ksim.Command("fault badcrc@sub=3,nth=4,once");
+    st.h.keys.Type(plat::keys::Enter);   // the port error box: retry
+    ASSERT_TRUE(st.xfer.UploadConfig());
+    EXPECT_EQ(st.File("PUMP.CFG"), good);
+}
+
+}  // namespace
+}  // namespace pcxfer::test
