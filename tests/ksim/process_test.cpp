@@ -1,0 +1,332 @@
+// KSIM as a process: the link in the project directory, the pseudo-terminal
+// as a client opens it, the control socket, the image between runs, signals.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "ksim/model.h"
+#include "tests/ksim/client.h"
+
+namespace ksimtest {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string KsimPath() {
+    const char* bin = std::getenv("KELDRIN_BIN");
+    return fs::absolute(std::string(bin ? bin : "build/bin") + "/KSIM").string();
+}
+
+class KsimProcess {
+public:
+    explicit KsimProcess(const fs::path& dir) : dir_(dir) {}
+    ~KsimProcess() {
+        ClosePort();
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) close(out_);
+    }
+
+    // Starts KSIM in the directory and waits for its "KSIM ready" line.
+    bool Start(std::vector<std::string> args) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return false;
+        std::string path = KsimPath();
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(pipeFds[1], 1);
+            close(pipeFds[0]);
+            if (chdir(dir_.c_str()) != 0) _exit(127);
+            std::vector<char*> argv{path.data()};
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(path.c_str(), argv.data());
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        out_ = pipeFds[0];
+        std::string line = ReadOutput(5000);
+        return line.rfind("KSIM ready", 0) == 0;
+    }
+
+    std::string ReadOutput(int timeoutMs) {
+        std::string text;
+        auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (text.find('\n') == std::string::npos && Clock::now() < until) {
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            char b[256];
+            ssize_t n = read(out_, b, sizeof b);
+            if (n <= 0) break;
+            text.append(b, n);
+        }
+        return text;
+    }
+
+    bool OpenPort(const std::string& name = "COM1", speed_t speed = B9600) {
+        port_ = open((dir_ / name).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (port_ < 0) return false;
+        termios t;
+        tcgetattr(port_, &t);
+        cfmakeraw(&t);
+        cfsetispeed(&t, speed);
+        cfsetospeed(&t, speed);
+        return tcsetattr(port_, TCSANOW, &t) == 0;
+    }
+    void ClosePort() {
+        if (port_ >= 0) close(port_);
+        port_ = -1;
+    }
+
+    // Writes a frame and reads one reply by its length; empty on time-out.
+    Bytes Exchange(const Bytes& frame, int timeoutMs = 2000) {
+        if (write(port_, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) return {};
+        Bytes reply;
+        auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < until) {
+            size_t want = ReplyLength(reply);
+            if (want && reply.size() >= want) break;
+            pollfd p{port_, POLLIN, 0};
+            if (poll(&p, 1, 10) <= 0) continue;
+            uint8_t b[300];
+            ssize_t n = read(port_, b, want ? std::min(sizeof b, want - reply.size()) : 3 - reply.size());
+            if (n > 0) reply.insert(reply.end(), b, b + n);
+        }
+        return reply;
+    }
+
+    // One control command; all lines up to the OK or ERR line.
+    std::string Control(const std::string& command) {
+        int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::string path = (dir_ / "ksim.sock").string();
+        std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+        if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(s);
+            return "no socket";
+        }
+        std::string line = command + "\n", text;
+        if (write(s, line.data(), line.size()) < 0) return "write failed";
+        auto until = Clock::now() + std::chrono::seconds(5);
+        auto done = [&text] {
+            size_t last = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
+            std::string tail = text.substr(last == std::string::npos ? 0 : last + 1);
+            return !text.empty() && text.back() == '\n' && (tail.rfind("OK", 0) == 0 || tail.rfind("ERR", 0) == 0);
+        };
+        while (!done() && Clock::now() < until) {
+            pollfd p{s, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            char b[4096];
+            ssize_t n = read(s, b, sizeof b);
+            if (n <= 0) break;
+            text.append(b, n);
+        }
+        close(s);
+        return text;
+    }
+
+    int Terminate(int signal = SIGTERM) {
+        kill(pid_, signal);
+        return Wait();
+    }
+    int Wait() {
+        int status = 0;
+        for (int i = 0; i < 500; ++i) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            timespec pause{0, 10'000'000};
+            nanosleep(&pause, nullptr);
+        }
+        return -1;
+    }
+
+private:
+    fs::path dir_;
+    pid_t pid_ = -1;
+    int out_ = -1, port_ = -1;
+};
+
+class KsimProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("ksim-proc-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::vector<std::string> Fast(std::vector<std::string> more = {}) {
+        std::vector<std::string> args{"--dir", ".", "--pace", "off", "--reset-ms", "0", "--control", "ksim.sock"};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+    fs::path dir_;
+};
+
+TEST_F(KsimProcessTest, LinksThePortAnswersAndCleansUpOnSigterm) {
+    KsimProcess ksim(dir_);
+    ASSERT_TRUE(ksim.Start(Fast()));
+    ASSERT_TRUE(fs::is_symlink(dir_ / "COM1"));
+    EXPECT_THAT(fs::read_symlink(dir_ / "COM1").string(), ::testing::StartsWith("/dev/pts/"));
+    ASSERT_TRUE(ksim.OpenPort());
+    EXPECT_EQ(Hex(ksim.Exchange(Programming(25))), "017E021900ABB8");
+    // The suite closes the port around every transfer.
+    ksim.ClosePort();
+    ASSERT_TRUE(ksim.OpenPort());
+    EXPECT_EQ(Hex(ksim.Exchange(Poll())), Hex(Frame({1, 14, 3, 2, 0, 0})));
+    EXPECT_EQ(ksim.Terminate(SIGTERM), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "COM1")));
+    EXPECT_FALSE(fs::exists(dir_ / "ksim.sock"));
+    EXPECT_TRUE(fs::exists(dir_ / "KSIM.IMG"));
+}
+
+TEST_F(KsimProcessTest, SecondPortAndAnotherStation) {
+    KsimProcess ksim(dir_);
+    ASSERT_TRUE(ksim.Start(Fast({"--port", "COM2", "--station", "2"})));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "COM1")));
+    ASSERT_TRUE(ksim.OpenPort("COM2"));
+    EXPECT_TRUE(ksim.Exchange(Programming(25), 300).empty()) << "station 1 is not this controller";
+    EXPECT_EQ(Hex(ksim.Exchange(Programming(25, {}, 126, 2))), Hex(Frame({2, 126, 2, 25, 0})));
+    EXPECT_EQ(ksim.Terminate(SIGINT), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "COM2")));
+}
+
+TEST_F(KsimProcessTest, ControlSocketReadsWritesArmsAndQuits) {
+    KsimProcess ksim(dir_);
+    ASSERT_TRUE(ksim.Start(Fast()));
+    ASSERT_TRUE(ksim.OpenPort());
+    EXPECT_EQ(ksim.Control("set 10001 1"), "OK\n");
+    EXPECT_EQ(ksim.Control("get 10001"), "OK 1\n");
+    EXPECT_EQ(ksim.Control("set 40001 -1"), "OK\n");
+    EXPECT_EQ(ReplyWords(ksim.Exchange(ReadWords(0x8000 + 48, 1))), std::vector<uint16_t>{0xFFFF});
+    EXPECT_EQ(ksim.Control("word 0 53"), "OK 256\n");
+    EXPECT_EQ(ksim.Control("word 15 16"), "OK 32768\n") << "input 10001 is bit 15 of state word 16";
+    EXPECT_THAT(ksim.Control("state"), ::testing::StartsWith("OK running=0 portstop=1 login=0 dim=0"));
+    EXPECT_THAT(ksim.Control("fault drop@once"), ::testing::StartsWith("OK rule#1 drop@once"));
+    EXPECT_TRUE(ksim.Exchange(Programming(25), 300).empty());
+    EXPECT_EQ(Hex(ksim.Exchange(Programming(25))), "017E021900ABB8");
+    EXPECT_THAT(ksim.Control("trace 20"), ::testing::HasSubstr("RX 017E0119A19A 126/25 Login"));
+    EXPECT_THAT(ksim.Control("dump logic"), ::testing::HasSubstr(" 2705 END OF LOGIC"));
+    EXPECT_THAT(ksim.Control("get 00999"), ::testing::StartsWith("ERR"));
+    EXPECT_THAT(ksim.Control("bogus"), ::testing::StartsWith("ERR"));
+    EXPECT_EQ(ksim.Control("quit"), "OK\n");
+    EXPECT_EQ(ksim.Wait(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "COM1")));
+}
+
+TEST_F(KsimProcessTest, ImageCarriesTheControllerAcrossRestartsUnlessReset) {
+    {
+        KsimProcess ksim(dir_);
+        ASSERT_TRUE(ksim.Start(Fast()));
+        ASSERT_TRUE(ksim.OpenPort());
+        ksim.Exchange(Programming(25));
+        EXPECT_EQ(ksim.Exchange(WriteLogic(2705, {{4, 0}, {0, 0x0101}, {8, 256}, {5, 0}})).at(1), 126);
+        ksim.Exchange(Programming(2));
+        EXPECT_EQ(ksim.Control("quit"), "OK\n");
+        EXPECT_EQ(ksim.Wait(), 0);
+    }
+    {
+        KsimProcess ksim(dir_);
+        ASSERT_TRUE(ksim.Start(Fast()));
+        ASSERT_TRUE(ksim.OpenPort());
+        Bytes logic = ksim.Exchange(ReadLogic(2705, 4));
+        EXPECT_EQ(Hex(Bytes(logic.begin() + 8, logic.end() - 2)), "040000000101080100050000");
+        EXPECT_EQ(ksim.Exchange(Poll()).at(3), 1) << "running again, not logged in";
+        EXPECT_EQ(ksim.Terminate(), 0);
+    }
+    {
+        KsimProcess dump(dir_);
+        // --dump prints and ends without opening a port.
+        ASSERT_FALSE(dump.Start({"--dump", "KSIM.IMG", "logic"}));
+    }
+    {
+        KsimProcess ksim(dir_);
+        ASSERT_TRUE(ksim.Start(Fast({"--reset"})));
+        ASSERT_TRUE(ksim.OpenPort());
+        Bytes logic = ksim.Exchange(ReadLogic(2705, 1));
+        EXPECT_EQ(Hex(Bytes(logic.begin() + 8, logic.end() - 2)), "050000");
+        EXPECT_EQ(ksim.Terminate(), 0);
+    }
+}
+
+TEST_F(KsimProcessTest, DumpListsTheImage) {
+    {
+        KsimProcess ksim(dir_);
+        ASSERT_TRUE(ksim.Start(Fast()));
+        EXPECT_EQ(ksim.Control("set 00017 1"), "OK\n");
+        EXPECT_EQ(ksim.Terminate(), 0);
+    }
+    std::string command = "cd " + dir_.string() + " && " + KsimPath() + " --dump KSIM.IMG state > state.txt && " +
+                          KsimPath() + " --dump KSIM.IMG config > config.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream state(dir_ / "state.txt");
+    std::string first;
+    std::getline(state, first);
+    EXPECT_EQ(first, "00017 ON");
+    std::ifstream config(dir_ / "config.txt");
+    std::string text((std::istreambuf_iterator<char>(config)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, ::testing::HasSubstr("   63 8020 32800"));
+}
+
+TEST_F(KsimProcessTest, ConfigurationAndLadderFromFiles) {
+    std::vector<uint16_t> table = ksim::BuildK12Configuration({.messages = 10, .messageWords = 200});
+    std::ofstream cfg(dir_ / "PLANT.CFG", std::ios::binary);
+    for (uint16_t w : table) cfg.put(static_cast<char>(w >> 8)), cfg.put(static_cast<char>(w & 0xFF));
+    cfg.close();
+    std::ofstream ladder(dir_ / "PLANT", std::ios::binary);
+    ladder.write("\x04\x00\x00     \x00\x01\x01     \x08\x00\x01     ", 24);
+    ladder.close();
+    KsimProcess ksim(dir_);
+    ASSERT_TRUE(ksim.Start(Fast({"--cfg", "PLANT.CFG", "--ladder", "PLANT"})));
+    ASSERT_TRUE(ksim.OpenPort());
+    EXPECT_EQ(ReplyWords(ksim.Exchange(ReadWords(74, 2))), (std::vector<uint16_t>{1101, 2915}));
+    Bytes logic = ksim.Exchange(ReadLogic(2915, 4));
+    EXPECT_EQ(Hex(Bytes(logic.begin() + 8, logic.end() - 2)), "040000000101080100050000");
+    EXPECT_EQ(ksim.Terminate(), 0);
+}
+
+TEST_F(KsimProcessTest, RepliesTakeTheirLineTime) {
+    KsimProcess ksim(dir_);
+    ASSERT_TRUE(ksim.Start({"--dir", ".", "--pace", "real", "--reply-delay-ms", "5"}));
+    ASSERT_TRUE(ksim.OpenPort("COM1", B9600));
+    auto start = Clock::now();
+    Bytes reply = ksim.Exchange(ReadWords(53, 15));
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    ASSERT_EQ(reply.size(), 40u);
+    // 10 request bytes and 40 reply bytes of 11 bits at 9600 baud, plus 5 ms.
+    EXPECT_GE(ms, (10 + 40) * 11.0 / 9.6 + 5 - 1);
+    EXPECT_EQ(ksim.Terminate(), 0);
+}
+
+TEST_F(KsimProcessTest, BadOptionsAreRefused) {
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--port", "COM3"}, {"--fault", "explode"},
+                                          {"--pace", "fast"}, {"--frobnicate"}}) {
+        KsimProcess ksim(dir_);
+        EXPECT_FALSE(ksim.Start(bad)) << bad[0];
+        EXPECT_EQ(ksim.Wait(), 2) << bad[0];
+    }
+}
+
+}  // namespace
+}  // namespace ksimtest
