@@ -8,11 +8,7 @@ namespace {
 TEST(KeldrinE2e, BannerScreensThenTheMainMenuRuns) {
     e2e::TmuxSession t;
     t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\n");
-    std::string ini;
-    for (int v : {0, 14, 1, 1, 14, 15, 0, 15, 30, 1, 4, 15, 14, 0, 14, 15, 15, 4,
-                  15, 0, 15, 0, 15, 15, 15, 14, 15, 9, 15, 0, 14, 0, 14, 1, 0, 1})
-        ini += " " + std::to_string(v) + " \r\n";
-    t.WriteFile("VKT7.INI", ini);
+    t.WriteDefaultColours();
     t.CopyHelpFiles();
     t.Start("KELDRIN");
     ASSERT_TRUE(t.WaitFor("Z.A.N.")) << t.Capture();

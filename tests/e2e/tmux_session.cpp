@@ -97,6 +97,14 @@ void TmuxSession::CopyHelpFiles() const {
         fs::copy_file(data / f, fs::path(dir_) / f, fs::copy_options::overwrite_existing);
 }
 
+void TmuxSession::WriteDefaultColours() const {
+    std::string ini;
+    for (int v : {0, 14, 1, 1, 14, 15, 0, 15, 30, 1, 4, 15, 14, 0, 14, 15, 15, 4,
+                  15, 0, 15, 0, 15, 15, 15, 14, 15, 9, 15, 0, 14, 0, 14, 1, 0, 1})
+        ini += " " + std::to_string(v) + " \r\n";
+    WriteFile("VKT7.INI", ini);
+}
+
 void TmuxSession::Start(std::string_view program) {
     const std::string exe = fs::absolute(fs::path(BinDir()) / std::string(program)).string();
     Run("tmux -S " + ShellQuote(socket_) + " -f " + ShellQuote(dir_ + "/.tmux.conf") +

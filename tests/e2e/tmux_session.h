@@ -4,6 +4,7 @@
 //   e2e::TmuxSession t;                          // fresh scratch directory
 //   t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\n");
 //   t.CopyHelpFiles();
+//   t.WriteDefaultColours();
 //   t.Start("LADEDIT");                          // from $KELDRIN_BIN
 //   ASSERT_TRUE(t.WaitFor("Ladder Program"));    // screen text, UTF-8
 //   t.Keys({"M-h"});                             // tmux key names
@@ -42,10 +43,15 @@ public:
     bool Exists(std::string_view name) const;
     // SHINX and SHELP from the build (build/data).
     void CopyHelpFiles() const;
+    // VKT7.INI with the default colour table, so no program stops to say it
+    // is missing.
+    void WriteDefaultColours() const;
 
     // Starts build/bin/<program> in the scratch directory.
     void Start(std::string_view program);
     // tmux key names: "Enter", "Escape", "Up", "F1", "PPage", "C-PPage", "M-h", "BTab" ...
+    // Escape followed at once by another key reads as an Alt key, as in any
+    // terminal: wait for the screen to answer the Escape first.
     void Keys(const std::vector<std::string>& keys);
     // Literal text, typed key by key.
     void Type(std::string_view text);

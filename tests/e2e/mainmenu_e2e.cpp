@@ -1,0 +1,33 @@
+// MAINMENU in a real terminal: help, choosing a project, leaving to the shell.
+#include <gtest/gtest.h>
+
+#include "tmux_session.h"
+
+namespace {
+
+TEST(MainMenuE2e, HelpProjectAndQuit) {
+    e2e::TmuxSession t;
+    t.CopyHelpFiles();  // no VKT7.INI: the main menu says so once and goes on
+    t.Start("MAINMENU");
+    ASSERT_TRUE(t.WaitFor("Color Configuration File Missing: VKT7.INI")) << t.Capture();
+    t.Keys({"Space"});
+    ASSERT_TRUE(t.WaitFor("Project base:    (none)")) << t.Capture();
+
+    t.Keys({"Tab", "M-h"});
+    ASSERT_TRUE(t.WaitFor("PROJECT - choose the project.")) << t.Capture();
+    EXPECT_NE(t.Row(14).find("╔═╡ Help Screen ╞"), std::string::npos) << t.Capture();
+    t.Keys({"Escape"});  // Esc and a key sent at once would read as an Alt key
+    ASSERT_TRUE(t.WaitFor("SYMBOLS    Mnemonics")) << t.Capture();
+    t.Keys({"p"});
+    t.Type("PUMP");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Project base:    PUMP")) << t.Capture();
+    EXPECT_EQ(t.ReadFile("VKT7.CFG"), "PUMP\r\nLIBRARY\r\n");
+
+    t.Keys({"q"});
+    ASSERT_TRUE(t.WaitFor("Leave Main Menu?")) << t.Capture();
+    t.Keys({"Enter"});
+    EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+}
+
+}  // namespace
