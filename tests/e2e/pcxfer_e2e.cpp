@@ -1,0 +1,96 @@
+// PCXFER in a real terminal, talking to KSIM over its pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "tmux_session.h"
+
+namespace {
+
+// KSIM in the session's directory, linked there as COM1.
+struct Simulator {
+    explicit Simulator(const e2e::TmuxSession& t) : dir(t.Dir()) {
+        const std::string command = "cd " + e2e::ShellQuote(dir) + " && { " +
+                                    e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/KSIM") +
+                                    " --pace off --image none --reset-ms 200 >ksim.log 2>&1 & echo $! >ksim.pid; }";
+        ok = std::system(command.c_str()) == 0;
+        for (int i = 0; ok && i < 200 && !t.Exists("COM1"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ok = ok && t.Exists("COM1");
+    }
+    ~Simulator() {
+        std::ifstream in(dir + "/ksim.pid");
+        int pid = 0;
+        if (in >> pid && pid > 0) kill(pid, SIGTERM);
+    }
+    std::string dir;
+    bool ok = false;
+};
+
+void LayOutDemo(e2e::TmuxSession& t) {
+    t.CopyHelpFiles();
+    const std::string tool = e2e::TmuxSession::BinDir() + "/../tools/mkdemo_settings";
+    const std::string command = e2e::ShellQuote(tool) + " " + e2e::ShellQuote(t.Dir());
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::string Base(const e2e::TmuxSession& t) {
+    std::string cfg = t.ReadFile("VKT7.CFG");
+    return cfg.substr(0, cfg.find_first_of("\r\n"));
+}
+
+TEST(PcxferE2e, CommandsStatusAndAnUploadAgainstKsim) {
+    e2e::TmuxSession t;
+    LayOutDemo(t);
+    Simulator ksim(t);
+    ASSERT_TRUE(ksim.ok);
+    t.Start("PCXFER");
+    ASSERT_TRUE(t.WaitFor("╡ Upload/Download Program ╞")) << t.Capture();
+    EXPECT_EQ(t.Row(1).substr(0, 39), " Param   Upload  Dload   Commd   Return");
+    EXPECT_NE(t.Row(25).find("File: " + Base(t)), std::string::npos) << t.Capture();
+
+    // The command level: E is Exec, Envir is reached with the arrows.
+    t.Type("C");
+    ASSERT_TRUE(t.WaitFor(" Log     Exec    Clear   Debug   Spec    Envir   Prev")) << t.Capture();
+    t.Type("E");
+    ASSERT_TRUE(t.WaitFor("Start")) << t.Capture();
+    EXPECT_NE(t.Row(5).find("Stop"), std::string::npos) << t.Capture();
+    t.Keys({"Escape", "Right", "Right", "Right", "Right", "Enter"});
+    ASSERT_TRUE(t.WaitFor("Reference Sizes")) << t.Capture();
+    EXPECT_NE(t.Row(8).find("0xxxx's    256"), std::string::npos) << t.Capture();
+    t.Keys({"Escape"});
+
+    // Stop while logged out only shows the status.
+    t.Keys({"Left", "Left", "Left", "Left"});
+    t.Type("E");
+    t.Keys({"Down", "Enter"});
+    ASSERT_TRUE(t.WaitFor("NOT LOGGED IN")) << t.Capture();
+    t.Keys({"Enter"});
+
+    // Login, then the status of a stopped controller.
+    t.Type("L");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Controller:")) << t.Capture();
+    EXPECT_EQ(t.Capture().find("NOT LOGGED IN"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(9).find("STOP"), std::string::npos) << t.Capture();
+    t.Keys({"Enter"});
+
+    // Back to the first bar and upload the configuration.
+    t.Type("P");
+    ASSERT_TRUE(t.WaitFor(" Param   Upload")) << t.Capture();
+    t.Type("U");
+    ASSERT_TRUE(t.WaitFor("Environment")) << t.Capture();
+    t.Keys({"Down", "Down", "Down", "Down", "Down", "Enter"});
+    for (int i = 0; i < 300 && t.ReadFile(Base(t) + ".CFG").size() < 352; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(t.ReadFile(Base(t) + ".CFG").size(), 544u);
+
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
+    EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
+}
+
+}  // namespace
