@@ -218,7 +218,15 @@ LinkStatus Link::Transact(const LinkRequest& request, bool send, int periods) {
         if (send) {
             lastFrame_ = BuildFrame(request.bytes);
             port_.Discard();
-            port_.Write(lastFrame_);
+            // A line that takes no bytes (the adapter pulled out, the far end
+            // of a pseudo-terminal gone) is a controller that does not answer.
+            try {
+                port_.Write(lastFrame_);
+            } catch (const plat::IoError&) {
+                lastInput_.clear();
+                TraceExchange(true);
+                return Classify(request, false);
+            }
         }
         lastInput_ = Collect(periods);
         TraceExchange(send);

@@ -46,9 +46,14 @@ public:
             kill(child_, SIGTERM);
             waitpid(child_, nullptr, 0);
         }
-        close(master_);
+        if (master_ >= 0) close(master_);
     }
     const std::string& SlavePath() const { return slave_; }
+    // The far end goes away, as when the simulator ends.
+    void HangUp() {
+        close(master_);
+        master_ = -1;
+    }
     int64_t CharacterNanos() const { return charNanos_; }
 
     // Answers `requests` frames, then ends.

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "link/link.h"
 #include "paced_peer.h"
@@ -223,6 +224,15 @@ TEST_F(PtyLink, AdapterBatchesOf16msAreReceivedWhole) {
     }
     EXPECT_TRUE(peer.Finish());
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(PtyLink, LineThatIsGoneIsAControllerThatDoesNotAnswer) {
+    auto peer = std::make_unique<PacedPeer>(19200);
+    Attach(*peer);
+    ASSERT_TRUE(link.OpenLinkPort("COM1:19200,e,7,1,cs,ds,cd"));
+    peer->HangUp();
+    EXPECT_EQ(link.Exchange(link.Requests().Login()), LinkStatus::NoResponse);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"No Response From Controller|Output   017E0119A19A"});
 }
 
 TEST_F(PtyLink, SilentControllerEndsAfterTheFirstByteBudget) {
