@@ -31,3 +31,18 @@ TEST(MainMenuE2e, HelpProjectAndQuit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainMenuE2e, SmallTerminalShowsAMessageUntilEnlarged) {
+    e2e::TmuxSession t;
+    t.WriteDefaultColours();
+    t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\n");
+    t.Start("MAINMENU", 60, 20);
+    ASSERT_TRUE(t.WaitFor("Terminal too small: need 80x25")) << t.Capture();
+    t.Resize(80, 25);
+    ASSERT_TRUE(t.WaitFor("Project base:    PUMP")) << t.Capture();
+    EXPECT_EQ(t.ReadFile("VKT7.CFG"), "PUMP\r\nLIB\r\n");
+}
+
+}  // namespace

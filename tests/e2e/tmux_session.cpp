@@ -105,12 +105,17 @@ void TmuxSession::WriteDefaultColours() const {
     WriteFile("VKT7.INI", ini);
 }
 
-void TmuxSession::Start(std::string_view program) {
+void TmuxSession::Start(std::string_view program, int cols, int rows) {
     const std::string exe = fs::absolute(fs::path(BinDir()) / std::string(program)).string();
     Run("tmux -S " + ShellQuote(socket_) + " -f " + ShellQuote(dir_ + "/.tmux.conf") +
-        " new-session -d -x 80 -y 25 -c " + ShellQuote(dir_) + " " +
+        " new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -c " +
+        ShellQuote(dir_) + " " +
         ShellQuote("exec " + ShellQuote(exe)) + " 2>&1");
     started_ = true;
+}
+
+void TmuxSession::Resize(int cols, int rows) {
+    Tmux("resize-window -t 0 -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }
 
 void TmuxSession::Keys(const std::vector<std::string>& keys) {

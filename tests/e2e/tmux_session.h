@@ -47,8 +47,11 @@ public:
     // is missing.
     void WriteDefaultColours() const;
 
-    // Starts build/bin/<program> in the scratch directory.
-    void Start(std::string_view program);
+    // Starts build/bin/<program> in the scratch directory, in a terminal of
+    // 80x25 unless told otherwise.
+    void Start(std::string_view program, int cols = 80, int rows = 25);
+    // Resizes the terminal, as a user dragging the window.
+    void Resize(int cols, int rows);
     // tmux key names: "Enter", "Escape", "Up", "F1", "PPage", "C-PPage", "M-h", "BTab" ...
     // Escape followed at once by another key reads as an Alt key, as in any
     // terminal: wait for the screen to answer the Escape first.
