@@ -1,6 +1,10 @@
 // KELDRIN in a real terminal: the logo, the notice, then the main menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
 #include "tmux_session.h"
 
 namespace {
@@ -23,6 +27,40 @@ TEST(KeldrinE2e, BannerScreensThenTheMainMenuRuns) {
     EXPECT_NE(t.Row(3).find("╡ Main Menu ╞"), std::string::npos) << t.Capture();
     t.Keys({"q", "Enter"});
     EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road of a session on the demo project: banner, main menu, the
+// ladder editor (which completes VKT7.CFG), and back to the main menu.
+TEST(KeldrinE2e, DemoProjectFromTheBannerToTheEditorAndBack) {
+    e2e::TmuxSession t;
+    if (!std::filesystem::exists(e2e::TmuxSession::BinDir() + "/LADEDIT")) GTEST_SKIP() << "no LADEDIT";
+    t.CopyHelpFiles();
+    const auto tools = std::filesystem::path(e2e::TmuxSession::BinDir()) / ".." / "tools";
+    for (const auto& tool : std::filesystem::directory_iterator(tools)) {
+        if (tool.path().filename().string().rfind("mkdemo_", 0) != 0) continue;
+        const std::string command = e2e::ShellQuote(tool.path().string()) + " " + e2e::ShellQuote(t.Dir());
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    t.Start("KELDRIN");
+    ASSERT_TRUE(t.WaitFor("Z.A.N.")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Version 2.09")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Project base:    DEMO")) << t.Capture();
+    t.Keys({"Enter"});  // LADEDIT is the first program of the list
+    ASSERT_TRUE(t.WaitFor("╡ Ladder Program ╞")) << t.Capture();
+    EXPECT_EQ(t.CurrentCommand(), "LADEDIT");
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Exiting Editor Are Changes Saved?")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Project base:    DEMO")) << t.Capture();
+    EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
+    const std::string cfg = t.ReadFile("VKT7.CFG");
+    EXPECT_EQ(std::count(cfg.begin(), cfg.end(), '\n'), 13) << cfg;
 }
 
 }  // namespace
