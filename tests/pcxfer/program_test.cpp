@@ -1,0 +1,132 @@
+// PCXFER's screens and commands, headless: a scripted keyboard, the memory
+// screen and a serial port that answers like a controller.
+#include <gtest/gtest.h>
+
+#include "common/colour_table.h"
+#include "link/frame.h"
+#include "link/settings.h"
+#include "pcxfer/pcxfer.h"
+#include "platform/cp437.h"
+#include "platform/test/harness.h"
+
+namespace pcxfer::test {
+namespace {
+
+using namespace plat::literals;
+namespace K = plat::keys;
+
+struct ProgramFixture : ::testing::Test {
+    plat::test::Harness h;
+    uint16_t status101 = 0x0140, status105 = 0x8000;
+
+    ProgramFixture() {
+        h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
+        h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+        // Every request gets its header back; the status read gets words 101-105.
+        h.serial.respond = [this](std::span<const uint8_t> frame) {
+            std::vector<uint8_t> reply(frame.begin(), frame.end() - 2);
+            if (reply.size() >= 8 && reply[1] == 126 && reply[3] == 3) {
+                reply.resize(8);
+                const uint16_t w[5] = {status101, 0, 0, 0, status105};
+                for (uint16_t v : w) {
+                    reply.push_back(static_cast<uint8_t>(v >> 8));
+                    reply.push_back(static_cast<uint8_t>(v & 0xFF));
+                }
+            }
+            return plclink::BuildFrame(reply);
+        };
+    }
+    std::vector<std::vector<uint8_t>> Requests() const {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& f : h.serial.frames) out.emplace_back(f.begin(), f.end() - 2);
+        return out;
+    }
+};
+
+TEST_F(ProgramFixture, StartsCompletingTheSettingsAndEndsOnEsc) {
+    h.keys.Then([&] {
+        EXPECT_EQ(h.screen.Text(3, 26, 27), "╡ Upload/Download Program ╞"_cp);
+        EXPECT_EQ(h.screen.Text(1, 1, 39), " Param   Upload  Dload   Commd   Return");
+        EXPECT_EQ(h.screen.Text(25, 2, 12), "  File: PUMP");
+        EXPECT_EQ(h.screen.Text(5, 80, 1), "V");
+    });
+    h.keys.Type(K::Esc);
+    const auto r = h.Run(RunPcxfer);
+    EXPECT_EQ(r.next, "MAINMENU");
+    const auto lines = h.files.ReadLines("VKT7.CFG");
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[2], "PUMP.MNE");
+    EXPECT_EQ(lines[4], "");    // list device
+    EXPECT_EQ(lines[11], "");   // serial settings
+}
+
+TEST_F(ProgramFixture, RightWrapsFromReturnToParam) {
+    h.keys.Type(K::Right, K::Right, K::Right, K::Right, K::Right, K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(8, 32, 16), "Comm. Parameters"); })
+        .Type(K::Esc, K::Esc);
+    EXPECT_EQ(h.Run(RunPcxfer).next, "MAINMENU");
+}
+
+TEST_F(ProgramFixture, CommandsLoggedOutSendNothingButTheStatusRead) {
+    // Stop, Start, Clear Logic, Clear Ascii; each shows the status.
+    h.keys.Type("C", "E", K::Down, K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(20, 14, 13), "NOT LOGGED IN"); })
+        .Type(K::Enter, "E", K::Enter, K::Enter, "C", K::Enter, K::Enter, "C", K::Down, K::Enter, K::Enter,
+              K::Esc, K::Esc);
+    h.Run(RunPcxfer);
+    const auto sent = Requests();
+    ASSERT_EQ(sent.size(), 4u);
+    for (const auto& r : sent) EXPECT_EQ(r, (std::vector<uint8_t>{1, 126, 5, 3, 5, 0, 0, 101}));
+}
+
+TEST_F(ProgramFixture, StatusTextsFollowTheBits) {
+    status105 = 0x2004;
+    h.keys.Type("C", "L", K::Enter)
+        .Then([&] {
+            EXPECT_EQ(h.screen.Text(6, 37, 6), "Status");
+            EXPECT_EQ(h.screen.Text(14, 41, 19), "Dim-Awareness Stage");
+            EXPECT_EQ(h.screen.Text(8, 61, 5), "  BAD");   // logic checksum
+            for (int row : {9, 11, 12}) EXPECT_EQ(h.screen.Text(row, 61, 5), "   OK") << row;
+            for (int row : {12, 13, 14, 15, 17}) EXPECT_EQ(h.screen.Text(row, 31, 5), "   OK") << row;
+            EXPECT_EQ(h.screen.Text(18, 31, 5), "  RUN");   // port command, bit 15 clear
+            EXPECT_EQ(h.screen.Text(9, 31, 5), " STOP");
+            EXPECT_EQ(h.screen.Text(8, 31, 5), "   16");   // bit 8 of word 101
+            EXPECT_EQ(h.screen.Text(10, 31, 5), "   ON");
+            EXPECT_EQ(h.screen.Text(15, 41, 10), "          ");
+            EXPECT_NE(h.screen.Text(20, 14, 13), "NOT LOGGED IN");
+        })
+        .Type(K::Enter, K::Esc, K::Esc);
+    h.Run(RunPcxfer);
+    EXPECT_EQ(Requests().front(), (std::vector<uint8_t>{1, 126, 1, 25}));
+}
+
+TEST_F(ProgramFixture, TypedRequestSendsTheLoginFrame) {
+    h.keys.Type("C", "S", "1", K::Enter, "126", K::Enter, "1", K::Enter, "25", K::Enter, "-1", K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(13, 7, 17), "Any Key to Return"); })
+        .Type(K::Enter, K::Esc, K::Esc);
+    h.Run(RunPcxfer);
+    ASSERT_EQ(h.serial.frames.size(), 1u);
+    EXPECT_EQ(h.serial.frames[0], (std::vector<uint8_t>{0x01, 0x7E, 0x01, 0x19, 0xA1, 0x9A}));
+}
+
+TEST_F(ProgramFixture, StopBitsThreeAreWrittenAndRefusedAtTheNextStart) {
+    h.keys.Type(K::Enter, K::Down, K::Down, K::Down, K::Down, "3", K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(14, 27, 25), "Stop Bits:              3"); })
+        .Type(K::Enter, K::Esc);
+    h.Run(RunPcxfer);
+    const std::string line = h.files.ReadLines("VKT7.CFG")[11];
+    EXPECT_EQ(line, "COM1:9600,E,8,3,cs,ds,cd");
+    EXPECT_EQ(plclink::ParseSettings(line).text, plclink::kDefaultSettings);
+}
+
+TEST_F(ProgramFixture, StationAddressKeptAfterEscButNotSaved) {
+    h.keys.Type(K::Enter, K::Down, K::Down, "2", K::Enter, K::Esc, "C", "L", K::Enter, K::Enter, K::Esc,
+                K::Esc);
+    h.Run(RunPcxfer);
+    ASSERT_FALSE(h.serial.frames.empty());
+    EXPECT_EQ(h.serial.frames.front()[0], 2);
+    EXPECT_EQ(h.files.ReadLines("VKT7.CFG")[11], "");
+}
+
+}  // namespace
+}  // namespace pcxfer::test
