@@ -149,6 +149,7 @@ plat::KeyCode Frame::GetKey() {
 void Frame::DrawFrame() {
     plat::Screen& s = p_.screen;
     UseColours(slot::WorkFg, slot::WorkBg);
+    s.SetBorder(colours_[slot::Border]);
     s.Clear();
     UseColours(slot::BarFg, slot::BarBg);
     s.Write(1, 1, std::string(80, ' '));
