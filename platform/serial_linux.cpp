@@ -230,7 +230,10 @@ bool LinuxSerialPort::WaitReadable(int64_t until) {
     if (left <= 0) return false;
     pollfd p{fd_, POLLIN, 0};
     timespec ts{static_cast<time_t>(left / kSecond), static_cast<long>(left % kSecond)};
-    return ::ppoll(&p, 1, &ts, nullptr) > 0 && (p.revents & POLLIN);
+    // A signal (a resized terminal) wakes the wait as bytes do, so that the
+    // polls after it look again.
+    int n = ::ppoll(&p, 1, &ts, nullptr);
+    return (n > 0 && (p.revents & POLLIN)) || (n < 0 && errno == EINTR);
 }
 
 // Sleeps through the polls in which the count cannot change: while nothing is

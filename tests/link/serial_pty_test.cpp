@@ -3,7 +3,9 @@
 // collected into one reply, and nothing is lost at the top rate.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -233,6 +235,30 @@ TEST_F(PtyLink, LineThatIsGoneIsAControllerThatDoesNotAnswer) {
     peer->HangUp();
     EXPECT_EQ(link.Exchange(link.Requests().Login()), LinkStatus::NoResponse);
     EXPECT_EQ(ui.messages, std::vector<std::string>{"No Response From Controller|Output   017E0119A19A"});
+}
+
+// A signal in the middle of the wait for the first byte (a resized terminal)
+// must not make the port sleep through the reply to the end of the budget.
+TEST_F(PtyLink, SignalDuringTheWaitDoesNotHideTheReply) {
+    PacedPeer peer(19200);
+    Attach(peer);
+    peer.Serve([&](const Bytes&) {
+        PeerReply r = Paced(Framed({1, 126, 0}));
+        r.turnaroundNanos = 200'000'000;
+        return r;
+    }, 1);
+    ASSERT_TRUE(link.OpenLinkPort("COM1:19200,e,7,1,cs,ds,cd"));
+    struct sigaction quiet {};
+    quiet.sa_handler = [](int) {};
+    struct sigaction before {};
+    sigaction(SIGALRM, &quiet, &before);
+    itimerval once{{0, 0}, {0, 50'000}};
+    setitimer(ITIMER_REAL, &once, nullptr);
+    int64_t start = clock.Now();
+    EXPECT_EQ(link.Exchange(link.Requests().Login()), LinkStatus::Ok);
+    EXPECT_LT(clock.Now() - start, 2'000'000'000);  // not the 3.12 s of the whole budget
+    sigaction(SIGALRM, &before, nullptr);
+    EXPECT_TRUE(peer.Finish());
 }
 
 TEST_F(PtyLink, SilentControllerEndsAfterTheFirstByteBudget) {
