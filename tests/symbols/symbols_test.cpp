@@ -273,3 +273,23 @@ TEST_F(SymbolsTest, CopyChecksBothRanges) {
 
 }  // namespace
 }  // namespace symbols
+
+namespace symbols {
+namespace {
+
+TEST(SymbolsFailure, AFileThatCannotBeWrittenEndsInTheFatalBoxAndTheMainMenu) {
+    plat::test::Harness h;
+    h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
+    h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+    // A file name in a directory that does not exist.
+    h.keys.Type("C", "NODIR\\PUMP.MNE", K::Enter, K::Down, "4", K::Enter, K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter)
+        .Then([&] {
+            EXPECT_EQ(h.screen.Text(23, 10, 16), "Line Error: 110 ");
+            EXPECT_EQ(h.screen.Text(23, 61, 16), "  Fatal Error   ");
+        })
+        .Type(K::Enter);
+    EXPECT_EQ(h.Run(RunSymbols).next, "MAINMENU");
+}
+
+}  // namespace
+}  // namespace symbols
