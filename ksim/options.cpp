@@ -137,6 +137,7 @@ std::string PrepareController(const Options& o, Controller& c) {
     if (!o.reset && o.image != "none" && LoadImage(o.image, c)) {
         c.RestoreAfterPowerCycle();
         origin = "image " + o.image;
+        if (!o.cfg.empty() || o.blank) origin += " (--reset to start from the configuration)";
     } else if (o.blank) {
         c.PowerUpBlank();
         origin = "blank";
