@@ -48,15 +48,19 @@ CellPicture Relay(std::string_view top, const Node &n, const ReferenceRanges &ra
     return {{std::string(top), Fit(reference, 5) + "  ", Mnemonic(n) + "  "}};
 }
 
+constexpr std::string_view kBoxSide = "│    │ "_cp;
+constexpr std::string_view kBoxBottom = "└────┘ "_cp;
+constexpr std::string_view kSkipBody = "│SKIP│ "_cp;
+constexpr std::string_view kBoxLeft = "│"_cp;
+
 } // namespace
 
 CellPicture Picture(const Node &n, const EnvironmentFile &env) {
     const ReferenceRanges &ranges = env.ranges;
     const std::string blank(kCellWidth, ' ');
-    const std::string boxSide = std::string("│    │ "_cp);
-    const std::string boxBottom = std::string("└────┘ "_cp);
-    const std::string skipBody = std::string("│SKIP│ "_cp);
-    const std::string named = std::string("│"_cp) + Mnemonic(n) + " ";
+    const std::string boxSide(kBoxSide), boxBottom(kBoxBottom), skipBody(kSkipBody);
+    std::string named(kBoxLeft);
+    named += Mnemonic(n) + " ";
     switch (n.Type()) {
     case kNull:
         return {{"-------", blank, blank}};
