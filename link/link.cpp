@@ -18,9 +18,8 @@ constexpr int kMinimumReply = 3;
 // to the first comma.
 double BaudOf(std::string_view text) {
     if (text.size() <= 5) return 0;
-    std::string number(text.substr(5, text.find(',') == std::string_view::npos
-                                          ? std::string_view::npos
-                                          : text.find(',') - 5));
+    std::string_view field = text.substr(5);
+    std::string number(field.substr(0, field.find(',')));
     char* end = nullptr;
     double baud = std::strtod(number.c_str(), &end);
     return end == number.c_str() ? 0 : baud;
