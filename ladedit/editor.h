@@ -54,6 +54,11 @@ public:
     // The start sequence, then the main loop until the program ends.
     void Run();
 
+    // The start sequence alone, up to the main loop (for measurements).
+    void Open() { Start(); }
+    // Draws the whole network again.
+    void RedrawNetwork() { DrawNetwork(); }
+
     // --- what tests look at
     ladder::NetworkBuffer &Buffer() { return buffer_; }
     int CursorRow() const { return row_; }
