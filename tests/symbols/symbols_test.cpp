@@ -228,7 +228,9 @@ TEST_F(SymbolsTest, ExportAndImportThroughTheTextFile) {
         auto lines = h.files.ReadLines("laddmp.txt");
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].substr(0, 16), "00017 VALVE MAIN");
-        h.files.WriteLines("in.txt", {"30002 LEVEL tank", "00000 ZERO", "00003 valve duplicate", "N0001:2 net"});
+        // CR LF and LF line ends mixed.
+        const std::string text = "30002 LEVEL tank\r\n00000 ZERO\n00003 valve duplicate\r\nN0001:2 net\n";
+        h.files.WriteAll("in.txt", std::vector<uint8_t>(text.begin(), text.end()));
     });
     h.keys.Type(K::Enter, K::ShiftTab, K::Enter, "in.txt", K::Enter, K::Tab, K::Enter).Then([&] {
         EXPECT_EQ(Row(7, 19, 17), "Lines Imported: 2");
