@@ -52,6 +52,8 @@ public:
     std::string ToBytes() const;
 
     const std::vector<IndexRecord>& Records() const { return records_; }
+    // An index with at least one name besides the four markers.
+    bool Usable() const { return records_.size() >= 5; }
 
     // The mnemonic file record of a name (case-blind for a-z); the first of
     // equal names.  Binary search: the index must be sorted, as Build leaves it.

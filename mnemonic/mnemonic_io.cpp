@@ -42,6 +42,10 @@ Image LoadMnemonicFile(plat::FileSystem& fs, std::string_view name) {
     return Image::FromBytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
+bool IsUsable(plat::FileSystem& fs, std::string_view name) {
+    return fs.Length(name).value_or(0) >= 5 * kRecordLength;
+}
+
 Header LoadHeader(plat::FileSystem& fs, std::string_view name) {
     const auto f = OpenExisting(fs, name);
     return f ? f->header : Header{};

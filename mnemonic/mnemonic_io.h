@@ -10,7 +10,9 @@
 //                                               (binary search in the index)
 //   ReadReference(fs, mnemonicName, ref)      -> its mnemonic and comment
 //   WriteReference / ReadNetworkComment / WriteNetworkComment
-//   LoadIndex once and Index::FindReference for many lookups.
+//   LoadIndex once and Index::FindReference for many lookups; FindRecord and
+//   ReferenceOfRecord(index.Counts(), record) tell a name that is not in the
+//   index from one whose record lies beyond the sections.
 #pragma once
 
 #include <array>
@@ -31,6 +33,9 @@ namespace mnemonic {
 using WriteProgress = std::function<void(long record)>;
 
 Image LoadMnemonicFile(plat::FileSystem& fs, std::string_view name);
+// A mnemonic file of at least 5 records (the header and four entries); the
+// ladder editor's mnemonic functions pass over a smaller or missing one.
+bool IsUsable(plat::FileSystem& fs, std::string_view name);
 // The counts of a file's header (all 0 for a missing or empty file).
 Header LoadHeader(plat::FileSystem& fs, std::string_view name);
 // Replaces the file with the image, record by record into a work file that

@@ -29,6 +29,8 @@ TEST_F(MnemonicFiles, MissingFilesReadEmpty) {
     EXPECT_FALSE(WriteReference(fs, "PUMP.MNE", {Section::Coils, 1}, Record()));
     EXPECT_EQ(FindMnemonic(fs, "PUMP.INX", "PUMP1"), std::nullopt);
     EXPECT_FALSE(fs.Exists("PUMP.MNE"));
+    EXPECT_FALSE(IsUsable(fs, "PUMP.MNE"));
+    EXPECT_FALSE(LoadIndex(fs, "PUMP.INX").Usable());
 }
 
 TEST_F(MnemonicFiles, SaveReplacesThroughAWorkFileAndLeavesNoneBehind) {
@@ -75,6 +77,10 @@ TEST_F(MnemonicFiles, AFileShorterThanItsHeaderIsNeverReadOrWrittenPastItsEnd) {
     EXPECT_EQ(fs.Length("SHORT.MNE"), 5 * 53);
     EXPECT_EQ(fs.Length("SHORT.INX"), 5 * 7);
     EXPECT_EQ(FindMnemonic(fs, "SHORT.INX", "b"), (Reference{Section::Coils, 2}));
+    EXPECT_TRUE(IsUsable(fs, "SHORT.MNE"));
+    EXPECT_TRUE(LoadIndex(fs, "SHORT.INX").Usable());
+    SaveMnemonicFile(fs, "FOUR.MNE", Image(Header{3, 0, 0, 0, 0}));
+    EXPECT_FALSE(IsUsable(fs, "FOUR.MNE"));
 }
 
 TEST_F(MnemonicFiles, IndexFileOfANullSource) {
