@@ -2,9 +2,12 @@
 // Goals: building the index under 100 ms, one lookup by name under 10 us.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <random>
 
 #include "mnemonic/mnemonic_index.h"
+#include "mnemonic/mnemonic_io.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -33,6 +36,20 @@ void BM_BuildIndex(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 20000);
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
+
+// The whole Index item: read the .MNE, build, write the .INX beside it and
+// rename it into place.
+void BM_BuildIndexFile(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bench_mnemonic_index";
+    std::filesystem::create_directories(dir);
+    {
+        plat::FileSystem fs(dir.string());
+        SaveMnemonicFile(fs, "BENCH.MNE", TwentyThousandNames());
+        for (auto _ : state) BuildIndexFile(fs, "BENCH.MNE", "BENCH.INX");
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BuildIndexFile)->Unit(benchmark::kMillisecond);
 
 void BM_FindReference(benchmark::State& state) {
     const Image file = TwentyThousandNames();
