@@ -8,10 +8,10 @@
 namespace {
 
 // The demo project as `make run` lays it out: settings, help, ladder files.
-void LayOutDemo(e2e::TmuxSession& t) {
+void LayOutDemo(e2e::TmuxSession &t) {
     t.CopyHelpFiles();
     const std::string tools = e2e::TmuxSession::BinDir() + "/../tools/";
-    for (const char* tool : {"mkdemo_settings", "mkdemo_ladder"}) {
+    for (const char *tool : {"mkdemo_settings", "mkdemo_ladder"}) {
         const std::string command = e2e::ShellQuote(tools + tool) + " " + e2e::ShellQuote(t.Dir());
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
@@ -38,4 +38,40 @@ TEST(LadeditE2e, StartsOnTheDemoProjectAndReturnsToTheMainMenu) {
     EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
 }
 
-}  // namespace
+TEST(LadeditE2e, BuildsARungOfContactTimerCoilAndLink) {
+    e2e::TmuxSession t;
+    LayOutDemo(t);
+    t.Start("LADEDIT");
+    ASSERT_TRUE(t.WaitFor("Net #    1")) << t.Capture();
+    // Row 5 of network 1 is free: the cursor goes down four rows.
+    t.Keys({"Down", "Down", "Down", "Down", "f", "r", "Enter"});
+    ASSERT_TRUE(t.WaitFor("Reference:")) << t.Capture();
+    t.Type("10005");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Mnemonic:")) << t.Capture();
+    t.Type("LEVEL");
+    // Esc and a letter at once would read as Alt and the letter: wait between.
+    t.Keys({"Enter", "Escape"});
+    ASSERT_TRUE(t.WaitFor(" Relays  Tr/Ctr")) << t.Capture();
+    t.Keys({"t", "Tab", "Enter"}); // Tr/Ctr, T0.1
+    ASSERT_TRUE(t.WaitFor("Top Reference:")) << t.Capture();
+    t.Type("20");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Bottom Reference:")) << t.Capture();
+    t.Type("40010");
+    t.Keys({"Enter", "Enter", "Escape"});
+    ASSERT_TRUE(t.WaitFor(" Relays  Tr/Ctr")) << t.Capture();
+    t.Keys({"r", "Tab", "Tab", "Tab", "Tab", "Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("Reference:")) << t.Capture();
+    t.Type("20");
+    t.Keys({"Enter", "Enter", "Up", "v"}); // back to row 5, column 1: a link to row 6
+    ASSERT_TRUE(t.WaitFor("─┤ ├─╥┤0020├─")) << t.Capture();
+    const std::string rung = t.Row(16);
+    EXPECT_NE(rung.find("──( )──"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(17).find("10005 ║"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(18).find("LEVEL ║│T0.1│"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(19).find("┤40010─"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(17).find("00020"), std::string::npos) << t.Capture();
+}
+
+} // namespace
