@@ -38,6 +38,27 @@ std::vector<int> DefinitionValues(const LoadableBlock& block, int slotOpCode) {
     return v;
 }
 
+std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockSpec& spec) {
+    std::vector<uint8_t> bytes = {0, 0, static_cast<uint8_t>(spec.nodes.size())};
+    for (auto [mask, flags] : spec.nodes) {
+        bytes.push_back(static_cast<uint8_t>(mask));
+        bytes.push_back(static_cast<uint8_t>(flags));
+    }
+    bytes.push_back(static_cast<uint8_t>(spec.opCode));
+    bytes.push_back(0);
+    bytes.push_back(static_cast<uint8_t>(spec.largestLength >> 8));
+    bytes.push_back(static_cast<uint8_t>(spec.largestLength & 0xFF));
+    for (size_t i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<uint8_t>(i < spec.name.size() ? spec.name[i] : ' '));
+    if (bytes.size() % 2 != 0) bytes.push_back(0);
+    std::vector<uint16_t> words;
+    for (size_t i = 0; i < bytes.size(); i += 2)
+        words.push_back(static_cast<uint16_t>(bytes[i] << 8 | bytes[i + 1]));
+    words.insert(words.end(), spec.body.begin(), spec.body.end());
+    words[0] = static_cast<uint16_t>(words.size());
+    return words;
+}
+
 void ClearLibraryPlaces(FunctionCatalogue& cat) {
     for (int k = kFirstLibraryPlace; k <= kLastLibraryPlace; ++k) cat.places[k] = CatalogueEntry{};
 }

@@ -64,6 +64,17 @@ std::optional<LoadableBlock> ParseLoadableBlock(std::span<const uint16_t> words,
 // of the slot the function occupies.
 std::vector<int> DefinitionValues(const LoadableBlock& block, int slotOpCode);
 
+// A loadable block to be built: its ladder definition and body.
+struct LoadableBlockSpec {
+    std::string name;  // 4 characters
+    int opCode = 0;
+    int largestLength = 0;
+    std::vector<std::pair<int, int>> nodes;  // mask and flags, top node first (1-3)
+    std::vector<uint16_t> body;
+};
+// The block's words, length word first; the header is padded to a word.
+std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockSpec& spec);
+
 // Result of scanning a DX library.
 struct LibraryScan {
     int blocks = 0;

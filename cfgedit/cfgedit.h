@@ -1,0 +1,12 @@
+// CFGEDIT, the controller configuration editor.
+#pragma once
+
+namespace plat {
+struct Platform;
+}
+
+namespace cfgedit {
+
+void RunCfgedit(plat::Platform& platform);
+
+}  // namespace cfgedit

@@ -1,0 +1,126 @@
+// The configuration editor's program object: the configuration being edited,
+// the DX function catalogue, the screen state of every menu, and the screens.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/frame.h"
+#include "config/controller_config.h"
+#include "config/dx.h"
+#include "config/traffic_cop.h"
+
+namespace plat {
+class ListDevice;
+}
+
+namespace cfgedit {
+
+// Help topic bases of the menus.
+namespace topic {
+inline constexpr int Main = 337, ConfigFile = 343, Plc = 348, Environment = 354, SelectDx = 358,
+                     Parameters = 389, Ports = 398, Sizes = 407, Drops = 418, ChannelCop = 424,
+                     DropCop = 433, Specials = 445, SolveTb = 453, Rs232 = 461, Ascii = 468;
+}
+
+// What a typed number came to.
+struct Answer {
+    enum Kind { Empty, Number, Invalid } kind = Empty;
+    long value = 0;
+    bool IsEmpty() const { return kind == Empty; }
+    bool IsNumber() const { return kind == Number; }
+};
+// The answer in a field's text: blank is Empty; digits alone a Number;
+// anything else (letters, signs) Invalid.
+Answer ParseAnswer(std::string_view text);
+
+class Editor {
+public:
+    explicit Editor(plat::Platform& p);
+    void Run();
+
+    // Menu bar of items `width` characters wide at `row`; returns the item
+    // chosen (1..n), 0 for Esc, or n + p for the extra scan code at position
+    // p (1-based) of `extra`.  `current` keeps the highlight between calls.
+    int Bar(std::string_view text, int row, int width, int& current, int topicBase,
+            std::string_view extra = {});
+
+    void DrawBar(std::string_view text, int row, int width, int current);
+    void ShowMainBar();
+
+    // Screen helpers.
+    void Text(int row, int col, std::string_view text);
+    void Text(int row, int col, std::string_view text, int fgSlot, int bgSlot);
+    void BlankRow(int row);
+    void BlankRows(int first, int last);
+    void WaitEnter();
+    void DrawFrame();
+    // A prompt followed by a field of `width` characters; the answer read.
+    Answer Ask(int row, int col, std::string_view prompt, int width);
+    // Shows a message at row/col, waits for Enter, blanks the row.
+    void Refuse(int row, int col, std::string_view message);
+
+    // The menus and screens.
+    void ConfigFileMenu();
+    void ReadConfig();
+    void WriteConfig();
+    void ListConfig();
+    void PlcScreen();
+    void EnvironmentMenu();
+    void SelectDx();
+    void CreateEnvironment();
+    void ParametersMenu();
+    void PortsScreen();
+    void SizesScreen();
+    void DropsMenu();
+    void SpecialsScreen();
+    void AsciiMenu();
+    void SolveScreen();
+    void Rs232Screen();
+    void TrafficCopScreen();
+    void ListTrafficCop(plat::ListDevice& out);
+
+    // Drawing alone, shared by the screens and the listing.
+    void DrawPlc();
+    void DrawPorts();
+    void DrawSizes();
+    void DrawSpecials();
+    void DrawSolvePage(int page);
+    void DrawRs232Page(int page);
+
+    config::ControllerConfig& Config() { return cfg_; }
+    common::Frame& Frame() { return frame_; }
+
+private:
+    void ShowParametersBar();
+    std::string FunctionName(int index) const;
+    void LoadStandardNames();
+    void DrawSelectDx();
+    void ToggleExtended();
+    void ClearSlot(int slot);
+    void SelectFunction();
+    void SizeWarning();
+    void ChangeSize(int& field, long value);
+    void ReportRelocation(const std::vector<config::RelocationEvent>& events);
+    int SolveEntries() const;
+
+    plat::Platform& p_;
+    common::Frame frame_;
+    config::ControllerConfig cfg_;
+    config::FunctionCatalogue catalogue_;
+    std::string configFile_, environmentFile_, printer_, project_;
+
+    // Highlights of the menu bars and screen cursors.
+    int mainItem_ = 1, fileItem_ = 1, plcItem_ = 1, envItem_ = 1, dxItem_ = 1, parItem_ = 1;
+    int portItem_ = 1, sizeItem_ = 1, dropItem_ = 1, specItem_ = 1, asciiItem_ = 1;
+    int solveItem_ = 1, rsItem_ = 1;
+    int portRow_ = 1;
+    int solveRow_ = 1, solvePage_ = 1, solveLastIo_ = 0;
+    int rsRow_ = 1, rsPage_ = 1;
+    int libraryCursor_ = config::kFirstLibraryPlace, slotCursor_ = 2;
+    std::string listTitle_;
+};
+
+}  // namespace cfgedit

@@ -1,0 +1,190 @@
+// CFGEDIT's menus and parameter screens driven by keys.
+#include "cfgedit_fixture.h"
+
+namespace cfgedit {
+namespace {
+
+using plat::test::Ending;
+
+TEST_F(CfgeditTest, EscOnTheMainBarStartsTheMainMenu) {
+    h.keys.Type(K::Esc);
+    const auto r = Run();
+    EXPECT_EQ(r.ending, Ending::Chained);
+    EXPECT_EQ(r.next, "MAINMENU");
+    EXPECT_FALSE(h.files.Exists("PUMP.CFG"));
+}
+
+TEST_F(CfgeditTest, ALetterMovesTheHighlightOnly) {
+    const auto colours = common::DefaultColourTable();
+    const uint8_t high = plat::MakeAttr(colours[common::slot::BarHighFg], colours[common::slot::BarBg]);
+    h.keys.Type("p").Then([&] {
+        EXPECT_EQ(h.screen.At(1, 16).attr, high);
+        EXPECT_NE(h.screen.At(1, 1).attr, high);
+        EXPECT_EQ(Row(2), "");
+    });
+    h.keys.Type(K::Enter).Then([&] { EXPECT_EQ(Row(2).substr(0, 5), "Style"); });
+    Run();
+}
+
+TEST_F(CfgeditTest, SizesPromptsRefuseBadValues) {
+    struct Case {
+        int item;
+        const char* typed;
+        bool refused;
+        const char* line;  // the summary text that must show afterwards
+    } cases[] = {
+        {1, "24", true, "0XXXX=  256"},    {1, "8192", false, "0XXXX= 8192"},
+        {1, "0", true, "0XXXX= 8192"},     {2, "12a", true, "1XXXX=  256"},
+        {2, "-16", true, "1XXXX=  256"},   {3, "4097", true, "3XXXX=   16"},
+        {3, "4096", false, "3XXXX= 4096"}, {4, "0", true, "4XXXX= 2048"},
+        {5, "9999", false, "MESSAGES= 9999"}, {6, "32768", true, "ASCII=     0"},
+        {7, "3", true, "PORTS=  0"},       {7, "4", false, "PORTS=  4"},
+        {8, "20", true, "SEGMENTS=   0"},  {8, "0", true, "SEGMENTS=   0"},
+        {8, "16", false, "SEGMENTS=  16"},
+    };
+    Parameters(2);
+    for (const Case& c : cases) {
+        Pick(sizeAt, c.item, 9);
+        h.keys.Type(c.typed, K::Enter).Then([&, c] {
+            EXPECT_EQ(ScreenHas("BAD SIZE"), c.refused) << c.item << " " << c.typed;
+        });
+        if (c.refused) h.keys.Type(K::Enter);
+        h.keys.Then([&, c] { EXPECT_TRUE(ScreenHas(c.line)) << c.item << " " << c.typed; });
+    }
+    Run();
+}
+
+TEST_F(CfgeditTest, K12FamilyCapsTheSegments) {
+    ChooseModel(3);
+    Parameters(2);
+    Pick(sizeAt, 8, 9);
+    h.keys.Type("20", K::Enter, K::Esc, K::Esc);
+    Main(2);
+    for (int step = 0; step < 9; ++step) h.keys.Type(K::Enter);  // K16A-Q227 .. K12M
+    h.keys.Type(K::Esc);
+    WriteConfig();
+    Run();
+    const auto c = ReadBack();
+    EXPECT_EQ(c.model, config::kK12M);
+    EXPECT_EQ(c.segments, 16);
+}
+
+TEST_F(CfgeditTest, PortPromptsAndDefault) {
+    Parameters(1);
+    h.keys.Type(K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Enter, "21", K::Enter)
+        .Then([&] { EXPECT_TRUE(ScreenHas("ILLEGAL VALUE")); })
+        .Type(K::Enter, K::Enter, "20", K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(9, 58, 3), " 20"); });
+    // Mode on port 2 turns it to ASCII; Ctrl-PgDn steps its baud down.
+    h.keys.Type(K::Down, K::Tab, K::Tab, K::Tab, K::Enter, K::CtrlPgDn).Then([&] {
+        EXPECT_EQ(h.screen.Text(10, 12, 5), "ASCII");
+        EXPECT_EQ(h.screen.Text(10, 39, 4), "7200");
+    });
+    Run();
+}
+
+TEST_F(CfgeditTest, SpecialsPromptsRefuseBadReferences) {
+    struct Case {
+        int item;
+        const char* typed;
+        bool refused;
+    } cases[] = {
+        {2, "42049", true}, {2, "42048", false}, {2, "30001", true}, {2, "4000a", true},
+        {2, "40000", false}, {3, "42043", true}, {3, "42042", false}, {4, "257", true},
+        {4, "256", false},
+    };
+    Parameters(4);
+    for (const Case& c : cases) {
+        Pick(specAt, c.item, 7);
+        h.keys.Type(c.typed, K::Enter).Then([&, c] {
+            EXPECT_EQ(ScreenHas("BAD REFERENCE"), c.refused) << c.item << " " << c.typed;
+        });
+        if (c.refused) h.keys.Type(K::Enter);
+    }
+    h.keys.Then([&] {
+        EXPECT_FALSE(ScreenHas("TIMER REGISTER=  4"));
+        EXPECT_TRUE(ScreenHas("CLOCK REGISTERS=  42042-42048"));
+        EXPECT_TRUE(ScreenHas("BATTERY COIL=  00256"));
+    });
+    Run();
+}
+
+TEST_F(CfgeditTest, SolveTableEntries) {
+    Parameters(2);
+    Pick(sizeAt, 8, 9);
+    h.keys.Type("2", K::Enter, K::Esc, K::Esc);
+    Parameters(5);
+    // Ref Num does nothing on a CONTINUOUS entry.
+    h.keys.Type(K::Tab, K::Enter).Then([&] { EXPECT_EQ(Row(4), ""); });
+    // Mode twice: CONTINUOUS -> CONTROLLED -> NULL; then Del moves entry 2 up.
+    h.keys.Type(K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Enter, K::Enter)
+        .Then([&] { EXPECT_TRUE(Row(7).find("NULL") != std::string::npos); })
+        .Type(K::Del)
+        .Then([&] {
+            EXPECT_TRUE(Row(7).find("CONTINUOUS") != std::string::npos);
+            EXPECT_TRUE(Row(8).find("EOL") != std::string::npos);
+        });
+    Run();
+}
+
+TEST_F(CfgeditTest, WrittenConfigurationIsReadBack) {
+    ChooseModel(config::kK16BQ235);
+    WriteConfig();
+    h.keys.Type(K::Esc);
+    Run();
+    EXPECT_EQ(ReadBack().model, config::kK16BQ235);
+
+    plat::test::Harness again(h.dir);
+    again.keys.Type(K::Enter, K::Enter).Then([&] {
+        EXPECT_TRUE(plat::Cp437ToUtf8(again.screen.Text(10, 20, 40)).find("COMPLETED") !=
+                    std::string::npos);
+    });
+    again.keys.Type(K::Enter, K::Esc, K::Tab, K::Enter).Then([&] {
+        EXPECT_EQ(plat::Cp437ToUtf8(again.screen.Text(14, 6, 11)), "K16B-Q235  ");
+    });
+    again.Run(RunCfgedit);
+}
+
+TEST_F(CfgeditTest, FailedAllocationLeavesTheFile) {
+    WriteConfig();
+    Parameters(2);
+    Pick(sizeAt, 1, 9);
+    h.keys.Type("2048", K::Enter, K::Esc, K::Esc);
+    Main(1);
+    Pick(fileAt, 2, 4);
+    h.keys.Then([&] { EXPECT_TRUE(ScreenHas("ILLEGAL SIZE OF 0X,1X,3X,4X")); })
+        .Type(K::Enter)
+        .Then([&] { EXPECT_TRUE(ScreenHas("MEMORY ALLOCATION FAILED")); })
+        .Type(K::Enter);
+    Run();
+    EXPECT_EQ(ReadBack().size0, 256);
+}
+
+TEST_F(CfgeditTest, ListingGoesToThePrinter) {
+    Main(1);
+    Pick(fileAt, 3, 4);
+    h.keys.Type(K::Enter, "PUMP STATION 4", K::Enter);
+    Run();
+    const std::string printed = h.Printed("LPT1");
+    EXPECT_NE(printed.find("PUMP STATION 4"), std::string::npos);
+    EXPECT_NE(printed.find("CONFIGURATION LISTING"), std::string::npos);
+    EXPECT_NE(printed.find("K12M"), std::string::npos);
+    EXPECT_NE(printed.find("0XXXX=  256"), std::string::npos);
+    EXPECT_NE(printed.find("POSITION  MODE"), std::string::npos);
+}
+
+TEST_F(CfgeditTest, APrinterNotReadyKeepsTheProgram) {
+    h.lists.printerError = 5;
+    ChooseModel(config::kK16AQ227);
+    Main(1);
+    Pick(fileAt, 3, 4);
+    h.keys.Type(K::Enter, "T", K::Enter).Then([&] { EXPECT_TRUE(ScreenHas("PRINTER NOT READY")); });
+    h.keys.Type(K::Enter, K::Esc);
+    WriteConfig();
+    const auto r = Run();
+    EXPECT_EQ(ReadBack().model, config::kK16AQ227);
+    EXPECT_NE(r.ending, Ending::Chained);
+}
+
+}  // namespace
+}  // namespace cfgedit
