@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "cfgedit/cfgedit.h"
@@ -24,9 +23,7 @@ protected:
     void SetUp() override {
         h.files.WriteLines("VKT7.CFG", {"PUMP", "PUMPLIB"});
         h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
-        const char* root = std::getenv("KELDRIN_SOURCE");
-        ASSERT_NE(root, nullptr);
-        plat::FileSystem source(std::string(root) + "/data/dx");
+        plat::FileSystem source(KELDRIN_DX_SOURCE);
         LayInstallationData(source, h.files);
     }
 
