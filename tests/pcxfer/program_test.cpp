@@ -128,5 +128,22 @@ TEST_F(ProgramFixture, StationAddressKeptAfterEscButNotSaved) {
     EXPECT_EQ(h.files.ReadLines("VKT7.CFG")[11], "");
 }
 
+TEST_F(ProgramFixture, MemoryDumpFromStationOneWithItsTrace) {
+    // Pc address 2; the dump still asks station 1.  Esc after the first frame.
+    h.keys.Type(K::Enter, K::Down, K::Down, "2", K::Enter, K::Esc, "C", "D", K::Enter, K::Esc)
+        .Then([&] {
+            EXPECT_EQ(h.screen.Text(13, 7, 29), "[ESC] - Cancel   [F1] - Pause");
+            EXPECT_EQ(h.screen.Text(8, 7, 21), "Output   010300000004");
+            EXPECT_EQ(h.screen.Text(9, 7, 9), "Input    ");
+        })
+        .Type(K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(25, 40, 11), "           "); })   // trace off again
+        .Type(K::Esc, K::Esc);
+    h.Run(RunPcxfer);
+    const auto sent = Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (std::vector<uint8_t>{1, 3, 0, 0, 0, 4}));
+}
+
 }  // namespace
 }  // namespace pcxfer::test
