@@ -1,0 +1,89 @@
+// CFGEDIT in a real terminal: a project configured from nothing, then edited
+// by LADEDIT for exactly that controller.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tmux_session.h"
+
+namespace {
+
+// Waits until row `row` no longer shows `text` (an Esc has been taken).
+bool WaitGone(const e2e::TmuxSession& t, int row, std::string_view text) {
+    for (int i = 0; i < 200; ++i) {
+        if (t.Row(row).find(text) == std::string::npos) return true;
+        t.WaitFor("\x01", std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST(CfgeditE2e, ConfiguresAK16WithALibraryFunctionThatLadeditOffers) {
+    e2e::TmuxSession t;
+    t.WriteFile("VKT7.CFG", "PUMP\r\nPUMPLIB\r\n");
+    t.CopyHelpFiles();
+    t.WriteDefaultColours();
+    const std::string tool = e2e::TmuxSession::BinDir() + "/../tools/mkdemo_cfgedit";
+    ASSERT_EQ(std::system((e2e::ShellQuote(tool) + " " + e2e::ShellQuote(t.Dir())).c_str()), 0);
+
+    t.Start("CFGEDIT");
+    ASSERT_TRUE(t.WaitFor("Controller Configuration")) << t.Capture();
+    // PLC: three steps of Style from K12M.
+    t.Keys({"Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("CONTROLLER     MEMORY")) << t.Capture();
+    t.Keys({"Enter", "Enter", "Enter"});
+    ASSERT_TRUE(t.WaitFor("K16A-Q235")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(WaitGone(t, 2, "Style")) << t.Capture();
+
+    // Environment, Select Dx: Select takes FIFO (op code 3F) and the extended set.
+    t.Keys({"Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("Init Evironment")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("K16 LOADABLE FILE SELECTED")) << t.Capture();
+    t.Keys({"Tab", "Tab", "Tab", "Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("EMTH")) << t.Capture();
+    EXPECT_NE(t.Row(22).find("FIFO"), std::string::npos) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(WaitGone(t, 3, "Library")) << t.Capture();
+    t.Keys({"Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("ENTER Y TO BEGIN")) << t.Capture();
+    t.Type("Y");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("CREATION OF ENVIRONMENT FILE COMPLETED")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(WaitGone(t, 10, "CREATION")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(WaitGone(t, 2, "Select Dx")) << t.Capture();
+
+    // Config File, Write Config.
+    t.Keys({"BTab", "BTab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("Read Config")) << t.Capture();
+    t.Keys({"Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("WRITING OF CONFIGURATION FILE COMPLETED")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(WaitGone(t, 10, "WRITING")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(WaitGone(t, 2, "Read Config")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
+    EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
+    EXPECT_TRUE(t.Exists("PUMP.CFG"));
+    const std::string env = t.ReadFile("PUMP.EVN");
+    EXPECT_EQ(env.substr(0, 4), " 1 \r");
+    EXPECT_NE(env.find(" 63  0  3  231 \r\nFIFO"), std::string::npos) << env;
+
+    // LADEDIT on the same project: the Func menus offer FIFO under Extdx, Moredx.
+    e2e::TmuxSession l(t.Dir());
+    l.Start("LADEDIT");
+    ASSERT_TRUE(l.WaitFor("Ladder Program")) << l.Capture();
+    ASSERT_TRUE(l.WaitFor("Net #")) << l.Capture();
+    l.Keys({"f"});
+    ASSERT_TRUE(l.WaitFor("Extdx")) << l.Capture();
+    l.Keys({"e"});
+    ASSERT_TRUE(l.WaitFor("Moredx")) << l.Capture();
+    l.Keys({"m"});
+    ASSERT_TRUE(l.WaitFor("FIFO")) << l.Capture();
+    EXPECT_NE(l.Row(1).find("FIFO"), std::string::npos) << l.Capture();
+}
+
+}  // namespace
