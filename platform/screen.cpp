@@ -72,6 +72,7 @@ done:
 }
 
 void Screen::Locate(int row, int col) {
+    wrapPending_ = false;
     cursorRow_ = std::clamp(row, 1, kRows);
     cursorCol_ = std::clamp(col, 1, kCols);
     Changed();
@@ -94,6 +95,7 @@ void Screen::ScrollUp() {
 }
 
 void Screen::NewLine() {
+    wrapPending_ = false;
     cursorCol_ = 1;
     if (cursorRow_ == kRows)
         ScrollUp();
@@ -101,10 +103,14 @@ void Screen::NewLine() {
         ++cursorRow_;
 }
 
+// A glyph in column 80 leaves the cursor there; the next glyph goes to the
+// next line.  So a full 80-column line ended by CR LF takes one line, and
+// the last cell of row 25 is written without scrolling.
 void Screen::PutGlyph(uint8_t ch) {
+    if (wrapPending_) NewLine();
     CellAt(cursorRow_, cursorCol_) = Cell{ch, attr_};
     if (cursorCol_ == kCols)
-        NewLine();
+        wrapPending_ = true;
     else
         ++cursorCol_;
 }
@@ -117,6 +123,7 @@ void Screen::Print(std::string_view cp437) {
             if (observer_) observer_->Bell();
             break;
         case 9: {
+            if (wrapPending_) NewLine();
             const int stop = ((cursorCol_ - 1) / 8 + 1) * 8 + 1;
             while (cursorCol_ < stop && cursorCol_ < kCols) PutGlyph(' ');
             if (stop > kCols) NewLine();
@@ -127,18 +134,20 @@ void Screen::Print(std::string_view cp437) {
             break;
         case 13: NewLine(); break;
         case 11:
+            wrapPending_ = false;
             cursorRow_ = 1;
             cursorCol_ = 1;
             break;
         case 12:
+            wrapPending_ = false;
             cells_.fill(Cell{' ', attr_});
             cursorRow_ = 1;
             cursorCol_ = 1;
             break;
-        case 28: cursorCol_ = std::min(cursorCol_ + 1, kCols); break;
-        case 29: cursorCol_ = std::max(cursorCol_ - 1, 1); break;
-        case 30: cursorRow_ = std::max(cursorRow_ - 1, 1); break;
-        case 31: cursorRow_ = std::min(cursorRow_ + 1, kRows); break;
+        case 28: wrapPending_ = false; cursorCol_ = std::min(cursorCol_ + 1, kCols); break;
+        case 29: wrapPending_ = false; cursorCol_ = std::max(cursorCol_ - 1, 1); break;
+        case 30: wrapPending_ = false; cursorRow_ = std::max(cursorRow_ - 1, 1); break;
+        case 31: wrapPending_ = false; cursorRow_ = std::min(cursorRow_ + 1, kRows); break;
         default: PutGlyph(c); break;
         }
         lastWasCr_ = cr;

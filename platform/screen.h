@@ -88,7 +88,7 @@ public:
     bool CursorVisible() const { return cursorVisible_; }
 
     // Teletype output at the cursor in the current attribute: wraps at
-    // column 80 and scrolls rows 1-25.  Control bytes: 7 bell, 9 tab to the
+    // column 80 (when the next glyph comes) and scrolls rows 1-25.  Control bytes: 7 bell, 9 tab to the
     // next 8-column stop, 10 and 13 newline (CR LF counts once), 11 home,
     // 12 clear and home, 28-31 cursor right, left, up, down.  Any other byte
     // is a glyph.
@@ -129,6 +129,7 @@ private:
     bool cursorVisible_ = true;
     bool mono_ = false;
     bool lastWasCr_ = false;
+    bool wrapPending_ = false;
     unsigned repaint_ = 0;
     ScreenObserver* observer_ = nullptr;
 };

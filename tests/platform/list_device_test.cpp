@@ -87,8 +87,9 @@ protected:
     plat::test::Harness h;
     std::string Spooler() {
         const std::string script = h.PathOf("fake-lp");
-        std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> " << h.PathOf("args.txt") << "\ncat >> "
-                              << h.PathOf("job.txt") << "\n";
+        // Records its arguments once the job is complete (its input closed).
+        std::ofstream(script) << "#!/bin/sh\ncat >> " << h.PathOf("job.txt") << "\necho \"$@\" >> "
+                              << h.PathOf("args.txt") << "\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         return script;
     }

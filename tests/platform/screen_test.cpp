@@ -43,10 +43,14 @@ TEST(Screen, CopyOutAndInRestoreARectangle) {
 TEST(Screen, PrintWrapsScrollsAndObeysControls) {
     plat::Screen s;
     s.Locate(25, 79);
-    s.Print("ab");  // b fills column 80 and the teletype scrolls
+    s.Print("ab");  // b fills column 80: no scroll yet
+    EXPECT_EQ(s.Text(25, 79, 2), "ab");
+    s.Print("c");   // the next glyph wraps and scrolls
     EXPECT_EQ(s.Text(24, 79, 2), "ab");
-    EXPECT_EQ(s.CursorRow(), 25);
-    EXPECT_EQ(s.CursorCol(), 1);
+    EXPECT_EQ(s.Text(25, 1, 1), "c");
+    s.Locate(10, 1);
+    s.Print(std::string(80, '=') + "\r\nnext");  // a full line ended by CR LF takes one line
+    EXPECT_EQ(s.Text(11, 1, 4), "next");
 
     s.Print("\x0C" "x\ty\r\nz\n\rw");
     EXPECT_EQ(s.Text(1, 1, 10), "x       y ");
