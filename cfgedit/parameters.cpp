@@ -586,16 +586,4 @@ void Editor::Rs232Screen() {
     }
 }
 
-// ------------------------------------------------------------------ traffic cop
-
-void Editor::TrafficCopScreen() {
-    ShowParametersBar();
-    frame_.UseColours(slot::FrameFg, slot::FrameBg);
-    Text(12, 20, "THE TRAFFIC COP EDITOR IS NOT INSTALLED");
-    Text(14, 25, "HIT CARRIAGE RETURN TO CONTINUE");
-    WaitEnter();
-}
-
-void Editor::ListTrafficCop(plat::ListDevice&) {}
-
 }  // namespace cfgedit
