@@ -50,9 +50,9 @@ void LayInstallationData(plat::FileSystem& source, plat::FileSystem& target) {
         if (target.Exists(library)) continue;
         const auto bytes = source.ReadAll(text);
         std::vector<uint16_t> words;
-        for (const auto& spec :
+        for (const auto& entry :
              ParseLibrarySource({reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
-            const auto block = config::EncodeLoadableBlock(spec);
+            const auto block = config::EncodeLoadableBlock(entry);
             words.insert(words.end(), block.begin(), block.end());
         }
         words.push_back(0);  // the end of the list

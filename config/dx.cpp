@@ -38,23 +38,23 @@ std::vector<int> DefinitionValues(const LoadableBlock& block, int slotOpCode) {
     return v;
 }
 
-std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockSpec& spec) {
-    std::vector<uint8_t> bytes = {0, 0, static_cast<uint8_t>(spec.nodes.size())};
-    for (auto [mask, flags] : spec.nodes) {
+std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockSpec& source) {
+    std::vector<uint8_t> bytes = {0, 0, static_cast<uint8_t>(source.nodes.size())};
+    for (auto [mask, flags] : source.nodes) {
         bytes.push_back(static_cast<uint8_t>(mask));
         bytes.push_back(static_cast<uint8_t>(flags));
     }
-    bytes.push_back(static_cast<uint8_t>(spec.opCode));
+    bytes.push_back(static_cast<uint8_t>(source.opCode));
     bytes.push_back(0);
-    bytes.push_back(static_cast<uint8_t>(spec.largestLength >> 8));
-    bytes.push_back(static_cast<uint8_t>(spec.largestLength & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(source.largestLength >> 8));
+    bytes.push_back(static_cast<uint8_t>(source.largestLength & 0xFF));
     for (size_t i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<uint8_t>(i < spec.name.size() ? spec.name[i] : ' '));
+        bytes.push_back(static_cast<uint8_t>(i < source.name.size() ? source.name[i] : ' '));
     if (bytes.size() % 2 != 0) bytes.push_back(0);
     std::vector<uint16_t> words;
     for (size_t i = 0; i < bytes.size(); i += 2)
         words.push_back(static_cast<uint16_t>(bytes[i] << 8 | bytes[i + 1]));
-    words.insert(words.end(), spec.body.begin(), spec.body.end());
+    words.insert(words.end(), source.body.begin(), source.body.end());
     words[0] = static_cast<uint16_t>(words.size());
     return words;
 }

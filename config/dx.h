@@ -73,7 +73,7 @@ struct LoadableBlockSpec {
     std::vector<uint16_t> body;
 };
 // The block's words, length word first; the header is padded to a word.
-std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockSpec& spec);
+std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockSpec& source);
 
 // Result of scanning a DX library.
 struct LibraryScan {

@@ -68,12 +68,12 @@ const ActionSpec* FindAction(const std::string& name) {
 void ParseAction(const std::string& text, FaultRule& rule) {
     size_t colon = text.find(':');
     std::string name = text.substr(0, colon);
-    const ActionSpec* spec = FindAction(name);
-    if (!spec) throw std::invalid_argument("unknown action '" + name + "'");
-    rule.kind = spec->kind;
+    const ActionSpec* action = FindAction(name);
+    if (!action) throw std::invalid_argument("unknown action '" + name + "'");
+    rule.kind = action->kind;
     std::vector<std::string> args;
     if (colon != std::string::npos) args = Split(text.substr(colon + 1), ',');
-    if (args.size() < spec->minArgs || args.size() > spec->maxArgs)
+    if (args.size() < action->minArgs || args.size() > action->maxArgs)
         throw std::invalid_argument("wrong arguments for '" + name + "'");
     switch (rule.kind) {
     case FaultKind::Prefix: rule.hex = Hex(args[0]); break;

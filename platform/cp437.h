@@ -63,24 +63,16 @@ constexpr char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
 }
 
 template <std::size_t N>
-struct Utf8Literal {
-    char text[N]{};
-    constexpr Utf8Literal(const char (&s)[N]) {
-        for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
-    }
-    constexpr std::string_view view() const { return {text, N - 1}; }
-};
-
-template <std::size_t N>
 struct Cp437Bytes {
-    char bytes[N]{};
+    char bytes[N + 1]{};
     std::size_t size = 0;
 };
 
-template <Utf8Literal S>
+template <char... Utf8>
 consteval auto ConvertLiteral() {
-    Cp437Bytes<sizeof(S.text)> out;
-    const std::string_view in = S.view();
+    constexpr char text[] = {Utf8..., '\0'};
+    Cp437Bytes<sizeof...(Utf8)> out;
+    const std::string_view in(text, sizeof...(Utf8));
     for (std::size_t i = 0; i < in.size();) {
         const int c = UnicodeToCp437(DecodeUtf8(in, i));
         if (c < 0) throw "glyph has no CP437 code";
@@ -89,8 +81,8 @@ consteval auto ConvertLiteral() {
     return out;
 }
 
-template <Utf8Literal S>
-inline constexpr auto kCp437Literal = ConvertLiteral<S>();
+template <char... Utf8>
+inline constexpr auto kCp437Literal = ConvertLiteral<Utf8...>();
 
 }  // namespace detail
 
@@ -100,10 +92,20 @@ std::string Utf8ToCp437(std::string_view utf8);  // code points without a CP437 
 void AppendUtf8(std::string& out, char32_t u);
 
 inline namespace literals {
-template <detail::Utf8Literal S>
+// The character-pack form of a string literal operator: both compilers of the
+// build accept it, and it keeps each converted text in one static array.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename Char, Char... Utf8>
 constexpr std::string_view operator""_cp() {
-    return {detail::kCp437Literal<S>.bytes, detail::kCp437Literal<S>.size};
+    static_assert(sizeof(Char) == 1, "_cp takes a narrow (UTF-8) string literal");
+    constexpr const auto& text = detail::kCp437Literal<static_cast<char>(Utf8)...>;
+    return {text.bytes, text.size};
 }
+#pragma GCC diagnostic pop
 }  // namespace literals
 
 }  // namespace plat
