@@ -4,6 +4,9 @@
 
 #include "common/frame.h"
 #include "common/project_settings.h"
+#include "config/config_image.h"
+#include "config/controller_config.h"
+#include "config/model_table.h"
 #include "ksim_peer.h"
 #include "ladder/program.h"
 #include "link/link.h"
@@ -172,6 +175,43 @@ TEST(KsimTransfers, DamagedCheckValueIsNeverData) {
     st.h.keys.Type(plat::keys::Enter);   // the port error box: retry
     ASSERT_TRUE(st.xfer.UploadConfig());
     EXPECT_EQ(st.File("PUMP.CFG"), good);
+}
+
+// A configuration with extended memory, written by the configuration codec.
+std::string ExtendedConfiguration(const std::string& dir) {
+    config::ControllerConfig c;
+    config::SelectModel(c, config::kK16BQ227);
+    c.extended = 2;
+    config::RecomputeLayout(c);
+    const auto built = config::BuildConfigImage(c, {}, 0);
+    plat::FileSystem fs(dir);
+    fs.WriteAll("EXT.CFG", EncodeWords(built.image, ByteOrder::HighFirst));
+    return dir + "/EXT.CFG";
+}
+
+TEST(KsimTransfers, ExtendedRegistersDownAndUp) {
+    ScratchDir dir;
+    Station st(dir.path, {"--pace", "off", "--reply-delay-ms", "0", "--cfg", ExtendedConfiguration(dir.path)});
+    ASSERT_TRUE(st.ksim.Ready());
+    const long count = (st.ksim.Word(0, 171) & 0xFF) * 10000 + st.ksim.Word(0, 172) - 10000;
+    ASSERT_GT(count, 25);
+    // A file of 25 registers writes only those.
+    Words regs(25);
+    for (std::size_t i = 0; i < regs.size(); ++i) regs[i] = static_cast<uint16_t>(i * 7 + 1);
+    st.Put("PUMP.EXT", EncodeExtendedFile(regs));
+    ASSERT_TRUE(st.xfer.DownloadExtended());
+    EXPECT_NE(st.ksim.Command("state").find("login=0"), std::string::npos);   // no login
+    st.h.files.DeleteIfExists("PUMP.EXT");
+    ASSERT_TRUE(st.xfer.UploadExtended());
+    const Bytes up = st.File("PUMP.EXT");
+    EXPECT_EQ(static_cast<long>(up.size()), (count + 9) / 10 * 20);
+    Words back;
+    for (int r = 1; r <= 3; ++r) {
+        const Words part = ExtendedRecordRegisters(up, r, 10);
+        back.insert(back.end(), part.begin(), part.end());
+    }
+    back.resize(25);
+    EXPECT_EQ(back, regs);
 }
 
 }  // namespace
