@@ -22,19 +22,6 @@ namespace {
 
 char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = FoldAscii(c);
-    return out;
-}
-
 void WriteFully(int fd, const char* data, size_t size, const std::string& name) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -66,6 +53,19 @@ std::string ReadFully(int fd, const std::string& name) {
 }
 
 }  // namespace
+
+std::string UpperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = FoldAscii(c);
+    return out;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
+}
 
 std::string TranslateName(std::string_view dosName) {
     while (!dosName.empty() && dosName.front() == ' ') dosName.remove_prefix(1);
@@ -462,7 +462,7 @@ bool FileSystem::SameFile(std::string_view a, std::string_view b) {
         if (::fstatat(rootFd_, ra.path.c_str(), &sa, 0) == 0 && ::fstatat(rootFd_, rb.path.c_str(), &sb, 0) == 0)
             return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     }
-    return Upper(ra.path) == Upper(rb.path);
+    return UpperAscii(ra.path) == UpperAscii(rb.path);
 }
 
 std::vector<uint8_t> FileSystem::ReadAll(std::string_view dosName) {

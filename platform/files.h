@@ -167,6 +167,10 @@ private:
     unsigned tempCounter_ = 0;
 };
 
+// ASCII case folding, as DOS names compare.
+std::string UpperAscii(std::string_view s);
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
 // The platform path of a DOS name before case resolution: spaces trimmed,
 // drive dropped, "\" made "/", CP437 made UTF-8.
 std::string TranslateName(std::string_view dosName);

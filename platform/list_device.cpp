@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace plat {
 
@@ -49,17 +50,6 @@ void ListDevice::Zone(int width) {
     const int next = (column_ / width + 1) * width;
     Write(std::string(static_cast<size_t>(next - column_), ' '));
 }
-
-namespace {
-
-std::string UpperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
-
-}  // namespace
 
 ListName ClassifyListName(std::string_view name) {
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);

@@ -178,9 +178,11 @@ void Terminal::Flush() {
     if (!bytes.empty()) WriteRaw(out_, bytes.data(), bytes.size());
 }
 
-void Terminal::ScreenChanged() {
-    if (MonotonicNanos() - lastFlush_ >= kFlushIntervalNanos) Flush();
+void Terminal::FlushIfDue(int64_t interval) {
+    if (MonotonicNanos() - lastFlush_ >= interval) Flush();
 }
+
+void Terminal::ScreenChanged() { FlushIfDue(kFlushIntervalNanos); }
 
 void Terminal::Bell() {
     if (active_) WriteRaw(out_, "\a", 1);
@@ -262,7 +264,7 @@ KeyCode TerminalKeyboard::Wait() {
 
 bool TerminalKeyboard::Available() {
     if (peeked_) return true;
-    term_.Flush();
+    term_.FlushIfDue(Terminal::kCheckFlushNanos);
     ReadInput(0);
     peeked_ = TakeKey();
     if (peeked_) return true;

@@ -17,6 +17,8 @@ namespace plat::term {
 class Terminal : public ScreenObserver {
 public:
     static constexpr int64_t kFlushIntervalNanos = 40'000'000;
+    // Keyboard checks flush at most this often (a blocking wait always does).
+    static constexpr int64_t kCheckFlushNanos = 16'000'000;
 
     // Raw mode on inFd (when it is a terminal), init sequence to outFd.
     explicit Terminal(int inFd = 0, int outFd = 1);
@@ -32,6 +34,8 @@ public:
     void Bell() override;
     // Sends what changed, in one write.
     void Flush();
+    // Flushes when the last flush is at least `interval` old.
+    void FlushIfDue(int64_t interval);
 
     // Back to the saved terminal modes, staying in the alternate screen
     // (before exec or a child program).

@@ -52,6 +52,7 @@ void RunDemo(plat::Platform& p) {
         p.screen.Locate(20, 11);
         if (k.ch == 'q') p.launcher.EndToOs();
         if (k.ch == 'x') p.launcher.ReplaceWith("PLATDEMO");
+        if (k.ch == 'n') p.launcher.ReplaceWith("NOSUCHPROGRAM");
         if (k.ch == 'p') {
             auto lst = p.lists.Open("LPT1:", plat::ListMode::Output);
             lst->WriteLine("printed ╔═╗"_cp);

@@ -104,6 +104,13 @@ TEST_F(TerminalSmoke, GlyphsKeysProgramStartAndRestore) {
     Keys("x");
     EXPECT_TRUE(RowHas(1, "start 2")) << Row(1);
 
+    // A child program gets the terminal and gives it back repainted.
+    Keys("c");
+    EXPECT_TRUE(RowHas(1, "start 3")) << Row(1);
+    Keys("q");
+    EXPECT_TRUE(RowHas(23, "child ended 0")) << Row(23);
+    EXPECT_TRUE(RowHas(1, "start 2")) << Row(1);
+
     // Too small a terminal shows the message, enlarged it repaints.
     Shell(tmux_ + "resize-window -x 70 -y 20");
     EXPECT_TRUE(RowHas(1, "Terminal too small: need 80x25")) << Row(1);
@@ -116,6 +123,16 @@ TEST_F(TerminalSmoke, GlyphsKeysProgramStartAndRestore) {
     const std::string modes((std::istreambuf_iterator<char>(in)), {});
     for (const char* mode : {"-icanon", "-echo ", "-isig", "-icrnl", "-opost", "-ixon"})
         EXPECT_EQ(modes.find(mode), std::string::npos) << mode << " left behind: " << modes;
+}
+
+TEST_F(TerminalSmoke, StartingAMissingProgramSaysSoAndFails) {
+    Start(demo_.string() + " 2> err.txt; echo $? > status.txt; sleep 30");
+    ASSERT_TRUE(RowHas(1, "Platform demo"));
+    Keys("n");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "status.txt") && fs::file_size(dir_ / "status.txt") > 0; }));
+    std::ifstream status(dir_ / "status.txt"), err(dir_ / "err.txt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(status)), {}), "127\n");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(err)), {}), "NOSUCHPROGRAM: No such file or directory\n");
 }
 
 TEST_F(TerminalSmoke, TerminateSignalRestoresTheTerminal) {
