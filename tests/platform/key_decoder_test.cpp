@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -112,6 +113,29 @@ TEST(KeyDecoder, UnknownAndModifiedSequencesAreSwallowedWhole) {
     EXPECT_EQ(Show(Decode("\x1b[12", true)), "");
     // A control byte inside a sequence ends it and counts on its own.
     EXPECT_EQ(Show(Decode("\x1b[1\r")), Show({K::Enter}));
+}
+
+TEST(KeyDecoder, RandomInputNeverSticks) {
+    // Whatever arrives, in whatever pieces, the decoder drains once the
+    // escape time runs out, and a plain letter after it is a letter again.
+    std::mt19937 rng(11);
+    plat::term::KeyDecoder d;
+    const char pool[] = "\x1b[O;~^0123456789ABCDHFZPQRShx\t\r\x7f\xc3\xa4\xe2\x96";
+    for (int round = 0; round < 2000; ++round) {
+        std::string chunk;
+        for (int n = static_cast<int>(rng() % 8); n > 0; --n) chunk += pool[rng() % (sizeof pool - 1)];
+        d.Feed(chunk);
+        while (d.Next()) {
+        }
+        if (rng() % 4 == 0) {
+            d.Expire();
+            while (d.Next()) {
+            }
+            ASSERT_FALSE(d.Incomplete());
+            d.Feed("q");
+            ASSERT_EQ(d.Next(), K::Char('q'));
+        }
+    }
 }
 
 }  // namespace
