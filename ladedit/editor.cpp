@@ -320,6 +320,31 @@ void Editor::RunPullDown(int item) {
         }
         return;
     }
+    case 2: {
+        switch (pick.line) {
+        case 2:
+            RunRanger();
+            return;
+        case 3:
+            MnemonicRefer();
+            return;
+        case 4:
+            ReferenceMnem();
+            return;
+        case 6:
+            EditMnemonics();
+            return;
+        case 7:
+            EditNetComments();
+            return;
+        default:
+            NotYetAvailable();
+            return;
+        }
+    }
+    case 4:
+        pick.line == 5 ? RunSearch() : NotYetAvailable();
+        return;
     case 5:
         SetCoilDisplay(pick.line == 1);
         return;

@@ -40,6 +40,12 @@ struct EntryBlock {
 };
 
 // What a reference entry may put into one node.
+// One line of the ranger's table: references From..To move by Offset.
+struct RangerLine {
+    int from = 0, to = 0, offset = 0;
+};
+inline constexpr int kRangerLines = 20;
+
 struct NodeAttributes {
     int mask =
         0; // accepted kinds: 1 length, 2 5xxxx, 4 4xxxx, 8 3xxxx, 32 1xxxx, 64 0xxxx, 128 constant
@@ -136,6 +142,19 @@ private:
     void ShowEntryMessage(std::string_view text);
     std::string ReadEntry(std::string_view prompt, int width);
 
+    // Ranger, mnemonic functions and search (ranger.cpp, mnemonics.cpp, search.cpp).
+    void RunRanger();
+    void DrawRangerLine(int line, bool selected);
+    bool EditRangerLine(int line, std::string_view typed);
+    void ApplyRanger();
+    void MnemonicRefer();
+    void ReferenceMnem();
+    void EditMnemonics();
+    void EditNetComments();
+    void RunSearch();
+    void RedrawScreen();
+    void ClearMessageRow();
+
     plat::Platform &platform_;
     plat::Screen &screen_;
     common::Frame frame_;
@@ -153,6 +172,8 @@ private:
     int requested_ = 0; // network number last asked for
     StatusForm status_ = StatusForm::Program;
     bool coloursChanged_ = false;
+    std::array<RangerLine, kRangerLines> ranger_{};
+    int searchItem_ = 1; // the search menu's item chosen last
 };
 
 } // namespace ladedit

@@ -1,0 +1,510 @@
+// Search: its own screen with a menu of eight items, a scan of the program
+// file record by record for a function and a reference, 48 result positions
+// that wrap, and the printed search list on a list device.
+#include "ladedit/search.h"
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+#include "ladder/program_file.h"
+#include "ladedit/editor.h"
+#include "platform/cp437.h"
+#include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "platform/list_device.h"
+
+namespace ladedit {
+
+using namespace plat::literals;
+using namespace ladder;
+namespace slot = common::slot;
+
+namespace {
+
+constexpr std::string_view kMenu =
+    "Function  Reference Next      First     All       List Dev. Clear     Previous  ";
+constexpr int kItems = 8, kItemWidth = 10;
+enum Item { kFunction = 1, kReference, kNext, kFirst, kAll, kListDevice, kClear, kPrevious };
+constexpr int kHelpBase = 189; // topic of the first item
+constexpr std::string_view kNoMore = " NO MORE           ";
+constexpr int kResultRow = 8, kAnswerRow = 20;
+constexpr int kKeyCheckRecords = 256; // records read between looks at the keyboard
+
+bool HoldsDiscrete(int type) {
+    return IsContact(type) || IsCoil(type) || type == kDiscrete;
+}
+
+std::string Padded(std::string_view text, std::size_t width) {
+    std::string s(text.substr(0, width));
+    s.resize(width, ' ');
+    return s;
+}
+
+std::string Trimmed(std::string_view text) {
+    std::size_t a = 0, b = text.size();
+    while (a < b && text[a] == ' ')
+        ++a;
+    while (b > a && text[b - 1] == ' ')
+        --b;
+    return std::string(text.substr(a, b - a));
+}
+
+std::string Hex(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value) & 0xFFFF);
+    return text;
+}
+
+} // namespace
+
+std::array<std::string, kSearchNames> SearchNames(const EnvironmentFile &env) {
+    std::array<std::string, kSearchNames> names;
+    for (int i = 0; i < kFirstFunctionName; ++i)
+        names[i] = std::string(NodeTypeName(i));
+    for (int k = 0; k < kFunctionCount; ++k) {
+        std::string name = env.functions[k].name.substr(0, 6);
+        if (name.size() < 5) name.resize(5, ' ');
+        names[kFirstFunctionName + k] = name;
+    }
+    names[kLengthName] = "DXLEN";
+    names[kAnyName] = "ANY  ";
+    return names;
+}
+
+std::optional<std::string> SearchReference(std::string_view typed, const ReferenceRanges &ranges) {
+    const std::string t = Trimmed(typed);
+    if (t.empty()) return std::nullopt;
+    if (std::string_view("ALLall").find(t) != std::string_view::npos) return "ALL";
+    for (unsigned char ch : t)
+        if (!std::isdigit(ch)) return std::nullopt;
+    if (t.size() < 5) return t;
+    if (t.size() > 5) return std::nullopt;
+    const int n = std::stoi(t.substr(1));
+    int size = 0;
+    switch (t[0]) {
+    case '0':
+        size = ranges.coils;
+        break;
+    case '1':
+        size = ranges.inputs;
+        break;
+    case '3':
+        size = ranges.inputRegisters;
+        break;
+    case '4':
+        size = ranges.holdingRegisters;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (n < 1 || n > size) return std::nullopt;
+    return t;
+}
+
+SearchTarget MakeSearchTarget(int name, std::string_view reference, const ReferenceRanges &ranges) {
+    SearchTarget t;
+    const bool all = reference == "ALL";
+    const bool fiveDigits = reference.size() == 5;
+    int number = 0;
+    if (!all) {
+        number = fiveDigits ? EncodeReference(ranges, reference).value_or(0)
+                            : std::stoi(std::string(reference));
+        t.valueMask = 0xFFFF;
+    }
+    t.value = number;
+    constexpr int kWithoutSubCode = 0xFFF8;
+    if (name < kFunction1) {
+        t.code = name;
+        t.codeMask = 255;
+    } else if (name < kFirstFunctionName) {
+        t.code = name;
+        t.codeMask = 31;
+        t.value = number * 8;
+        if (!all) t.valueMask = kWithoutSubCode;
+    } else if (name < kLengthName) {
+        const int k = name - kFirstFunctionName;
+        const int type = kFunction1 + k / 8, sub = k % 8;
+        t.code = type + 32 * sub;
+        t.codeMask = 255;
+        t.value = number * 8 + sub;
+    } else if (name == kLengthName) {
+        t.code = kFunction1;
+        t.codeMask = kFunction1; // bits 2-4: any of types 28-31
+        t.value = number * 8;
+        if (!all) t.valueMask = kWithoutSubCode;
+    } else {
+        t.codeMask = 0;
+    }
+    if (all)
+        t.fit = SearchTarget::Fit::Any;
+    else if (name >= kFunction1 && name <= kLengthName && !fiveDigits)
+        t.fit = SearchTarget::Fit::Function;
+    else if (fiveDigits)
+        t.fit = reference[0] == '0' || reference[0] == '1' ? SearchTarget::Fit::Discrete
+                                                           : SearchTarget::Fit::Register;
+    else
+        t.fit = SearchTarget::Fit::Constant;
+    t.value &= 0xFFFF;
+    return t;
+}
+
+bool SearchTarget::Matches(const Node &record) const {
+    const int v = static_cast<uint16_t>(record.value);
+    if ((((v ^ value) & valueMask) | ((record.code ^ code) & codeMask)) != 0) return false;
+    const int type = record.Type();
+    switch (fit) {
+    case Fit::Any:
+        return true;
+    case Fit::Function:
+        return IsFunction(type);
+    case Fit::Discrete:
+        return HoldsDiscrete(type);
+    case Fit::Register:
+        return HoldsRegister(type);
+    case Fit::Constant:
+        return type == kSkipConstant || type == kConstant;
+    }
+    return false;
+}
+
+std::string HitReference(const Node &record, const ReferenceRanges &ranges) {
+    const int type = record.Type();
+    if (IsFunction(type)) return std::to_string(static_cast<uint16_t>(record.value) / 8);
+    if (type < kContactOpen) return "     ";
+    if (HoldsDiscrete(type)) return DecodeDiscrete(ranges, record.value);
+    if (type == kSkipConstant || type == kConstant) return std::to_string(record.value);
+    return DecodeRegister(ranges, record.value);
+}
+
+namespace {
+
+// One visit of the search screen: the selection, the result positions and
+// the place where Next goes on start afresh each time.
+class SearchSession {
+public:
+    SearchSession(common::Frame &frame, plat::Platform &platform, const EnvironmentFile &env,
+                  int &item)
+        : frame_(frame), p_(platform), screen_(platform.screen), env_(env), item_(item),
+          names_(SearchNames(env)), selected_(item) {}
+
+    void Run() {
+        DrawScreen();
+        for (;;) {
+            DrawMenu();
+            const plat::KeyCode k = frame_.GetKey();
+            namespace sc = common::scan;
+            if (k.ch == common::kEsc) return;
+            if (k.extended()) {
+                switch (k.scan) {
+                case sc::Right:
+                    selected_ = selected_ % kItems + 1;
+                    break;
+                case sc::Left:
+                case sc::ShiftTab:
+                    selected_ = selected_ == 1 ? kItems : selected_ - 1;
+                    break;
+                case sc::Up:
+                    StepName(+1);
+                    break;
+                case sc::Down:
+                    StepName(-1);
+                    break;
+                default:
+                    break;
+                }
+                continue;
+            }
+            if (k.ch == common::kTab) {
+                selected_ = selected_ % kItems + 1;
+            } else if (k.ch >= 'A' && k.ch <= 'Z') {
+                for (int i = 1; i <= kItems; ++i) {
+                    const int candidate = (selected_ + i - 1) % kItems + 1;
+                    if (kMenu[(candidate - 1) * kItemWidth] == k.ch) {
+                        selected_ = candidate;
+                        break;
+                    }
+                }
+            } else if (k.ch == common::kEnter) {
+                item_ = selected_;
+                if (!RunItem(selected_)) return;
+            }
+        }
+    }
+
+private:
+    // False when the item leaves the search.
+    bool RunItem(int item) {
+        switch (item) {
+        case kFunction:
+            StepName(+1);
+            return true;
+        case kReference:
+            AskReference();
+            return true;
+        case kNext:
+            Scan(false, false);
+            return true;
+        case kFirst:
+            Scan(true, false);
+            return true;
+        case kAll:
+            Scan(true, true);
+            return true;
+        case kListDevice:
+            AskDevice();
+            return true;
+        case kClear:
+            ClearResults();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void Colours() { frame_.UseColours(slot::WorkFg, slot::WorkBg); }
+
+    void DrawScreen() {
+        Colours();
+        screen_.SetBorder(0);
+        screen_.Clear();
+        const std::string rule(78, "─"_cp[0]);
+        screen_.Write(3, 1, std::string("┌"_cp) + rule + std::string("┐"_cp));
+        for (int row = 4; row <= 5; ++row)
+            screen_.Write(row, 1, std::string("│"_cp) + std::string(78, ' ') + std::string("│"_cp));
+        screen_.Write(6, 1, std::string("└"_cp) + rule + std::string("┘"_cp));
+        for (int col = 1; col <= 61; col += 20)
+            screen_.Write(7, col, "  NET  C N   FUNC");
+        ShowSelection();
+    }
+
+    void ShowSelection() {
+        Colours();
+        screen_.Write(4, 3,
+                      " FUNCTION= " + Padded(names_[name_], 6) + std::string(20, ' ') +
+                          "REFERENCE= " + Padded(reference_, 5));
+        screen_.Write(5, 3,
+                      "CURRENT FILE= " + Padded(frame_.Settings().ProjectBase(), 19) +
+                          std::string(4, ' ') + "LIST FILE= " +
+                          Padded(device_.empty() ? "NUL" : device_, 6));
+    }
+
+    void DrawMenu() {
+        for (int i = 1; i <= kItems; ++i) {
+            frame_.UseColours(i == selected_ ? slot::BarHighFg : slot::BarFg, slot::BarBg);
+            screen_.Write(1, (i - 1) * kItemWidth + 1, kMenu.substr((i - 1) * kItemWidth, kItemWidth));
+        }
+        frame_.SetHelpTopic(kHelpBase + selected_ - 1);
+    }
+
+    void StepName(int step) {
+        name_ = (name_ + step + kSearchNames) % kSearchNames;
+        ShowSelection();
+    }
+
+    // A question on row 20 answered by a line of text.
+    std::string Ask(std::string_view question) {
+        Colours();
+        screen_.Write(kAnswerRow, 1, std::string(80, ' '));
+        screen_.Write(kAnswerRow, 1, std::string(question) + "? ");
+        screen_.Locate(kAnswerRow, static_cast<int>(question.size()) + 3);
+        std::string answer = plat::LineInput(screen_, p_.keyboard, 40, false);
+        screen_.ShowCursor(false);
+        Colours();
+        screen_.Write(kAnswerRow, 1, std::string(80, ' '));
+        return answer;
+    }
+
+    void AskReference() {
+        const std::string answer = Ask("ENTER NEW REFERENCE");
+        if (const auto ref = SearchReference(answer, env_.ranges)) reference_ = *ref;
+        ShowSelection();
+    }
+
+    void AskDevice() {
+        const std::string answer = Trimmed(Ask("ENTER NEW DEVICE"));
+        if (answer == "nul" || answer == "null" || answer == "NULL" || answer == "NUL")
+            device_.clear();
+        else if (!answer.empty())
+            device_ = answer;
+        ShowSelection();
+    }
+
+    void ClearResults() {
+        Colours();
+        for (int row = kResultRow; row < kResultRow + kResultPositions / 4; ++row)
+            screen_.Write(row, 1, std::string(80, ' '));
+        position_ = 0;
+    }
+
+    void WriteAt(int position, std::string_view text) {
+        Colours();
+        screen_.Write(kResultRow + position / 4, 1 + 20 * (position % 4), Padded(text, 20));
+    }
+
+    // A message on row 2 that waits for a key.
+    void Say(const std::string &text) {
+        frame_.UseColours(slot::MessageFg, slot::MessageBg);
+        screen_.Write(2, 1, std::string(80, ' '));
+        screen_.Write(2, 5, text + std::string("    ◄═╛"_cp));
+        frame_.WaitKey();
+        Colours();
+        screen_.Write(2, 1, std::string(80, ' '));
+    }
+
+    // The list device for one scan; a device that cannot be opened is
+    // reported and the scan goes on without the listing.
+    std::unique_ptr<plat::ListDevice> OpenList() {
+        if (device_.empty()) return nullptr;
+        try {
+            return p_.lists.Open(device_, plat::ListMode::Append);
+        } catch (const plat::IoError &) {
+            const std::string device = device_;
+            device_.clear();
+            ShowSelection();
+            Say("cannot open " + device);
+            return nullptr;
+        }
+    }
+
+    // Writes to the list; a failing device is reported and dropped.
+    template <class F>
+    void ToList(std::unique_ptr<plat::ListDevice> &list, F &&write) {
+        if (!list) return;
+        try {
+            write(*list);
+        } catch (const plat::IoError &) {
+            list.reset();
+            const std::string device = device_;
+            device_.clear();
+            ShowSelection();
+            Say("cannot write " + device);
+        }
+    }
+
+    std::string RecordName(const Node &record) const {
+        const int type = record.Type();
+        if (IsFunction(type) && env_.Function(record.code).Defined())
+            return names_[kFirstFunctionName + FunctionIndex(record.code)];
+        return names_[type];
+    }
+
+    void Scan(bool fromStart, bool all) {
+        const std::string &file = frame_.Settings().ProjectBase();
+        if (file.empty()) {
+            Colours();
+            screen_.Write(kAnswerRow, 1, std::string(80, ' '));
+            screen_.Write(kAnswerRow, 1, "NO FILE SELECTED");
+            screen_.Write(kAnswerRow + 1, 1, "ENTER TO CONT? ");
+            screen_.Locate(kAnswerRow + 1, 16);
+            plat::LineInput(screen_, p_.keyboard, 1, false);
+            screen_.ShowCursor(false);
+            Colours();
+            screen_.Write(kAnswerRow, 1, std::string(80, ' '));
+            screen_.Write(kAnswerRow + 1, 1, std::string(80, ' '));
+            return;
+        }
+        if (fromStart) record_ = network_ = column_ = node_ = 0;
+        std::unique_ptr<plat::ListDevice> list = OpenList();
+        ToList(list, [](plat::ListDevice &l) {
+            l.Write("NET");
+            const std::pair<int, std::string_view> heads[] = {{8, "COL"},  {13, "NODE"},
+                                                              {20, "FUNC"}, {28, "REC"},
+                                                              {38, "OPC"},  {44, "OREF"},
+                                                              {50, "REFERENCE"}};
+            for (const auto &[tab, head] : heads) {
+                l.Tab(tab);
+                l.Write(head);
+            }
+            l.NewLine();
+        });
+        const SearchTarget target = MakeSearchTarget(name_, reference_, env_.ranges);
+        std::optional<FileRecords> records;
+        if (p_.files.Exists(file)) records.emplace(p_.files, file, plat::Create::Never);
+        const int count = records ? records->Count() : 0;
+        bool stoppedAtHit = false;
+        for (int read = 0; record_ < count; ++read) {
+            if (read > 0 && read % kKeyCheckRecords == 0 && p_.keyboard.Available()) {
+                p_.keyboard.Poll(); // the key ends the scan
+                break;
+            }
+            const Node record = records->Read(++record_);
+            if (IsStart(record)) {
+                ++network_;
+                column_ = node_ = 0;
+            } else if (IsColumnRecord(record)) {
+                ++column_;
+                node_ = 0;
+            } else if (record.code >= kEndOfLogic) {
+                ++node_;
+                if (IsEndOfLogic(record)) column_ = node_ = 0;
+            }
+            if (!target.Matches(record)) continue;
+            ShowHit(record, list);
+            if (!all) {
+                stoppedAtHit = true;
+                break;
+            }
+        }
+        if (!stoppedAtHit) {
+            WriteAt(position_, kNoMore);
+            ToList(list, [](plat::ListDevice &l) { l.WriteLine(kNoMore); });
+        }
+        if (list) ToList(list, [](plat::ListDevice &l) { l.Close(); });
+    }
+
+    void ShowHit(const Node &record, std::unique_ptr<plat::ListDevice> &list) {
+        const std::string name = RecordName(record);
+        char text[40];
+        std::snprintf(text, sizeof text, " %4d-%2d-%1d   ", network_, column_, node_);
+        WriteAt(position_, text + Padded(name, 6));
+        position_ = (position_ + 1) % kResultPositions;
+        WriteAt(position_, "");
+        const std::string ref = HitReference(record, env_.ranges);
+        Colours();
+        screen_.Write(kAnswerRow, 1, std::string(80, ' '));
+        screen_.Write(kAnswerRow, 1, "REF= " + ref);
+        ToList(list, [&](plat::ListDevice &l) {
+            l.Write(std::to_string(network_));
+            l.Tab(8);
+            l.Write(std::to_string(column_));
+            l.Tab(13);
+            l.Write(std::to_string(node_));
+            l.Tab(20);
+            l.Write(name);
+            l.Tab(28);
+            l.Write(std::to_string(record_));
+            l.Tab(38);
+            l.Write(Hex(record.code));
+            l.Tab(44);
+            l.Write(Hex(record.value));
+            l.Tab(50);
+            l.Write(ref);
+            l.NewLine();
+        });
+    }
+
+    common::Frame &frame_;
+    plat::Platform &p_;
+    plat::Screen &screen_;
+    const EnvironmentFile &env_;
+    int &item_;
+    const std::array<std::string, kSearchNames> names_;
+    int selected_;
+    int name_ = kAnyName;
+    std::string reference_ = "ALL";
+    std::string device_; // empty: no listing
+    int position_ = 0;   // the result position of the next hit
+    // Where Next goes on: the last record read and the counts at it.
+    int record_ = 0, network_ = 0, column_ = 0, node_ = 0;
+};
+
+} // namespace
+
+void Editor::RunSearch() {
+    HideCellCursor();
+    SearchSession(frame_, platform_, env_, searchItem_).Run();
+    RedrawScreen();
+}
+
+} // namespace ladedit
