@@ -173,11 +173,19 @@ bool Editor::HandleExtendedKey(uint8_t scan) {
         DeleteElement();
         return true;
     case sc::F1:
+        ReadDialog(NetFile::Program);
+        return true;
     case sc::F2:
+        ReadDialog(NetFile::Library);
+        return true;
     case sc::F3:
+        NewNetwork();
+        return true;
     case sc::CtrlPgDn:
+        Page(NetFile::Library, +1);
+        return true;
     case sc::CtrlPgUp:
-        NotYetAvailable();
+        Page(NetFile::Library, -1);
         return true;
     default:
         return false;
@@ -322,6 +330,9 @@ void Editor::RunPullDown(int item) {
     }
     case 2: {
         switch (pick.line) {
+        case 1:
+            ClearBuffer();
+            return;
         case 2:
             RunRanger();
             return;
@@ -330,6 +341,9 @@ void Editor::RunPullDown(int item) {
             return;
         case 4:
             ReferenceMnem();
+            return;
+        case 5:
+            BlockCopyDialog();
             return;
         case 6:
             EditMnemonics();
@@ -342,8 +356,11 @@ void Editor::RunPullDown(int item) {
             return;
         }
     }
+    case 3:
+        RunWorkItem(pick.line);
+        return;
     case 4:
-        pick.line == 5 ? RunSearch() : NotYetAvailable();
+        pick.line == 5 ? RunSearch() : RunLibItem(pick.line);
         return;
     case 5:
         SetCoilDisplay(pick.line == 1);

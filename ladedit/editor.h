@@ -21,6 +21,7 @@ namespace ladedit {
 // Failing steps shown after "Line Error:".
 namespace step {
 inline constexpr int ReadEnvironment = 109, ReadNetwork = 111, WriteNetwork = 112, MainLoop = 120;
+inline constexpr int DeleteNetwork = 113, CopyBlock = 114, LibraryEnvironment = 115;
 }
 
 // Help topic bases of the menu bars and pull-downs.
@@ -30,6 +31,19 @@ inline constexpr int Level1 = 139, Level2 = 181, Edit = 147, Spec = 155, Work = 
 }
 
 enum class StatusForm { Program, Library };
+
+// The two files networks move between: the program file and the library.
+enum class NetFile { Program, Library };
+
+// The forms of the network dialog box.
+enum class DialogForm { Read, InsertReplace, Delete };
+
+// What a network dialog asked for.
+struct DialogChoice {
+    enum class Kind { Cancel, Number, All, Range } kind = Kind::Cancel;
+    int number = 0; // the network (Number) or the first of a range
+    int count = 0;  // Range: the number of networks
+};
 
 // The block whose nodes a reference entry works on: its column, the row of
 // its lowest node and its number of nodes (index 0 is the lowest).
@@ -107,6 +121,31 @@ private:
     void ReadProgramNetwork(int k);
     void ReplaceProgramNetwork();
     void PageProgram(int delta);
+
+    // Network and library operations (network_file.cpp, library.cpp,
+    // dialogs.cpp).
+    std::string FileName(NetFile f);
+    ladder::NetworkPosition Position(NetFile f) const;
+    void SetPosition(NetFile f, ladder::NetworkPosition at);
+    ladder::NetworkPosition KnownPosition(NetFile f, ladder::RecordStore &file);
+    void ShowStatusOf(NetFile f);
+    void ReadNetworkOf(NetFile f, int k);
+    void InsertNetworkOf(NetFile f, int k);
+    bool ReplaceNetworkOf(NetFile f, int k);
+    void DeleteNetworksOf(NetFile f, int first, int count);
+    void DeleteAllOf(NetFile f);
+    void Page(NetFile f, int delta);
+    void NewNetwork();
+    void ClearBuffer();
+    void RunWorkItem(int line);
+    void RunLibItem(int line);
+    void ReadDialog(NetFile f);
+    void InsertReplaceDialog(NetFile f, bool insert);
+    void DeleteDialog(NetFile f);
+    void BlockCopyDialog();
+    bool LibraryEnvironmentMatches();
+    DialogChoice RunNetworkDialog(std::string_view title, DialogForm form, int current, int topic);
+    std::optional<int> DialogField(int row, int column, std::string_view initial, int position);
 
     // Editing (editing.cpp).
     void PlaceRelay(int type);

@@ -1,5 +1,13 @@
-// Networks between the buffer and the program file: reading network k and
-// paging, which first writes the edited network back.
+// Networks between the buffer, the program file and the library file:
+// reading, inserting, replacing and deleting networks, paging, new networks,
+// clearing the buffer.
+//
+// Reads go through the file's block cache.  Every change is made in a
+// whole-file image and written back beside the file and renamed into place
+// (ladder::ProgramImage), so a failed write leaves the old file as it was;
+// the failure handler reports it.  Positions change only after the file has
+// been written.
+#include "ladder/network_edit.h"
 #include "ladder/program_file.h"
 #include "ladedit/editor.h"
 
@@ -13,23 +21,57 @@ std::string Editor::ProgramName() {
 std::string Editor::LibraryName() {
     return frame_.Settings().LibraryBase();
 }
+std::string Editor::FileName(NetFile f) {
+    return f == NetFile::Program ? ProgramName() : LibraryName();
+}
 
-void Editor::ReadProgramNetwork(int k) {
+NetworkPosition Editor::Position(NetFile f) const {
+    return f == NetFile::Program ? NetworkPosition{buffer_.network, buffer_.networkRecord}
+                                 : NetworkPosition{buffer_.libraryNetwork, buffer_.libraryRecord};
+}
+
+void Editor::SetPosition(NetFile f, NetworkPosition at) {
+    (f == NetFile::Program ? buffer_.network : buffer_.libraryNetwork) = at.number;
+    (f == NetFile::Program ? buffer_.networkRecord : buffer_.libraryRecord) = at.record;
+    // A library that is the program file itself has just changed under the
+    // other position: forget it rather than search from a shifted record.
+    const NetFile other = f == NetFile::Program ? NetFile::Library : NetFile::Program;
+    if (Position(other).number != 0 && platform_.files.SameFile(ProgramName(), LibraryName())) {
+        (other == NetFile::Program ? buffer_.network : buffer_.libraryNetwork) = 0;
+        (other == NetFile::Program ? buffer_.networkRecord : buffer_.libraryRecord) = 0;
+    }
+}
+
+// The position a search starts from: the current network, or the beginning
+// of the file when the record kept for it is no longer a network start.
+NetworkPosition Editor::KnownPosition(NetFile f, RecordStore &file) {
+    const NetworkPosition at = Position(f);
+    if (at.number < 1 || at.record < 1 || at.record > file.Count() || !IsStart(file.Read(at.record)))
+        return {};
+    return at;
+}
+
+void Editor::ShowStatusOf(NetFile f) {
+    f == NetFile::Program ? ShowProgramStatus() : ShowLibraryStatus();
+}
+
+void Editor::ReadNetworkOf(NetFile f, int k) {
     if (k < 1) return;
     frame_.SetStep(step::ReadNetwork);
-    FileRecords file(platform_.files, ProgramName(), plat::Create::IfMissing);
-    const NetworkSearch s = FindNetwork(file, {buffer_.network, buffer_.networkRecord}, k);
+    FileRecords file(platform_.files, FileName(f), plat::Create::IfMissing);
+    const NetworkSearch s = FindNetwork(file, KnownPosition(f, file), k);
     if (!s.found && s.at.number < 1) {
-        ShowStatus();
+        ShowStatusOf(f);
         ShowEndOfFile();
         return;
     }
+    const int row = row_, column = column_;
     ClearWorkArea();
     const LoadReport report = ReadNetwork(file, s.at.record, buffer_);
-    buffer_.network = s.at.number;
-    buffer_.networkRecord = s.at.record;
+    SetPosition(f, s.at);
     DrawNetwork();
-    ShowProgramStatus();
+    if (f == NetFile::Library) MoveCursor(row, column);
+    ShowStatusOf(f);
     if (!s.found) ShowEndOfFile();
     if (!report.Clean()) {
         const int lost =
@@ -38,19 +80,90 @@ void Editor::ReadProgramNetwork(int k) {
     }
 }
 
-void Editor::ReplaceProgramNetwork() {
+void Editor::ReadProgramNetwork(int k) {
+    ReadNetworkOf(NetFile::Program, k);
+}
+
+void Editor::InsertNetworkOf(NetFile f, int k) {
+    if (k < 1) return;
     frame_.SetStep(step::WriteNetwork);
-    FileRecords file(platform_.files, ProgramName(), plat::Create::IfMissing);
-    if (buffer_.networkRecord < 1 || buffer_.networkRecord > file.Count()) return;
-    const int length = NetworkLength(file, buffer_.networkRecord);
-    ReplaceRecords(file, buffer_.networkRecord, length, buffer_.Records());
+    ProgramImage image(platform_.files, FileName(f));
+    const auto at = InsertNetwork(image.Records(), KnownPosition(f, image.Records()), k,
+                                  buffer_.Records());
+    image.Commit();
+    if (at) SetPosition(f, *at);
+}
+
+// The replaced network becomes the current one of its file.
+bool Editor::ReplaceNetworkOf(NetFile f, int k) {
+    if (k < 1) return false;
+    frame_.SetStep(step::WriteNetwork);
+    ProgramImage image(platform_.files, FileName(f));
+    const auto at = ReplaceNetwork(image.Records(), KnownPosition(f, image.Records()), k,
+                                   buffer_.Records());
+    image.Commit();
+    if (at) SetPosition(f, *at);
+    return at.has_value();
+}
+
+void Editor::ReplaceProgramNetwork() {
+    if (buffer_.network >= 1) ReplaceNetworkOf(NetFile::Program, buffer_.network);
+}
+
+void Editor::DeleteNetworksOf(NetFile f, int first, int count) {
+    frame_.SetStep(step::DeleteNetwork);
+    ProgramImage image(platform_.files, FileName(f));
+    const bool deleted =
+        DeleteNetworks(image.Records(), KnownPosition(f, image.Records()), first, count);
+    image.Commit();
+    if (deleted) SetPosition(f, {});
+}
+
+void Editor::DeleteAllOf(NetFile f) {
+    if (!frame_.Confirm("Delete All Nets", false)) {
+        frame_.ClearMessage();
+        return;
+    }
+    frame_.SetStep(step::DeleteNetwork);
+    platform_.files.DeleteIfExists(FileName(f));
+    SetPosition(f, {});
+}
+
+// The network on screen is written back silently, whatever file it came
+// from, before the next one is read.
+void Editor::Page(NetFile f, int delta) {
+    if (Position(f).number >= 1) ReplaceNetworkOf(f, Position(f).number);
+    const int k = std::max(1, Position(f).number + delta);
+    if (f == NetFile::Program) requested_ = k;
+    ReadNetworkOf(f, k);
 }
 
 void Editor::PageProgram(int delta) {
-    if (buffer_.network >= 1) ReplaceProgramNetwork();
-    const int k = std::max(1, buffer_.network + delta);
-    requested_ = k;
-    ReadProgramNetwork(k);
+    Page(NetFile::Program, delta);
+}
+
+void Editor::NewNetwork() {
+    MoveCursor(1, 1);
+    const int current = buffer_.network;
+    if (current >= 1) {
+        ReplaceNetworkOf(NetFile::Program, current);
+        buffer_.Clear();
+        ClearWorkArea();
+    }
+    requested_ = current + 1;
+    InsertNetworkOf(NetFile::Program, current + 1);
+    DrawNetwork();
+    ShowProgramStatus();
+}
+
+void Editor::ClearBuffer() {
+    if (!frame_.Confirm("CLEAR NETWORK", false)) {
+        frame_.ClearMessage();
+        return;
+    }
+    ClearWorkArea();
+    buffer_.Clear();
+    DrawNetwork();
 }
 
 } // namespace ladedit
