@@ -7,7 +7,8 @@
 //   NUL                discards
 //   LPTn / PRN         an entry LPTn / PRN in the working directory when one
 //                      exists (a file, a link to a printer device, a FIFO),
-//                      otherwise the print spooler (lp), otherwise ENODEV
+//                      otherwise the print spooler (lp), otherwise appended
+//                      to the file LPTn.PRN
 //   file               ListMode::Output creates or truncates, Append appends
 #pragma once
 

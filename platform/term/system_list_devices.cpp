@@ -108,8 +108,10 @@ std::unique_ptr<ListDevice> SystemListDevices::OpenPrinter(const std::string& de
     Job& job = jobs_[device];
     if (job.fd < 0) {
         if (::access(spooler_.c_str(), X_OK) != 0) {
+            // 3. No spooler: the listing is kept in a file beside the project.
             jobs_.erase(device);
-            throw IoError(ENODEV, "open list", std::string(name));
+            const int fd = files_.OpenRaw(device + ".PRN", O_WRONLY | O_CREAT | O_APPEND, "open list");
+            return std::make_unique<FdListDevice>(fd, std::string(name));
         }
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw IoError(errno, "open list", std::string(name));

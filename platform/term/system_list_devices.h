@@ -1,6 +1,6 @@
 // The list devices of the running system: printers are the entry LPTn / PRN
 // of the working directory when it exists, otherwise a job for the print
-// spooler, otherwise no device (ENODEV).
+// spooler, otherwise the file LPTn.PRN (PRN.PRN) appended to.
 #pragma once
 
 #include <sys/types.h>

@@ -102,8 +102,13 @@ TEST_F(SystemDevices, AnEntryInTheWorkingDirectoryIsThePrinter) {
     lst->WriteLine("╔═╗"_cp);  // CP437 bytes pass unchanged
     lst->Close();
     EXPECT_EQ(FileText(h.PathOf("lpt1")), "old\r\n" + std::string("╔═╗"_cp) + "\r\n");
-    // Neither entry nor spooler: no device.
-    EXPECT_EQ(ErrorOf([&] { lists.Open("LPT2:", ListMode::Output); }), ENODEV);
+    // Neither entry nor spooler: listings accumulate in LPT2.PRN.
+    for (const char* text : {"first", "second"}) {
+        auto lpt2 = lists.Open("LPT2:", ListMode::Output);
+        lpt2->WriteLine(text);
+        lpt2->Close();
+    }
+    EXPECT_EQ(FileText(h.PathOf("LPT2.PRN")), "first\r\nsecond\r\n");
     // A FIFO nobody reads fails at once.
     ASSERT_EQ(::mkfifo(h.PathOf("PRN").c_str(), 0600), 0);
     EXPECT_EQ(ErrorOf([&] { lists.Open("PRN", ListMode::Output); }), ENXIO);
