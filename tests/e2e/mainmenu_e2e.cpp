@@ -16,8 +16,10 @@ TEST(MainMenuE2e, HelpProjectAndQuit) {
     t.Keys({"Tab", "M-h"});
     ASSERT_TRUE(t.WaitFor("PROJECT - choose the project.")) << t.Capture();
     EXPECT_NE(t.Row(14).find("╔═╡ Help Screen ╞"), std::string::npos) << t.Capture();
-    t.Keys({"Escape"});  // Esc and a key sent at once would read as an Alt key
-    ASSERT_TRUE(t.WaitFor("SYMBOLS    Mnemonics")) << t.Capture();
+    // Esc and a key sent at once would read as an Alt key: wait for a line
+    // the help window covered to show again.
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("USELIST    Reference-use listing")) << t.Capture();
     t.Keys({"p"});
     t.Type("PUMP");
     t.Keys({"Enter"});
