@@ -96,6 +96,11 @@ int Editor::Bar(std::string_view text, int row, int width, int& current, int top
         const plat::KeyCode k = common::FoldUpper(frame_.WaitKey());
         if (common::IsKey(k, common::kEnter)) return current;
         if (common::IsKey(k, common::kEsc)) return 0;
+        if (k.ch == 0 && k.scan != 0) {
+            // The caller's own keys come first (the traffic cop takes Left and Right).
+            const size_t at = extra.find(static_cast<char>(k.scan));
+            if (at != std::string_view::npos) return n + static_cast<int>(at) + 1;
+        }
         if (common::IsKey(k, common::kTab) || common::IsExtended(k, common::scan::Right)) {
             current = current % n + 1;
         } else if (common::IsExtended(k, common::scan::Left) ||
@@ -104,8 +109,6 @@ int Editor::Bar(std::string_view text, int row, int width, int& current, int top
         } else if (common::IsExtended(k, common::scan::AltH)) {
             if (current < n && topicBase > 0) frame_.ShowHelp(topicBase + current - 1);
         } else if (k.ch == 0) {
-            const size_t at = extra.find(static_cast<char>(k.scan));
-            if (at != std::string_view::npos) return n + static_cast<int>(at) + 1;
             continue;
         } else {
             for (int step = 1; step <= n; ++step) {

@@ -2,6 +2,7 @@
 // the DX function catalogue, the screen state of every menu, and the screens.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,12 @@ public:
     void Rs232Screen();
     void TrafficCopScreen();
     void ListTrafficCop(plat::ListDevice& out);
+    // Copies screen rows (columns 2-79) to the printer.
+    void PrintRows(plat::ListDevice& out, int first, int last);
+    void ChannelPairEditor();
+    void DropEditor();
+    void DrawChannelPair(int pair);
+    void DrawRack(const config::Drop& drop, int dropNumber, int rack);
 
     // Drawing alone, shared by the screens and the listing.
     void DrawPlc();
@@ -121,6 +128,16 @@ private:
     int rsRow_ = 1, rsPage_ = 1;
     int libraryCursor_ = config::kFirstLibraryPlace, slotCursor_ = 2;
     std::string listTitle_;
+
+    // Traffic cop editors: channel pair 0-15, position 0-15, column (0 inputs,
+    // 1 outputs), label style; drop 0-31, rack 1-5, slot 1-11.  The position
+    // descriptions live only while the program runs.
+    int copItem_ = 1, cardItem_ = 1;
+    int copPair_ = 0, copRow_ = 0, copColumn_ = 0;
+    bool copW400_ = true;
+    std::array<std::array<std::array<std::string, 2>, config::kPositions>, config::kChannelPairs>
+        descriptions_{};
+    int drop_ = 0, rack_ = 1, slot_ = 1;
 };
 
 }  // namespace cfgedit

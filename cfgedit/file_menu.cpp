@@ -79,18 +79,13 @@ void Editor::WriteConfig() {
     WaitEnter();
 }
 
-namespace {
-
-// Copies screen rows (columns 2-79) to the printer.
-void PrintRows(plat::Screen& s, plat::ListDevice& out, int first, int last) {
+void Editor::PrintRows(plat::ListDevice& out, int first, int last) {
     for (int r = first; r <= last; ++r) {
-        std::string line = s.Text(r, 2, 78);
+        std::string line = p_.screen.Text(r, 2, 78);
         line.erase(line.find_last_not_of(' ') + 1);
         out.WriteLine(line);
     }
 }
-
-}  // namespace
 
 void Editor::ListConfig() {
     if (!frame_.Confirm("List File to Printer", false)) return;
@@ -118,7 +113,6 @@ void Editor::ListConfig() {
         WaitEnter();
         return;
     }
-    plat::Screen& s = p_.screen;
     try {
         out->FormFeed();
         out->Tab(std::max(1, 31 - static_cast<int>(trimmed.size()) / 2));
@@ -130,7 +124,7 @@ void Editor::ListConfig() {
         auto section = [&](auto draw, int first, int last) {
             ShowMainBar();
             draw();
-            PrintRows(s, *out, first, last);
+            PrintRows(*out, first, last);
         };
         section([&] { DrawPlc(); }, 12, 14);
         section([&] { DrawSizes(); }, 7, 15);

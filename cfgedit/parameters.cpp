@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cfgedit/editor.h"
+#include "cfgedit/text.h"
 #include "common/colour_table.h"
 #include "platform/keyboard.h"
 
@@ -20,18 +21,6 @@ constexpr std::string_view kRates[16] = {"50",   "75",   "110",  "134.5", "150",
                                          "4800", "7200", "9600", "19200"};
 constexpr std::string_view kParities[4] = {"ODD ", "EVEN", "NONE", "NONE"};
 
-std::string Padded(long v, int width) {
-    std::string s = std::to_string(v);
-    if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), ' ');
-    return s;
-}
-
-std::string Digits(long v, int width) {
-    std::string s = std::to_string(v);
-    if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
-    return s;
-}
-
 // Fills the runs of '#' of a template with the values, right-aligned.
 std::string Fill(std::string_view tmpl, std::initializer_list<long> values) {
     std::string out(tmpl);
@@ -44,12 +33,6 @@ std::string Fill(std::string_view tmpl, std::initializer_list<long> values) {
         at = end;
     }
     return out;
-}
-
-// "01/02" for channel pair 1, "00/00" for none.
-std::string PairText(int n) {
-    if (n <= 0) return "00/00";
-    return Digits(2 * n - 1, 2) + "/" + Digits(2 * n, 2);
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include "config/card_table.h"
 
-#include <string>
+#include <array>
 
 namespace config {
 
 namespace {
 
-constexpr int kOwnModules = 6;
-
-constexpr CardRow kCards[] = {
+// The drop's own modules, then the cards, then the row of zeros that ends
+// the table.
+constexpr CardRow kRows[] = {
     {184, 1, 0, 0, "K19 CPU               "},
     {130, 1, 0, 0, "P615 ASCII            "},
     {110, 1, 0, 0, "REMOTE I/O INTERFACE  "},
@@ -106,68 +106,23 @@ constexpr CardRow kCards[] = {
     {89, 1, 64, 64, "REG SCAN 32-I 32-O    "},
     {0, 0, 0, 0, ""},
 };
+constexpr size_t kModules = 6;
 
 }  // namespace
 
-std::span<const CardRow> CardTable() { return kCards; }
+std::span<const CardRow> CardTable() { return {kRows, std::size(kRows) - 1}; }
 
 const CardRow* FindCard(int code) {
-    if (code < 1 || code > 99) return nullptr;
-    for (size_t k = kOwnModules; kCards[k].code != 0; ++k)
-        if (kCards[k].code == code) return &kCards[k];
+    for (size_t k = kModules; k + 1 < std::size(kRows); ++k)
+        if (kRows[k].code == code) return &kRows[k];
     return nullptr;
 }
 
-const CardRow* DescribeCard(int code, int variant) {
-    if (code == 0) return nullptr;
-    const CardRow* first = nullptr;
-    for (size_t k = 0; kCards[k].code != 0; ++k) {
-        if (kCards[k].code != code) continue;
-        if (kCards[k].variant == variant) return &kCards[k];
-        if (!first) first = &kCards[k];
-    }
-    return first;
-}
-
-std::string CardName(int code) {
-    std::string digits = std::to_string(400 + code);
-    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-    return "W" + digits;
-}
-
-CardRefCheck CheckCardReference(const ControllerConfig& c, TcopSide side, int bytes, long typed,
-                                CardReference& out) {
-    const StateLayout& l = c.layout;
-    const bool input = side == TcopSide::Input;
-    CardReference r;
-    if (input && typed >= 10001 && typed <= 19999) {
-        r = {1, static_cast<int>(typed - 10000)};
-    } else if (input && typed >= 30001 && typed <= 39999) {
-        r = {3, static_cast<int>(typed - 30000)};
-    } else if (!input && typed >= 1 && typed <= 9999) {
-        r = {0, static_cast<int>(typed)};
-    } else if (!input && typed >= 40001 && typed <= 49999) {
-        r = {4, static_cast<int>(typed - 40000)};
-    } else {
-        return CardRefCheck::Invalid;
-    }
-    // The last point or register the card covers, and the state-RAM word
-    // that holds it.
-    long lastWord = 0;
-    if (r.Discrete()) {
-        const long last = r.number + CardPoints(bytes) - 1;
-        if (last > (input ? c.size1 : c.size0)) return CardRefCheck::Invalid;
-        const long step = bytes > 1 ? 16 : 8;
-        if ((r.number - 1) % step != 0) return CardRefCheck::NotMod8;
-        lastWord = ((input ? l.s1 : l.s0) + last - 1) / 16;
-    } else {
-        const long last = r.number + CardRegisters(bytes) - 1;
-        if (last > (input ? c.size3 : c.size4)) return CardRefCheck::Invalid;
-        lastWord = (input ? l.s3 : l.s4) + last - 1;
-    }
-    if (lastWord > kAddressMask) return CardRefCheck::Illegal;
-    out = r;
-    return CardRefCheck::Ok;
+const CardRow* FindCardRow(int code, int variant) {
+    for (size_t k = 0; k + 1 < std::size(kRows); ++k)
+        if (kRows[k].code == code && (kRows[k].variant == variant || variant == 0))
+            return &kRows[k];
+    return nullptr;
 }
 
 }  // namespace config

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "config/card_table.h"
+
 namespace config {
 
 namespace {
@@ -124,6 +126,84 @@ std::vector<RelocationEvent> RelocateTrafficCop(ControllerConfig& c, const State
         if (pairError) events.push_back({RelocationEvent::PairError, n, 0});
     }
     return events;
+}
+
+CardRefusal SetCardReference(const ControllerConfig& c, Slot& slot, TcopSide side, long ref) {
+    const bool input = side == TcopSide::Input;
+    const int bytes = input ? slot.inputBytes : slot.outputBytes;
+    if (bytes <= 0) return CardRefusal::NotAllowed;
+    const StateLayout& l = c.layout;
+    const long discreteBase = input ? 10000 : 0, registerBase = input ? 30000 : 40000;
+    const int discreteSize = input ? c.size1 : c.size0, registerSize = input ? c.size3 : c.size4;
+    const int otherBytes = input ? slot.outputBytes : slot.inputBytes;
+    const int otherRef = input ? slot.outputRef : slot.inputRef;
+    const int otherKind = input ? slot.outputKind : slot.inputKind;
+    const bool otherDiscrete = otherKind == (input ? 0 : 1);
+    bool discrete;
+    long n, lastWord;
+    if (ref > discreteBase && ref <= discreteBase + 9999 && (input || ref >= 1)) {
+        discrete = true;
+        n = ref - discreteBase;
+        if (n + DiscretePoints(bytes) - 1 > discreteSize) return CardRefusal::Invalid;
+        if ((n - 1) % 8 != 0 || (bytes > 1 && (n - 1) % 16 != 0)) return CardRefusal::NotMod8;
+        lastWord = ((input ? l.s1 : l.s0) + n - 1 + DiscretePoints(bytes) - 1) / 16;
+    } else if (ref > registerBase && ref <= registerBase + 9999) {
+        discrete = false;
+        n = ref - registerBase;
+        if (n + RegisterCount(bytes) - 1 > registerSize) return CardRefusal::Invalid;
+        lastWord = (input ? l.s3 : l.s4) + n - 1 + RegisterCount(bytes) - 1;
+    } else {
+        return CardRefusal::Invalid;
+    }
+    if (otherBytes > 0 && otherRef > 0 && otherDiscrete != discrete) return CardRefusal::Mix;
+    if (lastWord > kAddressMask) return CardRefusal::Illegal;
+    if (input) {
+        slot.inputKind = discrete ? 1 : 3;
+        slot.inputRef = static_cast<int>(n);
+    } else {
+        slot.outputKind = discrete ? 0 : 4;
+        slot.outputRef = static_cast<int>(n);
+    }
+    if (discrete) {
+        slot.mode = input ? CardMode::DiscreteInput : CardMode::DiscreteOutput;
+    } else if (slot.mode != CardMode::Bcd) {
+        slot.mode = CardMode::Bin;
+    }
+    return CardRefusal::None;
+}
+
+std::optional<ReferenceRange> CardReferences(const Slot& slot, TcopSide side) {
+    const bool input = side == TcopSide::Input;
+    const int bytes = input ? slot.inputBytes : slot.outputBytes;
+    const int ref = input ? slot.inputRef : slot.outputRef;
+    if (bytes <= 0 || ref <= 0) return std::nullopt;
+    const int kind = input ? slot.inputKind : slot.outputKind;
+    const bool discrete = kind == 0 || kind == 1;
+    const long first = kind * 10000L + ref;
+    const long span = discrete ? DiscretePoints(bytes) : RegisterCount(bytes);
+    return ReferenceRange{first, first + span - 1};
+}
+
+CardCopy CopyCard(const ControllerConfig& c, std::array<Slot, kSlots>& rack, int from, int count) {
+    CardCopy out;
+    for (int k = from + 1; k <= kSlots && k <= from + count; ++k) {
+        const Slot& prev = rack[k - 2];
+        Slot copy = prev;
+        copy.inputRef = copy.outputRef = 0;
+        for (TcopSide side : {TcopSide::Input, TcopSide::Output}) {
+            const auto range = CardReferences(prev, side);
+            if (!range) continue;
+            out.refusal = SetCardReference(c, copy, side, range->last + 1);
+            if (out.refusal != CardRefusal::None) {
+                rack[k - 1] = Slot{};
+                return out;
+            }
+        }
+        copy.mode = prev.mode;
+        rack[k - 1] = copy;
+        ++out.copied;
+    }
+    return out;
 }
 
 namespace {

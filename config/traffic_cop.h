@@ -3,6 +3,7 @@
 // change, and the drop-style block of the configuration area.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -46,6 +47,33 @@ struct RelocationEvent {
 // Moves every non-empty channel-pair word from the old layout to the
 // current one; words that do not fit are inhibited.
 std::vector<RelocationEvent> RelocateTrafficCop(ControllerConfig& c, const StateLayout& old);
+
+// Why a drop-card reference was refused.
+enum class CardRefusal {
+    None,
+    NotAllowed,  // "INPUT NOT ALLOWED" / "OUTPUT NOT ALLOWED"
+    Invalid,     // "INVALID REFERENCE": wrong kind, or beyond the configured size
+    NotMod8,     // "NOT MOD 8": a discrete group starts 1 after a multiple of 8 (16)
+    Mix,         // "CAN NOT MIX DISC AND REG"
+    Illegal,     // "ILLEGAL REFERENCE ": beyond state-RAM word 0x1FFF
+};
+
+// Sets the input (1xxxx or 3xxxx) or output (0xxxx or 4xxxx) reference of the
+// card in `slot`; the slot is unchanged when the reference is refused.
+CardRefusal SetCardReference(const ControllerConfig& c, Slot& slot, TcopSide side, long ref);
+
+// The first and last reference of a side of the card, as typed (10001-10008);
+// nullopt when the side has no bytes or no reference yet.
+std::optional<ReferenceRange> CardReferences(const Slot& slot, TcopSide side);
+
+// Copies the card of slot `from` (1-11) of a rack into the next `count` slots,
+// each with references following the previous card's; stops at slot 11 and at
+// the first copy whose reference is refused (that copy is erased).
+struct CardCopy {
+    int copied = 0;
+    CardRefusal refusal = CardRefusal::None;
+};
+CardCopy CopyCard(const ControllerConfig& c, std::array<Slot, kSlots>& rack, int from, int count);
 
 // Writes the drop-style block at word `at` of `image`: returns its length,
 // or nullopt when it would need more than `reserve` words or the image end.

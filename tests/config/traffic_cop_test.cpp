@@ -1,6 +1,7 @@
 // Channel-pair references and relocation; the drop-style block.
 #include <gtest/gtest.h>
 
+#include "config/card_table.h"
 #include "config/config_image.h"
 #include "config/traffic_cop.h"
 
@@ -251,6 +252,91 @@ TEST(WriteWarnings, DropsAndReservedSlots) {
     EXPECT_FALSE(CheckWriteWarnings(c).cardsInReservedSlots);
     c.dropCop.drops[1].racks[0][2] = EightPointInput(1);
     EXPECT_TRUE(CheckWriteWarnings(c).cardsInReservedSlots);
+}
+
+Slot CardOf(int code) {
+    const CardRow* row = FindCard(code);
+    EXPECT_NE(row, nullptr) << code;
+    Slot s;
+    if (!row) return s;
+    s.cardType = row->code;
+    s.variant = row->variant;
+    s.inputBytes = row->inputBytes;
+    s.outputBytes = row->outputBytes;
+    return s;
+}
+
+TEST(CardReference, RulesOfTheDropEditor) {
+    ControllerConfig c;  // sizes 256/256/16/2048
+    struct Case {
+        int card;
+        TcopSide side;
+        long ref;
+        CardRefusal refusal;
+    } cases[] = {
+        {3, TcopSide::Input, 10009, CardRefusal::None},      // 8 points: 1 after a multiple of 8
+        {5, TcopSide::Input, 10009, CardRefusal::NotMod8},   // 16 points: of 16
+        {5, TcopSide::Input, 10017, CardRefusal::None},
+        {5, TcopSide::Input, 10249, CardRefusal::Invalid},   // 10249-10264 passes 256 inputs
+        {5, TcopSide::Input, 10241, CardRefusal::None},
+        {3, TcopSide::Output, 1, CardRefusal::NotAllowed},
+        {2, TcopSide::Output, 10001, CardRefusal::Invalid},  // outputs take 0xxxx and 4xxxx
+        {71, TcopSide::Input, 30016, CardRefusal::Invalid},  // 2 registers from 30016 pass 16
+        {71, TcopSide::Input, 30015, CardRefusal::None},
+        {70, TcopSide::Output, 42047, CardRefusal::None},
+        {70, TcopSide::Output, 42048, CardRefusal::Invalid},
+        {4, TcopSide::Output, 9, CardRefusal::NotMod8},
+        {3, TcopSide::Input, 0, CardRefusal::Invalid},
+    };
+    for (const Case& k : cases) {
+        Slot s = CardOf(k.card);
+        EXPECT_EQ(SetCardReference(c, s, k.side, k.ref), k.refusal) << k.card << " " << k.ref;
+    }
+    Slot bidir = CardOf(80);
+    ASSERT_EQ(SetCardReference(c, bidir, TcopSide::Input, 10001), CardRefusal::None);
+    EXPECT_EQ(SetCardReference(c, bidir, TcopSide::Output, 40001), CardRefusal::Mix);
+    EXPECT_EQ(bidir.outputRef, 0);
+    EXPECT_EQ(SetCardReference(c, bidir, TcopSide::Output, 17), CardRefusal::None);
+    EXPECT_EQ(CardReferences(bidir, TcopSide::Output)->first, 17);
+    EXPECT_EQ(CardReferences(bidir, TcopSide::Output)->last, 24);
+}
+
+TEST(CardReference, StateRamBeyond8kIsRefused) {
+    ControllerConfig c;
+    c.size0 = c.size1 = 8192;
+    c.size3 = 4096;
+    c.size4 = 9999;
+    RecomputeLayout(c);  // S4 = 5120: register 40001 + 3071 is word 8191
+    Slot s = CardOf(70);  // two registers
+    EXPECT_EQ(SetCardReference(c, s, TcopSide::Output, 40001 + 3070), CardRefusal::None);
+    EXPECT_EQ(SetCardReference(c, s, TcopSide::Output, 40001 + 3071), CardRefusal::Illegal);
+}
+
+TEST(CardCopy, FollowsTheRangesAndStopsAtARefusal) {
+    ControllerConfig c;
+    c.size1 = 64;
+    RecomputeLayout(c);
+    std::array<Slot, kSlots> rack{};
+    rack[0] = CardOf(5);  // 16 inputs
+    ASSERT_EQ(SetCardReference(c, rack[0], TcopSide::Input, 10017), CardRefusal::None);
+    const CardCopy copy = CopyCard(c, rack, 1, 5);
+    EXPECT_EQ(copy.copied, 2);  // 10033 and 10049; 10065 passes 64 inputs
+    EXPECT_EQ(copy.refusal, CardRefusal::Invalid);
+    EXPECT_EQ(rack[1].inputRef, 33);
+    EXPECT_EQ(rack[2].inputRef, 49);
+    EXPECT_FALSE(rack[3].Occupied());
+    EXPECT_FALSE(rack[4].Occupied());
+}
+
+TEST(CardTable, ModulesAreNotOffered) {
+    EXPECT_EQ(FindCard(184), nullptr);
+    EXPECT_EQ(FindCard(120), nullptr);
+    EXPECT_EQ(FindCard(1), nullptr);
+    ASSERT_NE(FindCard(14), nullptr);
+    EXPECT_EQ(FindCard(14)->variant, 1);
+    EXPECT_EQ(FindCardRow(14, 2)->description, "RELAY NC 8 PNT OUTPUT ");
+    EXPECT_EQ(FindCard(89)->inputBytes, 64);
+    EXPECT_NE(FindCardRow(184, 1), nullptr);
 }
 
 }  // namespace
