@@ -17,14 +17,18 @@ bool WaitGone(const e2e::TmuxSession& t, int row, std::string_view text) {
     return false;
 }
 
-TEST(CfgeditE2e, ConfiguresAK16WithALibraryFunctionThatLadeditOffers) {
-    e2e::TmuxSession t;
+// A fresh project in the terminal: CFGEDIT's installation data and settings.
+void LayOut(e2e::TmuxSession& t) {
     t.WriteFile("VKT7.CFG", "PUMP\r\nPUMPLIB\r\n");
     t.CopyHelpFiles();
     t.WriteDefaultColours();
     const std::string tool = e2e::TmuxSession::BinDir() + "/../tools/mkdemo_cfgedit";
     ASSERT_EQ(std::system((e2e::ShellQuote(tool) + " " + e2e::ShellQuote(t.Dir())).c_str()), 0);
+}
 
+TEST(CfgeditE2e, ConfiguresAK16WithALibraryFunctionThatLadeditOffers) {
+    e2e::TmuxSession t;
+    LayOut(t);
     t.Start("CFGEDIT");
     ASSERT_TRUE(t.WaitFor("Controller Configuration")) << t.Capture();
     // PLC: three steps of Style from K12M.
@@ -84,6 +88,96 @@ TEST(CfgeditE2e, ConfiguresAK16WithALibraryFunctionThatLadeditOffers) {
     l.Keys({"m"});
     ASSERT_TRUE(l.WaitFor("FIFO")) << l.Capture();
     EXPECT_NE(l.Row(1).find("FIFO"), std::string::npos) << l.Capture();
+}
+
+TEST(CfgeditE2e, ARackFilledInTheDropEditorComesBackFromTheFile) {
+    e2e::TmuxSession t;
+    LayOut(t);
+    t.Start("CFGEDIT");
+    ASSERT_TRUE(t.WaitFor("Controller Configuration")) << t.Capture();
+    t.Keys({"Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("CONTROLLER     MEMORY")) << t.Capture();
+    t.Keys({"Enter", "Enter", "Enter"});
+    ASSERT_TRUE(t.WaitFor("K16A-Q235")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(WaitGone(t, 2, "Style")) << t.Capture();
+
+    // Sizes: one segment (one drop) and room for 11 cards.
+    t.Keys({"Tab", "Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("Ports     Sizes")) << t.Capture();
+    t.Keys({"Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("0XXXX  1XXXX")) << t.Capture();
+    t.Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("# OF SEGMENTS")) << t.Capture();
+    t.Type("1");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("SEGMENTS=   1")) << t.Capture();
+    t.Keys({"Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("DROPS    CARDS")) << t.Capture();
+    t.Keys({"Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("# OF CARDS")) << t.Capture();
+    t.Type("11");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("NUMBER OF CARDS=   11")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(WaitGone(t, 4, "DROPS")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(WaitGone(t, 3, "0XXXX")) << t.Capture();
+
+    // Tcop: a 16-point input card in slot 1 of rack 1, copied into slots 2-11.
+    t.Keys({"Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("RACK/SLOT")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("ENTER CARD TYPE?")) << t.Capture();
+    t.Type("5");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("W405")) << t.Capture();
+    t.Keys({"Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("ENTER INPUT REF")) << t.Capture();
+    t.Type("10001");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("10001-10016")) << t.Capture();
+    t.Keys({"Tab", "Tab", "Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("HOW MANY SLOTS")) << t.Capture();
+    t.Type("10");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("10161-10176")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(WaitGone(t, 3, "Card   Input")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(WaitGone(t, 2, "Ports")) << t.Capture();
+
+    // Write Config, then leave.
+    t.Keys({"BTab", "BTab", "BTab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("Read Config")) << t.Capture();
+    t.Keys({"Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("WRITING OF CONFIGURATION FILE COMPLETED")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(WaitGone(t, 10, "WRITING")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(WaitGone(t, 2, "Read Config")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
+
+    // A new start reads the file and finds the rack again.
+    e2e::TmuxSession r(t.Dir());
+    r.Start("CFGEDIT");
+    ASSERT_TRUE(r.WaitFor("Controller Configuration")) << r.Capture();
+    r.Keys({"Enter"});
+    ASSERT_TRUE(r.WaitFor("Read Config")) << r.Capture();
+    r.Keys({"Enter"});
+    ASSERT_TRUE(r.WaitFor("READING OF CONFIGURATION FILE COMPLETED")) << r.Capture();
+    r.Keys({"Enter"});
+    ASSERT_TRUE(WaitGone(r, 10, "READING")) << r.Capture();
+    r.Keys({"Escape"});
+    ASSERT_TRUE(WaitGone(r, 2, "Read Config")) << r.Capture();
+    r.Keys({"Tab", "Tab", "Tab", "Enter"});
+    ASSERT_TRUE(r.WaitFor("Ports     Sizes")) << r.Capture();
+    r.Keys({"Tab", "Tab", "Enter"});
+    ASSERT_TRUE(r.WaitFor("RACK/SLOT")) << r.Capture();
+    EXPECT_NE(r.Row(9).find("101       W405     10001-10016"), std::string::npos) << r.Capture();
+    EXPECT_NE(r.Row(19).find("111       W405     10161-10176"), std::string::npos) << r.Capture();
+    EXPECT_NE(r.Row(25).find("DROP  1"), std::string::npos) << r.Capture();
 }
 
 }  // namespace
