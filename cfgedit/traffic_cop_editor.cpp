@@ -184,8 +184,8 @@ void Editor::ChannelPairEditor() {
         case 10: copRow_ = (copRow_ + 1) % 16; break;
         case 11: copPair_ = (copPair_ + 15) % 16; break;
         case 12: copPair_ = (copPair_ + 1) % 16; break;
-        case 13:
-        case 14: copColumn_ = 1 - copColumn_; break;
+        case 13: copColumn_ = 0; break;  // Left: the inputs
+        case 14: copColumn_ = 1; break;  // Right: the outputs
         }
     }
 }
@@ -201,9 +201,10 @@ void Editor::DrawRack(const config::Drop& drop, int dropNumber, int rack) {
         const bool current = s == slot_;
         frame_.UseColours(current ? slot::BarHighFg : slot::FrameFg,
                           current ? slot::BarBg : slot::FrameBg);
-        std::string line = " " + Digits(100 * rack + s, 3);
-        line.resize(78, ' ');
+        // An empty slot is a blank row.
+        std::string line(78, ' ');
         if (card.Occupied()) {
+            line.replace(1, 3, Digits(100 * rack + s, 3));
             const config::CardRow* row = config::FindCardRow(card.cardType, card.variant);
             auto put = [&](int column, std::string_view text) {
                 line.replace(column - 2, text.size(), text);
