@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -186,6 +187,8 @@ private:
     void DrawRangerLine(int line, bool selected);
     bool EditRangerLine(int line, std::string_view typed);
     void ApplyRanger();
+    // Every node of every block, top node first, with block_ set to its block.
+    void ForEachBlockNode(const std::function<void(ladder::Node &node, int index)> &visit);
     void MnemonicRefer();
     void ReferenceMnem();
     void EditMnemonics();

@@ -58,10 +58,10 @@ std::optional<mnemonic::Reference> ReferenceOfNode(const Node &n, const Referenc
     }
     if (!HoldsRegister(n.Type()) || v == 0) return std::nullopt;
     const int b3 = r.InputRegisterBase();
-    mnemonic::Reference ref = v >= b3 + r.inputRegisters
-                                  ? mnemonic::Reference{Section::HoldingRegisters,
-                                                        v + 1 - r.HoldingRegisterBase()}
-                                  : mnemonic::Reference{Section::InputRegisters, v + 1 - b3};
+    mnemonic::Reference ref =
+        v >= b3 + r.inputRegisters
+            ? mnemonic::Reference{Section::HoldingRegisters, v + 1 - r.HoldingRegisterBase()}
+            : mnemonic::Reference{Section::InputRegisters, v + 1 - b3};
     if (ref.number < 1) return std::nullopt;
     return ref;
 }
@@ -76,71 +76,54 @@ bool IsErase(const common::FieldResult &f) {
 } // namespace
 
 void Editor::MnemonicRefer() {
-    const mnemonic::Index index = mnemonic::LoadIndex(platform_.files, frame_.Settings().IndexFile());
+    const mnemonic::Index index =
+        mnemonic::LoadIndex(platform_.files, frame_.Settings().IndexFile());
     if (!index.Usable()) return;
     const mnemonic::Header counts = index.Counts();
     const ReferenceRanges &r = env_.ranges;
-    HideCellCursor();
-    for (int c = 1; c <= kColumns; ++c) {
-        for (int top = 1; top <= kRows;) {
-            if (!buffer_.Occupied(top, c)) {
-                ++top;
-                continue;
-            }
-            block_ = FindBlock(top, c);
-            bool changed = false;
-            for (int i = block_.nodes - 1; i >= 0; --i) {
-                Node &node = buffer_.At(block_.lowestRow - i, c);
-                const int mask = Attributes(i).mask;
-                if (!(mask & kReferenceKinds)) continue;
-                const std::optional<long> record = index.FindRecord(MnemonicText(node.mnemonic));
-                if (!record) continue;
-                changed = true;
-                const auto ref = mnemonic::ReferenceOfRecord(counts, *record);
-                // The number must also exist in the controller: a coil beyond
-                // the last coil would otherwise encode as an input, an input
-                // register beyond the last as a holding register.
-                const bool exists =
-                    ref && ((ref->section == Section::Coils && ref->number <= r.coils) ||
-                            (ref->section == Section::Inputs && ref->number <= r.inputs) ||
-                            (ref->section == Section::InputRegisters &&
-                             ref->number <= r.inputRegisters) ||
-                            (ref->section == Section::HoldingRegisters &&
-                             ref->number <= r.holdingRegisters));
-                if (!exists || !(mask & KindBit(ref->section))) {
-                    RemoveReference(node);
-                    continue;
-                }
-                Node n = node;
-                const int type = n.Type();
-                switch (ref->section) {
-                case Section::Coils:
-                case Section::Inputs:
-                    n.value = static_cast<int16_t>(EncodeReference(
-                        r, ref->section == Section::Coils ? ReferenceKind::Coil : ReferenceKind::Input,
-                        ref->number));
-                    if (type == kRegister || type == kConstant) Retype(n, kDiscrete);
-                    break;
-                default:
-                    n.value = static_cast<int16_t>(
-                        EncodeReference(r,
-                                        ref->section == Section::InputRegisters
-                                            ? ReferenceKind::InputRegister
-                                            : ReferenceKind::HoldingRegister,
-                                        ref->number));
-                    if (type == kDiscrete || type == kConstant) Retype(n, kRegister);
-                    if (type == kSkipConstant) Retype(n, kSkipRegister);
-                    break;
-                }
-                if (!BlockInRange(i, n)) RemoveReference(n);
-                node = n;
-            }
-            if (changed) DrawColumn(c, top);
-            top = block_.lowestRow + 1;
+    ForEachBlockNode([&](Node &node, int i) {
+        const int mask = Attributes(i).mask;
+        if (!(mask & kReferenceKinds)) return;
+        const std::optional<long> record = index.FindRecord(MnemonicText(node.mnemonic));
+        if (!record) return;
+        const auto ref = mnemonic::ReferenceOfRecord(counts, *record);
+        // The number must also exist in the controller: a coil beyond the
+        // last coil would otherwise encode as an input, an input register
+        // beyond the last as a holding register.
+        const bool exists =
+            ref &&
+            ((ref->section == Section::Coils && ref->number <= r.coils) ||
+             (ref->section == Section::Inputs && ref->number <= r.inputs) ||
+             (ref->section == Section::InputRegisters && ref->number <= r.inputRegisters) ||
+             (ref->section == Section::HoldingRegisters && ref->number <= r.holdingRegisters));
+        if (!exists || !(mask & KindBit(ref->section))) {
+            RemoveReference(node);
+            return;
         }
-    }
-    cursorShown_ = false;
-    MoveCursor(1, 1);
+        Node n = node;
+        const int type = n.Type();
+        switch (ref->section) {
+        case Section::Coils:
+        case Section::Inputs:
+            n.value = static_cast<int16_t>(EncodeReference(
+                r, ref->section == Section::Coils ? ReferenceKind::Coil : ReferenceKind::Input,
+                ref->number));
+            if (type == kRegister || type == kConstant) Retype(n, kDiscrete);
+            break;
+        default:
+            n.value = static_cast<int16_t>(EncodeReference(r,
+                                                           ref->section == Section::InputRegisters
+                                                               ? ReferenceKind::InputRegister
+                                                               : ReferenceKind::HoldingRegister,
+                                                           ref->number));
+            if (type == kDiscrete || type == kConstant) Retype(n, kRegister);
+            if (type == kSkipConstant) Retype(n, kSkipRegister);
+            break;
+        }
+        if (!BlockInRange(i, n)) RemoveReference(n);
+        node = n;
+    });
+    DrawNetwork(); // the cursor goes to (1, 1)
 }
 
 void Editor::ReferenceMnem() {
@@ -183,12 +166,10 @@ void Editor::EditMnemonics() {
             if (!buffer_.Occupied(row, c)) continue;
             const Node &node = buffer_.At(row, c);
             const int type = node.Type();
-            if (type < kContactOpen || type > kDivide || type == kConstant ||
-                type == kSkipConstant)
+            if (type < kContactOpen || type > kDivide || type == kConstant || type == kSkipConstant)
                 continue;
             MoveCursor(row, c);
-            const bool unprogrammed =
-                HoldsDiscrete(type) ? node.value < 0 : node.value == 0;
+            const bool unprogrammed = HoldsDiscrete(type) ? node.value < 0 : node.value == 0;
             if (unprogrammed) {
                 say("Unprogramed Reference ");
                 continue;
@@ -243,7 +224,8 @@ void Editor::EditNetComments() {
         std::snprintf(label, sizeof label, "NET= %4d:%d", network, line);
         frame_.UseColours(slot::MessageFg, slot::MessageBg);
         screen_.Write(2, 1, label);
-        const common::FieldResult f = frame_.FieldEdit(mnemonic::kRecordLength, 2, 16, record.Line(), 1);
+        const common::FieldResult f =
+            frame_.FieldEdit(mnemonic::kRecordLength, 2, 16, record.Line(), 1);
         if (IsQuit(f)) break;
         if (f.text != record.Line()) {
             record.SetLine(f.text);

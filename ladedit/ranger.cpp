@@ -49,8 +49,8 @@ bool Editor::EditRangerLine(int line, std::string_view typed) {
     frame_.UseColours(slot::DialogFg, slot::DialogBg);
     std::string initial(typed);
     auto edit = [&](int width, int column, int &value) {
-        const common::FieldResult r = frame_.FieldEdit(width, row, column, initial,
-                                                       static_cast<int>(initial.size()) + 1);
+        const common::FieldResult r =
+            frame_.FieldEdit(width, row, column, initial, static_cast<int>(initial.size()) + 1);
         initial.clear();
         if (r.escaped()) return false;
         const long n = common::FieldNumber(r.text);
@@ -118,9 +118,7 @@ void Editor::RunRanger() {
 // Every node with a reference gets the offset of its range.  A reference
 // that leaves its own kind's space, or fails the node's range check, is
 // removed.
-void Editor::ApplyRanger() {
-    const ReferenceRanges &r = env_.ranges;
-    const int b3 = r.InputRegisterBase(), b4 = r.HoldingRegisterBase();
+void Editor::ForEachBlockNode(const std::function<void(Node &node, int index)> &visit) {
     for (int c = 1; c <= kColumns; ++c) {
         for (int top = 1; top <= kRows;) {
             if (!buffer_.Occupied(top, c)) {
@@ -128,39 +126,44 @@ void Editor::ApplyRanger() {
                 continue;
             }
             block_ = FindBlock(top, c);
-            for (int index = block_.nodes - 1; index >= 0; --index) {
-                Node &node = buffer_.At(block_.lowestRow - index, c);
-                const int type = node.Type();
-                const int v = node.value;
-                const bool discrete = IsContact(type) || IsCoil(type) || type == kDiscrete;
-                int number = 0, low = 0, high = 0;
-                if (discrete) {
-                    if (v < 0) continue;
-                    if (v < r.coils)
-                        number = v + 1, low = 0, high = r.coils - 1;
-                    else
-                        number = 10001 + (v - r.coils), low = r.coils,
-                        high = r.coils + r.inputs - 1;
-                } else if (HoldsRegister(type)) {
-                    if (v == 0) continue;
-                    if (v < b3 + r.inputRegisters)
-                        number = 30001 + (v - b3), low = b3, high = b3 + r.inputRegisters - 1;
-                    else
-                        number = 40001 + (v - b4), low = b4, high = b4 + r.holdingRegisters - 1;
-                } else {
-                    continue;
-                }
-                const int moved = v + OffsetFor(ranger_, number);
-                Node candidate = node;
-                candidate.value = static_cast<int16_t>(moved);
-                if (moved >= low && moved <= high && BlockInRange(index, candidate))
-                    node = candidate;
-                else
-                    node.value = discrete ? -1 : 0;
-            }
+            for (int index = block_.nodes - 1; index >= 0; --index)
+                visit(buffer_.At(block_.lowestRow - index, c), index);
             top = block_.lowestRow + 1;
         }
     }
+}
+
+void Editor::ApplyRanger() {
+    const ReferenceRanges &r = env_.ranges;
+    const int b3 = r.InputRegisterBase(), b4 = r.HoldingRegisterBase();
+    ForEachBlockNode([&](Node &node, int index) {
+        const int type = node.Type();
+        const int v = node.value;
+        const bool discrete = IsContact(type) || IsCoil(type) || type == kDiscrete;
+        int number = 0, low = 0, high = 0;
+        if (discrete) {
+            if (v < 0) return;
+            if (v < r.coils)
+                number = v + 1, low = 0, high = r.coils - 1;
+            else
+                number = 10001 + (v - r.coils), low = r.coils, high = r.coils + r.inputs - 1;
+        } else if (HoldsRegister(type)) {
+            if (v == 0) return;
+            if (v < b3 + r.inputRegisters)
+                number = 30001 + (v - b3), low = b3, high = b3 + r.inputRegisters - 1;
+            else
+                number = 40001 + (v - b4), low = b4, high = b4 + r.holdingRegisters - 1;
+        } else {
+            return;
+        }
+        const int moved = v + OffsetFor(ranger_, number);
+        Node candidate = node;
+        candidate.value = static_cast<int16_t>(moved);
+        if (moved >= low && moved <= high && BlockInRange(index, candidate))
+            node = candidate;
+        else
+            node.value = discrete ? -1 : 0;
+    });
 }
 
 void Editor::RedrawScreen() {

@@ -285,14 +285,15 @@ private:
                           "REFERENCE= " + Padded(reference_, 5));
         screen_.Write(5, 3,
                       "CURRENT FILE= " + Padded(frame_.Settings().ProjectBase(), 19) +
-                          std::string(4, ' ') + "LIST FILE= " +
-                          Padded(device_.empty() ? "NUL" : device_, 6));
+                          std::string(4, ' ') +
+                          "LIST FILE= " + Padded(device_.empty() ? "NUL" : device_, 6));
     }
 
     void DrawMenu() {
         for (int i = 1; i <= kItems; ++i) {
             frame_.UseColours(i == selected_ ? slot::BarHighFg : slot::BarFg, slot::BarBg);
-            screen_.Write(1, (i - 1) * kItemWidth + 1, kMenu.substr((i - 1) * kItemWidth, kItemWidth));
+            screen_.Write(1, (i - 1) * kItemWidth + 1,
+                          kMenu.substr((i - 1) * kItemWidth, kItemWidth));
         }
         frame_.SetHelpTopic(kHelpBase + selected_ - 1);
     }
@@ -368,8 +369,7 @@ private:
     }
 
     // Writes to the list; a failing device is reported and dropped.
-    template <class F>
-    void ToList(std::unique_ptr<plat::ListDevice> &list, F &&write) {
+    template <class F> void ToList(std::unique_ptr<plat::ListDevice> &list, F &&write) {
         if (!list) return;
         try {
             write(*list);
@@ -408,10 +408,9 @@ private:
         std::unique_ptr<plat::ListDevice> list = OpenList();
         ToList(list, [](plat::ListDevice &l) {
             l.Write("NET");
-            const std::pair<int, std::string_view> heads[] = {{8, "COL"},  {13, "NODE"},
-                                                              {20, "FUNC"}, {28, "REC"},
-                                                              {38, "OPC"},  {44, "OREF"},
-                                                              {50, "REFERENCE"}};
+            const std::pair<int, std::string_view> heads[] = {
+                {8, "COL"},  {13, "NODE"}, {20, "FUNC"},     {28, "REC"},
+                {38, "OPC"}, {44, "OREF"}, {50, "REFERENCE"}};
             for (const auto &[tab, head] : heads) {
                 l.Tab(tab);
                 l.Write(head);
