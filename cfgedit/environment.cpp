@@ -161,8 +161,14 @@ void Editor::SelectFunction() {
 void Editor::SelectDx() {
     const int model = cfg_.model;
     const std::vector<uint16_t> library = config::ReadWordFile(p_.files, config::LibraryNameFor(model));
-    config::CatalogueLibrary(library, catalogue_, library.empty() ? 0 : model);
+    const config::LibraryScan scan =
+        config::CatalogueLibrary(library, catalogue_, library.empty() ? 0 : model);
     LoadStandardNames();
+    // A damaged library is catalogued as far as it is sound; say what was left out.
+    for (const std::string& problem : scan.problems) {
+        ShowMainBar();
+        Refuse(4, 1, std::string(config::LibraryNameFor(model)) + ": " + problem + "  CR TO CONTINUE");
+    }
     for (;;) {
         ShowMainBar();
         DrawBar("Select Dx        Init Evironment  Previous         ", 2, 17, envItem_);

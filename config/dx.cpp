@@ -1,5 +1,7 @@
 #include "config/dx.h"
 
+#include <algorithm>
+
 namespace config {
 
 namespace {
@@ -90,6 +92,11 @@ LibraryScan CatalogueLibrary(std::span<const uint16_t> words, FunctionCatalogue&
         }
         at += words[at];
     }
+    // A zero length ends the list; blocks behind it are not reached.
+    if (at < words.size() && words[at] == 0 &&
+        std::any_of(words.begin() + at, words.end(), [](uint16_t w) { return w != 0; }))
+        scan.problems.push_back("ZERO-LENGTH BLOCK AT WORD " + std::to_string(at) +
+                                "; THE BLOCKS BEHIND IT ARE NOT READ");
     return scan;
 }
 

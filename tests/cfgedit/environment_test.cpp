@@ -185,5 +185,48 @@ TEST_F(EnvironmentTest, AStandardOpCodeInTheLibraryIsNotSelected) {
     Run();
 }
 
+TEST_F(EnvironmentTest, ADamagedLibraryIsReportedAndReadAsFarAsItIsSound) {
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> tail;  // after one sound block
+        const char* message;
+        int catalogued;
+    } cases[] = {
+        {"block longer than the file", {40, 0x0110}, "RUNS PAST THE FILE", 1},
+        {"zero-length block in the middle", {0, 8, 0x0110, 0x403F, 0, 0x2041, 0x4243, 0x4400, 0},
+         "ZERO-LENGTH BLOCK", 1},
+        {"node count outside 1-3", {8, 0x0410, 0x403F, 0, 0x2041, 0x4243, 0x4400, 0, 0}, "SKIPPED", 1},
+    };
+    for (const Case& c : cases) {
+        auto words = config::EncodeLoadableBlock({"GOOD", 0x3F, 10, {{4, 0}}, {1, 2, 3}});
+        words.insert(words.end(), c.tail.begin(), c.tail.end());
+        plat::test::Harness run;
+        run.files.WriteLines("VKT7.CFG", {"PUMP", "PUMPLIB"});
+        run.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+        run.files.WriteAll("DXK12", config::BytesFromWords(words));
+        run.keys.Type(K::Tab, K::Tab, K::Enter, K::Enter).Then([&] {
+            EXPECT_NE(plat::Cp437ToUtf8(run.screen.Text(4, 1, 80)).find(c.message), std::string::npos)
+                << c.what;
+        });
+        run.keys.Type(K::Enter).Then([&] {
+            EXPECT_EQ(run.screen.Text(9, 48, 4), "GOOD") << c.what;
+            EXPECT_EQ(run.screen.Text(9, 56, 4), "    ") << c.what;
+        });
+        run.Run(RunCfgedit);
+    }
+    // More than 35 blocks: the first 35 are shown.
+    std::vector<uint16_t> many;
+    for (int k = 0; k < 36; ++k) {
+        const auto b = config::EncodeLoadableBlock({"B" + std::to_string(10 + k), 0x3F, 1, {{4, 0}}, {}});
+        many.insert(many.end(), b.begin(), b.end());
+    }
+    h.files.WriteAll("DXK12", config::BytesFromWords(many));
+    SelectDx();
+    h.keys.Then([&] { EXPECT_TRUE(ScreenHas("MORE THAN 35 BLOCKS")); })
+        .Type(K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(13, 64, 4), "B44 "); });
+    Run();
+}
+
 }  // namespace
 }  // namespace cfgedit
