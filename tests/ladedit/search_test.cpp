@@ -173,6 +173,21 @@ TEST_F(SearchTest, MoreThan48HitsWrapAroundTheResultArea) {
     Run();
 }
 
+TEST_F(SearchTest, AKeyStopsALongScan) {
+    std::vector<Node> records;
+    for (int n = 0; n < 240; ++n) records.insert(records.end(), {Rec(4, 0), Rec(0, 1), Rec(kOpen, n)});
+    WriteProgram(records);
+    OpenSearch();
+    Step(9, kUp);
+    h.keys.Type("A", K::Enter, "x").Then([&] {
+        // The keyboard is looked at every 256 records: 85 contacts by then.
+        EXPECT_EQ(Position(84 % 48), "   85- 1-1   -] [-  ");
+        EXPECT_EQ(Position(85 % 48), " NO MORE            ");
+        EXPECT_EQ(h.screen.Text(4, 3, 17), " FUNCTION= -] [- ");  // the x was taken, not acted on
+    });
+    Run();
+}
+
 TEST_F(SearchTest, SearchListOnTheListDevice) {
     WriteContacts();
     OpenSearch();
