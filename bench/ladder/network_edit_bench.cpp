@@ -1,0 +1,95 @@
+// Changes to a 64K-record program file on disk, each through the whole-file
+// image written beside the file and renamed into place: a network inserted
+// at the front (everything moves) and a block of 100 networks copied to the
+// front and to the middle.  Goal: under 50 ms each.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "ladder/network_edit.h"
+#include "platform/files.h"
+
+namespace {
+
+using namespace ladder;
+
+constexpr int kFileRecords = 65536;
+
+Node Rec(int code, int value) {
+    return Node{static_cast<uint8_t>(code), static_cast<int16_t>(value), kBlankMnemonic};
+}
+
+// Networks of a contact and a coil (5 records), an end-of-segment mark every
+// 100 networks, 64 fill records at the end.
+std::vector<uint8_t> BigProgram() {
+    MemoryRecords file;
+    int p = 1, count = 0;
+    while (p + 6 < kFileRecords - 64) {
+        file.Write(p++, Rec(kStartOfNetwork, 0));
+        file.Write(p++, Rec(kColumn, 1));
+        file.Write(p++, Rec(kContactOpen, count % 8192));
+        file.Write(p++, Rec(kColumn, 1));
+        file.Write(p++, Rec(kCoil, count % 8192));
+        if (++count % 100 == 0) file.Write(p++, Rec(kEndOfLogic, kSegmentEnd));
+    }
+    while (p <= kFileRecords)
+        file.Write(p++, kFillNode);
+    return file.Bytes();
+}
+
+class Scratch {
+public:
+    Scratch() {
+        char dir[] = "/tmp/bench_network_editXXXXXX";
+        if (mkdtemp(dir)) dir_ = dir;
+    }
+    ~Scratch() {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    const std::string &Dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+template <class Change>
+void RunChange(benchmark::State &state, Change change) {
+    Scratch scratch;
+    if (scratch.Dir().empty()) return state.SkipWithError("no scratch directory");
+    plat::FileSystem files(scratch.Dir());
+    const std::vector<uint8_t> original = BigProgram();
+    for (auto _ : state) {
+        state.PauseTiming();
+        files.WriteAll("BIG", original);
+        state.ResumeTiming();
+        ProgramImage image(files, "BIG");
+        if (!change(image.Records())) state.SkipWithError("the change was not made");
+        image.Commit();
+    }
+}
+
+void BM_InsertAtTheFront(benchmark::State &state) {
+    const std::vector<Node> network = {Rec(kStartOfNetwork, 0), Rec(kColumn, 1),
+                                       Rec(kContactOpen, 7), Rec(kColumn, 1), Rec(kCoil, 7)};
+    RunChange(state, [&](MemoryRecords &file) {
+        return InsertNetwork(file, {}, 1, network).has_value();
+    });
+}
+BENCHMARK(BM_InsertAtTheFront)->Unit(benchmark::kMillisecond);
+
+void BM_CopyHundredNetworksToTheFront(benchmark::State &state) {
+    RunChange(state, [](MemoryRecords &file) {
+        return CopyBlock(file, 5001, 100, 1).outcome == BlockCopyOutcome::Copied;
+    });
+}
+BENCHMARK(BM_CopyHundredNetworksToTheFront)->Unit(benchmark::kMillisecond);
+
+void BM_CopyHundredNetworksToTheMiddle(benchmark::State &state) {
+    RunChange(state, [](MemoryRecords &file) {
+        return CopyBlock(file, 1, 100, 6000).outcome == BlockCopyOutcome::Copied;
+    });
+}
+BENCHMARK(BM_CopyHundredNetworksToTheMiddle)->Unit(benchmark::kMillisecond);
+
+} // namespace
