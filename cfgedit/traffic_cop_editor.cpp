@@ -70,7 +70,10 @@ void Editor::DrawChannelPair(int pair) {
             const uint16_t word = column == 0 ? pos.input : pos.output;
             const std::string label =
                 copW400_ ? Digits(p + 1, 2) + "/" + Digits(p + 17, 2) : Padded(p % 8 + 1, 5);
-            std::string description = descriptions_[pair][p][column];
+            // An inhibited position has no description, whatever it held
+            // before a relocation or a file read inhibited it.
+            std::string description =
+                (word & config::kModeMask) == config::kInhibited ? "" : descriptions_[pair][p][column];
             description.resize(4, ' ');
             const bool current = pair == copPair_ && p == copRow_ && column == copColumn_;
             frame_.UseColours(current ? slot::BarHighFg : slot::FrameFg,

@@ -167,6 +167,23 @@ TEST_F(TcopTest, ChannelDefaultFillsConsecutiveReferences) {
     Run();
 }
 
+// A position that a size change inhibits loses its description with it.
+TEST_F(TcopTest, ChannelDescriptionGoesWithAnInhibitedPosition) {
+    Parameters(3);
+    h.keys.Type(K::Right);
+    Chan(1);
+    h.keys.Type("00241", K::Enter, "LAMP", K::Enter).Then([&] {
+        EXPECT_EQ(At(8, 52, 26), "DISC   00241-00256    LAMP");
+    });
+    h.keys.Type(K::Esc);
+    Pick(parAt, 2, 7);
+    SetSize(1, "16");
+    h.keys.Then([&] { EXPECT_TRUE(ScreenHas("ERROR IN C/PAIR")); }).Type(K::Enter, K::Esc);
+    OpenTcop();
+    h.keys.Then([&] { EXPECT_EQ(At(8, 52, 26), "INHB                      "); });
+    Run();
+}
+
 // Registers above state-RAM word 0x1FFF would spill into the mode bits.
 TEST_F(TcopTest, ChannelRefusesWordsBeyondTheStateRam) {
     Parameters(2);
