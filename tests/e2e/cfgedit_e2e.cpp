@@ -175,9 +175,19 @@ TEST(CfgeditE2e, ARackFilledInTheDropEditorComesBackFromTheFile) {
     ASSERT_TRUE(r.WaitFor("Ports     Sizes")) << r.Capture();
     r.Keys({"Tab", "Tab", "Enter"});
     ASSERT_TRUE(r.WaitFor("RACK/SLOT")) << r.Capture();
-    EXPECT_NE(r.Row(9).find("101       W405     10001-10016"), std::string::npos) << r.Capture();
-    EXPECT_NE(r.Row(19).find("111       W405     10161-10176"), std::string::npos) << r.Capture();
-    EXPECT_NE(r.Row(25).find("DROP  1"), std::string::npos) << r.Capture();
+    for (int slot = 1; slot <= 11; ++slot) {
+        const int first = 10001 + 16 * (slot - 1);
+        const std::string row = std::to_string(100 + slot) + "       W405     " +
+                                std::to_string(first) + "-" + std::to_string(first + 15);
+        EXPECT_NE(r.Row(8 + slot).find(row), std::string::npos) << r.Capture();
+        EXPECT_NE(r.Row(8 + slot).find("DISC  110 VAC 16 PNT INPUT"), std::string::npos)
+            << r.Capture();
+    }
+    EXPECT_NE(r.Row(25).find("DROP  1   RACK  1"), std::string::npos) << r.Capture();
+    // The other racks of the drop stay empty.
+    r.Keys({"PPage"});
+    ASSERT_TRUE(r.WaitFor("RACK  2")) << r.Capture();
+    EXPECT_EQ(r.Capture().find("W405"), std::string::npos) << r.Capture();
 }
 
 }  // namespace
