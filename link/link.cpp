@@ -1,5 +1,6 @@
 #include "link/link.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -113,7 +114,15 @@ bool Link::OpenLinkPort(std::string_view settings) {
     return false;
 }
 
-void Link::CloseLinkPort() { port_.Close(); }
+void Link::CloseLinkPort() {
+    port_.Close();
+    ui_.EndTracePrint();
+}
+
+void Link::SetTrace(TraceMode mode) {
+    if (traceMode_ == TraceMode::Dual && mode != TraceMode::Dual) ui_.EndTracePrint();
+    traceMode_ = mode;
+}
 
 LinkStatus Link::Exchange(const LinkRequest& request) { return Transact(request, true, 1); }
 
@@ -130,6 +139,22 @@ LinkStatus Link::PollUntilReady() {
         if (status == LinkStatus::Ok) break;
     }
     return status;
+}
+
+// Bytes waiting before a request is sent answer an earlier one: a reply that
+// came after its wait had expired, or one still on its way when the port was
+// opened.  They are thrown away, and while they keep coming the request waits
+// until the line has been quiet for a gap, so that the rest of such a reply is
+// never taken for the beginning of the next.
+void Link::DiscardStale() {
+    bool stale = port_.BytesWaiting() > 0;
+    port_.Discard();
+    for (int spent = 0; stale && spent < firstByteBudget_;) {
+        plat::SerialPort::PollResult r = port_.PollUntilChange(0, std::max(1, gapBudget_ - 1));
+        spent += r.polls;
+        stale = r.waiting > 0;
+        port_.Discard();
+    }
 }
 
 // Counts polls while the queue grows; returns the bytes waiting when it has
@@ -216,7 +241,7 @@ LinkStatus Link::Transact(const LinkRequest& request, bool send, int periods) {
     for (int attempt = 0;; ++attempt) {
         if (send) {
             lastFrame_ = BuildFrame(request.bytes);
-            port_.Discard();
+            DiscardStale();
             // A line that takes no bytes (the adapter pulled out, the far end
             // of a pseudo-terminal gone) is a controller that does not answer.
             try {

@@ -52,10 +52,14 @@ class LinkUi {
 public:
     virtual ~LinkUi() = default;
     // One trace text at column 7 of `row`, cut to 65 characters (an empty
-    // text blanks nothing and writes nothing).
+    // text blanks the row's trace).
     virtual void WriteTraceRow(int row, std::string_view text) = 0;
-    // Dual trace: both texts, whole, as two lines on the printer LPT1.
+    // Dual trace: both texts, whole, as two lines on the printer LPT1.  The
+    // lines of one transfer form one print job, ended by EndTracePrint.
     virtual void PrintTrace(std::string_view output, std::string_view input) = 0;
+    // The port was closed or the trace left Dual: the printed trace so far is
+    // complete.
+    virtual void EndTracePrint() {}
     // The message line: the message at column 1, the request's output trace
     // text from column 40; waits for a key and blanks the line again.
     virtual void ShowLinkMessage(std::string_view message, std::string_view outputTrace) = 0;
@@ -117,7 +121,7 @@ public:
     bool LoggedIn() const { return loggedIn_; }
     void SetLoggedIn(bool on) { loggedIn_ = on; }
     TraceMode Trace() const { return traceMode_; }
-    void SetTrace(TraceMode mode) { traceMode_ = mode; }
+    void SetTrace(TraceMode mode);
     int TraceRow() const { return traceRow_; }
     void SetTraceRow(int row) { traceRow_ = row; }
 
@@ -139,6 +143,7 @@ private:
 
     LinkStatus Transact(const LinkRequest& request, bool send, int periods);
     LinkStatus AcknowledgePolling(LinkStatus first);
+    void DiscardStale();
     std::vector<uint8_t> Collect(int periods);
     int CollectGap(int waiting);
     Received Check(const LinkRequest& request, const std::vector<uint8_t>& bytes);

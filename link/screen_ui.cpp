@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/list_device.h"
 #include "platform/screen.h"
@@ -34,10 +35,24 @@ void ScreenLinkUi::WriteTraceRow(int row, std::string_view text) {
     p_.screen.Write(row, kTraceColumn, shown);
 }
 
+ScreenLinkUi::~ScreenLinkUi() {
+    try {
+        EndTracePrint();
+    } catch (const plat::IoError&) {
+    }
+}
+
+// The printer is opened at the first pair and kept open, so that a spooler
+// gets the trace of a transfer as one job rather than one job per exchange.
 void ScreenLinkUi::PrintTrace(std::string_view output, std::string_view input) {
-    std::unique_ptr<plat::ListDevice> printer = p_.lists.Open("LPT1:", plat::ListMode::Append);
-    printer->WriteLine(output);
-    printer->WriteLine(input);
+    if (!printer_) printer_ = p_.lists.Open("LPT1:", plat::ListMode::Append);
+    printer_->WriteLine(output);
+    printer_->WriteLine(input);
+}
+
+void ScreenLinkUi::EndTracePrint() {
+    if (!printer_) return;
+    std::unique_ptr<plat::ListDevice> printer = std::move(printer_);
     printer->Close();
 }
 

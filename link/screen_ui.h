@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "link/link.h"
+#include "platform/list_device.h"
 #include "platform/platform.h"
 
 namespace plclink {
@@ -19,10 +21,12 @@ class ScreenLinkUi final : public LinkUi {
 public:
     ScreenLinkUi(plat::Platform& platform, LinkColours colours)
         : p_(platform), colours_(colours) {}
+    ~ScreenLinkUi() override;
     void SetColours(LinkColours colours) { colours_ = colours; }
 
     void WriteTraceRow(int row, std::string_view text) override;
     void PrintTrace(std::string_view output, std::string_view input) override;
+    void EndTracePrint() override;
     void ShowLinkMessage(std::string_view message, std::string_view outputTrace) override;
     bool ErrorBox(std::string_view text) override;
 
@@ -31,6 +35,7 @@ private:
 
     plat::Platform& p_;
     LinkColours colours_;
+    std::unique_ptr<plat::ListDevice> printer_;
 };
 
 }  // namespace plclink

@@ -145,6 +145,21 @@ TEST_F(Exchange, BytesWaitingBeforeTheRequestAreDiscarded) {
     EXPECT_EQ(link.Reply().Bytes(), (Bytes{1, 126, 0}));
 }
 
+// A reply that came too late for an earlier request (or was still on its way
+// when the port was opened) and is still arriving when the next request is
+// due: the link lets the line fall quiet before it sends, so that no part of
+// it is taken for the new reply.
+TEST_F(Exchange, LateReplyStillArrivingIsNotTakenForTheNext) {
+    Bytes late = Framed({1, 126, 21, 3, 8, 0, 0, 101, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    port.Arrive({late, 0, 11.5});
+    for (int i = 0; i < 40; ++i) port.BytesWaiting();
+    Answer(Framed({1, 126, 7, 3, 1, 0, 0, 0, 0x12, 0x34}));
+    EXPECT_EQ(link.Exchange(requests.ReadWords(0, 1)), LinkStatus::Ok);
+    EXPECT_EQ(link.Reply().Word(plclink::kReadWordsDataOffset), 0x1234);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(port.frames.size(), 1u);
+}
+
 TEST_F(Exchange, DamagedReplyAsksAtThePortErrorBox) {
     Bytes bad = Framed({1, 126, 0, 0, 0, 0, 0, 0, 0, 7});
     bad[9] ^= 1;

@@ -82,6 +82,26 @@ TEST_F(LinkOnScreen, DualTraceShowsAndPrintsEachPair) {
     EXPECT_EQ(h.screen.Text(9, 7, 65), std::string(65, ' '));
 }
 
+// The printed trace of a transfer is one print job: the printer stays open
+// while the port is, and the job ends when the port is closed or the trace
+// leaves Dual.
+TEST_F(LinkOnScreen, DualTraceOfATransferIsOnePrintJob) {
+    link.SetTrace(plclink::TraceMode::Dual);
+    Answer(Framed({1, 126, 0}));
+    for (int i = 0; i < 3; ++i) link.Exchange(link.Requests().Login());
+    EXPECT_EQ(h.lists.opens, 1);
+    link.CloseLinkPort();
+    ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
+    link.Exchange(link.Requests().Login());
+    EXPECT_EQ(h.lists.opens, 2);
+    link.SetTrace(plclink::TraceMode::Screen);
+    link.SetTrace(plclink::TraceMode::Dual);
+    link.Exchange(link.Requests().Login());
+    EXPECT_EQ(h.lists.opens, 3);
+    const std::string pair = "Output   017E0119A19A\r\nInput    " + plclink::HexBytes(Framed({1, 126, 0})) + "\r\n";
+    EXPECT_EQ(h.Printed("LPT1"), pair + pair + pair + pair + pair);
+}
+
 TEST(LinkOnScreenOpen, PortThatDoesNotOpenShowsTheSettings) {
     plat::test::Harness h;
     h.serial.openError = 2;
