@@ -110,7 +110,8 @@ public:
         : p_(p),
           frame_(p, {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26,
                      .banner = "VKT K12/K16 OFFLINE"_cp, .bannerRow = 5}),
-          ui_(p, {}), link_(p.serial, ui_), view_(frame_), channel_(link_, comm_.text),
+          screenUi_(p, {}), printer_(p.lists), ui_(screenUi_, printer_), link_(p.serial, ui_),
+          view_(frame_, printer_), channel_(link_, comm_.text),
           files_(p.files, frame_.Settings()), transfers_(channel_, view_, files_) {}
 
     void Run() {
@@ -156,7 +157,9 @@ private:
     plat::Platform& p_;
     common::Frame frame_;
     plclink::CommSettings comm_;
-    plclink::ScreenLinkUi ui_;
+    plclink::ScreenLinkUi screenUi_;
+    TracePrinter printer_;
+    TransferLinkUi ui_;
     plclink::Link link_;
     ScreenTransferView view_;
     LinkChannel channel_;
@@ -189,7 +192,7 @@ void Program::StartSequence() {
     }
     frame_.ReadColourTable();
     const common::ColourTable& c = frame_.Colours();
-    ui_.SetColours({plat::MakeAttr(c[slot::MessageFg], c[slot::MessageBg]),
+    screenUi_.SetColours({plat::MakeAttr(c[slot::MessageFg], c[slot::MessageBg]),
                     plat::MakeAttr(c[slot::FrameFg], c[slot::FrameBg]),
                     plat::MakeAttr(c[slot::ErrorFg], c[slot::ErrorBg])});
     comm_ = plclink::ParseSettings(frame_.Settings().SerialSettings());

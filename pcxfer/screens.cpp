@@ -15,6 +15,8 @@ namespace slot = common::slot;
 namespace {
 
 constexpr std::string_view kPrinter = "LPT1:";
+// Row 16 from column 20 to the inside of the box's right edge.
+constexpr std::size_t kMessageWidth = 44;
 
 std::string Repeat(std::string_view glyph, int n) {
     std::string s;
@@ -55,9 +57,13 @@ void ScreenTransferView::ShowRemaining(int count) {
     frame_.Screen().Write(14, 20, std::string("Quantity Left: ") + field);
 }
 
+// The message row of the box is cleared first, so that a shorter message
+// never leaves the end of an earlier one behind.
 void ScreenTransferView::ShowMessage(std::string_view text) {
     frame_.UseColours(slot::ValueFg, slot::WorkBg);
-    frame_.Screen().Write(16, 20, text.substr(0, 44));
+    std::string shown(text.substr(0, kMessageWidth));
+    shown.resize(kMessageWidth, ' ');
+    frame_.Screen().Write(16, 20, shown);
     frame_.WaitKey();
 }
 
@@ -78,28 +84,45 @@ void ScreenTransferView::ShowNoFunctionFound() {
 }
 
 void ScreenTransferView::PrintQueuedNode(int position, int type, int value) {
-    try {
-        if (!printer_) printer_ = frame_.Platform().lists.Open(kPrinter, plat::ListMode::Append);
-        printer_->Write(std::to_string(position));
-        printer_->Zone();
-        printer_->Write(std::to_string(type));
-        printer_->Zone();
-        printer_->Write(std::to_string(value));
-        printer_->NewLine();
-    } catch (const plat::IoError&) {
-    }
+    printer_.PrintLine({std::to_string(position), std::to_string(type), std::to_string(value)});
 }
 
 void ScreenTransferView::Close() {
     if (boxShown_) frame_.RestoreScreen(10, 18, 15, 65);
     boxShown_ = false;
-    if (printer_) {
-        try {
-            printer_->Close();
-        } catch (const plat::IoError&) {
+    printer_.Close();
+}
+
+void TracePrinter::PrintLine(std::initializer_list<std::string_view> items) {
+    if (failed_) return;
+    try {
+        if (!device_) device_ = lists_.Open(kPrinter, plat::ListMode::Append);
+        bool first = true;
+        for (std::string_view item : items) {
+            if (!first) device_->Zone();
+            device_->Write(item);
+            first = false;
         }
-        printer_.reset();
+        device_->NewLine();
+    } catch (const plat::IoError&) {
+        failed_ = true;
     }
+}
+
+void TracePrinter::Close() {
+    failed_ = false;
+    if (!device_) return;
+    try {
+        device_->Close();
+    } catch (const plat::IoError&) {
+    }
+    device_.reset();
+}
+
+// Both texts whole, one line each.
+void TransferLinkUi::PrintTrace(std::string_view output, std::string_view input) {
+    printer_.PrintLine({output});
+    printer_.PrintLine({input});
 }
 
 }  // namespace pcxfer

@@ -2,6 +2,7 @@
 // and the link as the transfers reach it.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 
 #include "common/frame.h"
@@ -11,9 +12,45 @@
 
 namespace pcxfer {
 
+// The printer of the Dual trace: LPT1 opened at the first line and held
+// until the program is back at its menu bar, so that the trace pairs and the
+// node lines of one menu action reach the printer as one listing, in the
+// order they happened.  A printer that cannot be opened or written is left
+// alone for the rest of the action: the trace still shows on the screen and a
+// transfer is never broken off half way for it.
+class TracePrinter {
+public:
+    explicit TracePrinter(plat::ListDevices& lists) : lists_(lists) {}
+    // Text items, each starting a print zone of 14 columns, as one line.
+    void PrintLine(std::initializer_list<std::string_view> items);
+    void Close();
+
+private:
+    plat::ListDevices& lists_;
+    std::unique_ptr<plat::ListDevice> device_;
+    bool failed_ = false;
+};
+
+// The link's screen side as PCXFER draws it, with the Dual trace lines going
+// to the shared printer.
+class TransferLinkUi : public plclink::LinkUi {
+public:
+    TransferLinkUi(plclink::LinkUi& screen, TracePrinter& printer) : screen_(screen), printer_(printer) {}
+    void WriteTraceRow(int row, std::string_view text) override { screen_.WriteTraceRow(row, text); }
+    void PrintTrace(std::string_view output, std::string_view input) override;
+    void ShowLinkMessage(std::string_view message, std::string_view outputTrace) override {
+        screen_.ShowLinkMessage(message, outputTrace);
+    }
+    bool ErrorBox(std::string_view text) override { return screen_.ErrorBox(text); }
+
+private:
+    plclink::LinkUi& screen_;
+    TracePrinter& printer_;
+};
+
 class ScreenTransferView : public TransferView {
 public:
-    explicit ScreenTransferView(common::Frame& frame) : frame_(frame) {}
+    ScreenTransferView(common::Frame& frame, TracePrinter& printer) : frame_(frame), printer_(printer) {}
 
     void Begin(std::string_view operation, std::string_view item) override;
     void ShowRemaining(int count) override;
@@ -29,8 +66,8 @@ public:
 
 private:
     common::Frame& frame_;
+    TracePrinter& printer_;
     bool boxShown_ = false;
-    std::unique_ptr<plat::ListDevice> printer_;
 };
 
 // The link as the transfers reach it: the port is opened from the current

@@ -2,6 +2,8 @@
 // Linux serial port and the project files in a scratch directory.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "common/frame.h"
 #include "common/project_settings.h"
 #include "config/config_image.h"
@@ -29,7 +31,8 @@ struct Station {
         : ksim(dir, std::move(ksimArgs)), h(dir), port(clock, dir),
           platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
           frame(platform, {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26, .banner = {}}),
-          ui(platform, {}), link(port, ui), view(frame), channel(link, settings),
+          screenUi(platform, {}), printer(h.lists), ui(screenUi, printer), link(port, ui), view(frame, printer),
+          channel(link, settings),
           files(h.files, frame.Settings()), xfer(channel, view, files) {
         frame.Settings() = common::CompleteSettings("PUMP", "LIB");
     }
@@ -41,7 +44,9 @@ struct Station {
     plat::LinuxSerialPort port;
     plat::Platform platform;
     common::Frame frame;
-    plclink::ScreenLinkUi ui;
+    plclink::ScreenLinkUi screenUi;
+    TracePrinter printer;
+    TransferLinkUi ui;
     plclink::Link link;
     ScreenTransferView view;
     LinkChannel channel;
@@ -141,6 +146,49 @@ TEST(KsimTransfers, NoReplyMidUploadKeepsTheOldFile) {
     EXPECT_FALSE(st.xfer.UploadConfig());
     EXPECT_EQ(st.File("PUMP.CFG"), (Bytes{1, 2, 3, 4}));
     EXPECT_EQ(st.h.screen.Text(16, 20, 28), "Upload Failed: Old File Kept");
+}
+
+TEST(KsimTransfers, CompleteUploadAbortShowsOnlyItsOwnMessage) {
+    ScratchDir dir;
+    Station st(dir.path);
+    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_NE(st.ksim.Command("fault drop@sub=3,nth=2").find("OK"), std::string::npos);
+    // The link's message, the kept file, then the abort over it.
+    st.h.keys.Type(plat::keys::Enter, plat::keys::Enter)
+        .Then([&] { EXPECT_EQ(st.h.screen.Text(16, 20, 44), "Upload Aborted..." + std::string(27, ' ')); })
+        .Type(plat::keys::Enter);
+    EXPECT_FALSE(st.xfer.UploadComplete());
+    EXPECT_EQ(st.h.keys.Pending(), 0u);
+}
+
+// Dual trace: the trace pairs and the queued nodes of one download go to the
+// printer as one listing in the order they happened; a printer that fails
+// never breaks off the download.
+TEST(KsimTransfers, DualTraceIsOneListingAndAFailingPrinterIsNoFailure) {
+    ScratchDir dir;
+    Station st(dir.path);
+    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.xfer.UploadEnvironment());
+    st.Put("PUMP", ProgramBytes());
+    st.link.SetTrace(plclink::TraceMode::Dual);
+    const int opensBefore = st.h.lists.opens;
+    ASSERT_TRUE(st.xfer.DownloadLadder());
+    st.view.Close();
+    EXPECT_EQ(st.h.lists.opens - opensBefore, 1);
+    const std::string printed = st.h.Printed("LPT1");
+    // The SON is queued, then its write-logic request (one node at address A) goes out.
+    const auto son = printed.find("1             4             0\r\n");
+    ASSERT_NE(son, std::string::npos) << printed;
+    EXPECT_LT(printed.find("Output   017E012B"), son);   // the logic was cleared first
+    const auto write = printed.find("Output   017E0807", son);
+    ASSERT_NE(write, std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Input    ", write), printed.find("\r\n", write) + 2);
+    // The column of mask 0x1345 goes out as type 2, value 0x0345.
+    EXPECT_NE(printed.find("1             2             837\r\n", write), std::string::npos) << printed;
+
+    st.h.lists.printerError = EIO;
+    EXPECT_TRUE(st.xfer.DownloadLadder());
+    EXPECT_EQ(st.h.keys.Pending(), 0u);
 }
 
 TEST(KsimTransfers, BusyStopIsPolledAndNakEndsTheLadder) {
