@@ -54,7 +54,8 @@ void Editor::DrawCell(int r, int c) {
     for (int line = 0; line < 3; ++line)
         screen_.Write(TopRow(r) + line, LeftColumn(drawColumn), p.lines[line]);
     const std::string name = OperationName(node, env_);
-    if (!name.empty()) screen_.Write(TopRow(r) - 1, LeftColumn(drawColumn) + 1, name);
+    // Row 1 has the frame above it, not a cell.
+    if (!name.empty() && r > 1) screen_.Write(TopRow(r) - 1, LeftColumn(drawColumn) + 1, name);
 }
 
 void Editor::DrawColumn(int c, int fromRow) {

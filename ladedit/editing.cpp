@@ -150,17 +150,12 @@ void Editor::ReturnToCoil() {
 }
 
 void Editor::DeleteElement() {
+    const int homeRow = row_, homeColumn = column_;
     ReturnToCoil();
     const int c = column_;
-    const int home = row_;
     int r = row_;
     const int type = buffer_.At(r, c).Type();
     HideCellCursor();
-    if (IsCoil(type) || type == kNull) {
-        ClearToRowEnd(r, c);
-        for (int k = c; k <= kColumns; ++k)
-            DrawCell(r, k);
-    }
     if (buffer_.Occupied(r, c)) {
         while (r < kRows && IsUpperNode(buffer_.At(r, c).Type()) && buffer_.Occupied(r + 1, c))
             ++r;
@@ -176,8 +171,16 @@ void Editor::DeleteElement() {
     } else {
         buffer_.At(r, c).code = 0;
     }
+    if (IsCoil(type) || type == kNull) {
+        // The coil is gone first, so that redrawing its row shows neither
+        // its dashed line nor its picture in column 11 any more.
+        ClearToRowEnd(r, c);
+        for (int k = c + 1; k <= kColumns; ++k)
+            DrawCell(r, k);
+    }
     DrawColumn(c);
-    row_ = home;
+    row_ = homeRow;
+    column_ = homeColumn;
     ShowCellCursor();
 }
 
@@ -189,6 +192,12 @@ void Editor::EditElement() {
     while (lowest < kRows && IsUpperNode(buffer_.At(lowest, c).Type()) &&
            buffer_.Occupied(lowest + 1, c))
         ++lowest;
+    // The block is the lowest node and the upper nodes directly above it.
+    int top = lowest;
+    while (top > 1 && lowest - top < 2 && buffer_.Occupied(top - 1, c) &&
+           IsUpperNode(buffer_.At(top - 1, c).Type()))
+        --top;
+    block_ = {c, lowest, lowest - top + 1};
     EnterNode(lowest - r);
     const bool coil = IsCoil(buffer_.At(r, c).Type());
     MoveCursor(r, coil && frame_.Colours().CoilsInColumn11() ? kColumns : c);

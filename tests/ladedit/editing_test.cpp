@@ -304,3 +304,58 @@ TEST_F(EditingTest, ViewSwitchesCoilDisplayAndWritesTheColoursAtExit) {
 
 } // namespace
 } // namespace ladedit::test
+
+namespace ladedit::test {
+namespace {
+
+class EditElementTest : public EditingTest {};
+
+// F9 works on the block under the cursor, whatever block was entered last.
+TEST_F(EditElementTest, F9PromptsByThePositionInTheBlockUnderTheCursor) {
+    // A contact in (1, 1); a timer in rows 1-2 of column 2.
+    WriteProgram({Rec(4, 0), Rec(0, 1), Rec(8, 0), Rec(0, 3), Rec(16, 5), Rec(22, 1280)});
+    Move(0, 1);
+    h.keys.Type(K::F9);
+    ExpectPrompt("Top Reference: ");
+    h.keys.Type("40002", K::Enter, K::Esc);
+    Move(1, 0);
+    h.keys.Type(K::F9);
+    ExpectPrompt("Bottom Reference: ");
+    h.keys.Type("40003", K::Enter, "TMR", K::Enter);
+    EXPECT_EQ(RunAndSave(), (std::vector<Node>{Rec(4, 0), Rec(0, 1), Rec(8, 0), Rec(0, 3),
+                                               Rec(17, 1281), Rec(22, 1282, "TMR")}));
+}
+
+TEST_F(EditElementTest, F9AfterPlacingAContactEditsTheTimerNotTheContact) {
+    WriteProgram({Rec(4, 0), Rec(0, 0), Rec(0, 3), Rec(16, 5), Rec(22, 1280)});
+    h.keys.Type(kRelays, K::Enter, "1", K::Enter, K::Esc); // contact 00001 in (1, 1)
+    h.keys.Type(K::Esc);                                     // back to level 2
+    // The cursor advanced to (1, 2): the timer's preset.
+    h.keys.Type(K::F9);
+    ExpectPrompt("Top Reference: ");
+    h.keys.Type("7", K::Enter);
+    EXPECT_EQ(RunAndSave(), (std::vector<Node>{Rec(4, 0), Rec(0, 1), Rec(8, 0), Rec(0, 3),
+                                               Rec(16, 7), Rec(22, 1280)}));
+}
+
+// Column-11 mode: deleting a coil takes its dashed line and its picture in
+// column 11 with it.
+TEST_F(EditElementTest, DeletingACoilDrawnInColumn11ClearsItsRow) {
+    WriteProgram({Rec(4, 0), Rec(0, 0), Rec(0, 0), Rec(0, 2), Rec(kCoil, 4)});
+    Move(1, 10); // (2, 11), where the coil is shown
+    h.keys.Type(K::Del).Then([&] {
+        EXPECT_EQ(h.screen.Text(7, 16, 56), std::string(56, ' '));
+        EXPECT_EQ(h.screen.At(7, 72).ch, 0xDB); // the cursor stays where it was
+        EXPECT_EQ(h.screen.Text(7, 73, 6), std::string(6, ' '));
+        EXPECT_EQ(h.screen.Text(8, 72, 7), std::string(7, ' '));
+    });
+    // A contact can take the cells the coil's line held.
+    for (int i = 0; i < 8; ++i)
+        h.keys.Type(K::Left);
+    h.keys.Type(kRelays, K::Enter, "2", K::Enter, K::Esc);
+    EXPECT_EQ(RunAndSave(),
+              (std::vector<Node>{Rec(4, 0), Rec(0, 0), Rec(0, 0), Rec(0, 2), Rec(kContact, 1)}));
+}
+
+} // namespace
+} // namespace ladedit::test
