@@ -146,7 +146,17 @@ void Editor::ReturnToCoil() {
     int c = column_;
     while (c > 1 && buffer_.At(row_, c).Type() == kNull && !buffer_.Occupied(row_, c))
         --c;
-    if (c != column_) MoveCursor(row_, c);
+    if (c != column_ && buffer_.Occupied(row_, c) && IsCoil(buffer_.At(row_, c).Type()))
+        MoveCursor(row_, c);
+}
+
+// The NULL cells of column-11 mode stand for the line of a coil in their row;
+// after rows moved, drawing the coils marks them again where they belong.
+void Editor::ForgetNullCells() {
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 1; c <= kColumns; ++c)
+            if (buffer_.At(r, c).Type() == kNull && !buffer_.Occupied(r, c))
+                buffer_.At(r, c).code = 0;
 }
 
 void Editor::DeleteElement() {
@@ -273,6 +283,7 @@ void Editor::InsertRow() {
                    kColumnMaskBits);
     }
     const int row = row_, column = column_;
+    ForgetNullCells();
     ClearWorkArea();
     for (int c = 1; c <= kColumns; ++c)
         DrawColumn(c);
@@ -292,6 +303,7 @@ void Editor::DeleteRow() {
                               (mask & RowsBits(1, r - 1)) | ((mask & RowsBits(r + 1, kRows)) >> 1));
     }
     const int row = row_, column = column_;
+    ForgetNullCells();
     ClearWorkArea();
     for (int c = 1; c <= kColumns; ++c)
         DrawColumn(c);
@@ -304,12 +316,7 @@ void Editor::SetCoilDisplay(bool column11) {
     t.slot[common::slot::CoilDisplay] = column11 ? 1 : 0;
     coloursChanged_ = true;
     ClearWorkArea();
-    if (!column11) {
-        for (int r = 1; r <= kRows; ++r)
-            for (int c = 1; c <= kColumns; ++c)
-                if (buffer_.At(r, c).Type() == kNull && !buffer_.Occupied(r, c))
-                    buffer_.At(r, c).code = 0;
-    }
+    if (!column11) ForgetNullCells();
     DrawNetwork();
 }
 

@@ -168,6 +168,7 @@ private:
     void ClearCell(int r, int c);
     void ClearToRowEnd(int r, int fromColumn);
     void ReturnToCoil();
+    void ForgetNullCells();
 
     // Reference entry (entry.cpp).
     void EnterBlock();

@@ -359,3 +359,28 @@ TEST_F(EditElementTest, DeletingACoilDrawnInColumn11ClearsItsRow) {
 
 } // namespace
 } // namespace ladedit::test
+
+namespace ladedit::test {
+namespace {
+
+// Column-11 mode: a row move that skips some columns must not leave the
+// dashed cells of a coil behind in the row the coil left.
+TEST_F(EditingTest, RowMovesLeaveNoDashedCellsBehindACoil) {
+    // A coil in (2, 3); column 5 has its row 7 occupied, so Insert Row skips it.
+    WriteProgram({Rec(4, 0), Rec(0, 0), Rec(0, 0), Rec(0, 2), Rec(kCoil, 4), Rec(0, 0),
+                  Rec(0, 64), Rec(kContact, 5)});
+    h.keys.Type("E", K::Down, K::Down, K::Enter).Then([&] { // Insert Row at row 1
+        EXPECT_EQ(CellLine(2, 5, 0), "       ");
+        EXPECT_EQ(plat::Cp437ToUtf8(h.screen.Text(10, 16, 56)), std::string(56, '-'));
+        EXPECT_EQ(CellLine(3, 11, 0), "──( )──");
+    });
+    // Del on the dashes of row 2 finds no coil there and changes nothing.
+    Move(1, 4);
+    h.keys.Type(K::Del);
+    EXPECT_EQ(RunAndSave(), (std::vector<Node>{Rec(4, 0), Rec(0, 0), Rec(0, 0), Rec(0, 4),
+                                               Rec(kCoil, 4), Rec(0, 0), Rec(0, 64),
+                                               Rec(kContact, 5)}));
+}
+
+} // namespace
+} // namespace ladedit::test
