@@ -1,0 +1,98 @@
+// PCXFER's diagnostic functions as a user reaches them through the menus,
+// headless, with the real link and serial port talking to KSIM.
+#include <gtest/gtest.h>
+
+#include "common/colour_table.h"
+#include "ksim_peer.h"
+#include "pcxfer/pcxfer.h"
+#include "platform/errors.h"
+#include "platform/poll_clock.h"
+#include "platform/serial_linux.h"
+#include "platform/test/harness.h"
+
+namespace pcxfer::test {
+namespace {
+
+namespace K = plat::keys;
+
+struct KsimProgram : ::testing::Test {
+    ScratchDir dir;
+    KsimPeer ksim{dir.path, {"--pace", "off", "--reset-ms", "0"}};
+    plat::test::Harness h{dir.path};
+    plat::RealPollClock clock;
+    plat::LinuxSerialPort port{clock, dir.path};
+    plat::Platform platform{h.screen, h.keys, h.files, h.lists, port, h.launcher};
+
+    KsimProgram() {
+        h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
+        h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+    }
+    // Runs PCXFER until it starts the main menu.
+    std::string Run() {
+        try {
+            RunPcxfer(platform);
+        } catch (const plat::ProgramExit& e) {
+            return e.next;
+        }
+        return {};
+    }
+    std::string Row(int row, int column, int width) { return h.screen.Text(row, column, width); }
+};
+
+// Memory Read shows its pair in rows 8-9; in Dual trace the pair is printed too.
+TEST_F(KsimProgram, MemoryReadInDualTrace) {
+    ASSERT_TRUE(ksim.Ready());
+    ASSERT_EQ(ksim.Command("word 0 200 4660").rfind("OK", 0), 0u);   // 0x1234
+    ksim.Command("word 0 201 65535");
+    h.keys.Type("C", "D", K::Down, K::Down, K::Enter)   // Dual Debug
+        .Then([&] { EXPECT_EQ(Row(25, 40, 11), "DEBUG: DUAL"); })
+        .Type("D", K::Down, K::Down, K::Down, K::Down, K::Enter)   // Memory Read
+        .Then([&] { EXPECT_EQ(Row(13, 7, 26), "[ESC] - Cancel   [A]ddress"); })
+        .Type("200", K::Enter, "2", K::Enter)
+        .Then([&] {
+            // Station 1, 126, count 5, read words, 2 words, page 0, address 200.
+            EXPECT_EQ(Row(8, 7, 25), "Output   017E0503020000C8");
+            EXPECT_EQ(Row(9, 7, 33), "Input    017E0903020000C81234FFFF");
+        })
+        .Type("x", "a", "201", K::Enter, "1", K::Enter)   // other keys ignored, A asks again
+        .Then([&] { EXPECT_EQ(Row(9, 7, 29), "Input    017E0703010000C9FFFF"); })
+        .Type(K::Esc, K::Esc, K::Esc);
+    EXPECT_EQ(Run(), "MAINMENU");
+    const std::string printed = h.Printed("LPT1");
+    EXPECT_NE(printed.find("Output   017E0503020000C8"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Input    017E0903020000C81234FFFF"), std::string::npos) << printed;
+}
+
+// Memory Write puts a signed value into one word; a value outside a word is
+// asked for again and sends nothing.
+TEST_F(KsimProgram, MemoryWriteOneWord) {
+    ASSERT_TRUE(ksim.Ready());
+    ksim.Command("word 0 300 7");
+    h.keys.Type("C", "D", K::Up, K::Enter)   // Memory Write, the last line
+        .Then([&] { EXPECT_EQ(Row(13, 7, 14), "[ESC] - Cancel"); })
+        .Type("300", K::Enter, "40000", K::Enter)
+        .Then([&] { EXPECT_EQ(ksim.Word(0, 300), 7); })
+        .Type("300", K::Enter, "-2", K::Enter)
+        .Then([&] { EXPECT_EQ(Row(8, 7, 23), "Output   017E0704010001"); })
+        .Type(K::Esc, K::Esc, K::Esc);
+    EXPECT_EQ(Run(), "MAINMENU");
+    EXPECT_EQ(ksim.Word(0, 300), 65534);
+}
+
+// The typed Login frame logs the controller in; the pair shows in the window.
+TEST_F(KsimProgram, TypedLoginRequest) {
+    ASSERT_TRUE(ksim.Ready());
+    h.keys.Type("C", "S", "1", K::Enter, "126", K::Enter, "300", K::Enter, "1", K::Enter, "25", K::Enter, "-1",
+                K::Enter)
+        .Then([&] {
+            EXPECT_EQ(Row(13, 7, 17), "Any Key to Return");
+            EXPECT_EQ(Row(10, 7, 21), "Output   017E0119A19A");
+            EXPECT_EQ(Row(11, 7, 13), "Input    017E");
+        })
+        .Type(K::Enter, K::Esc, K::Esc);
+    EXPECT_EQ(Run(), "MAINMENU");
+    EXPECT_NE(ksim.Command("state").find("login=1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pcxfer::test
