@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -15,7 +16,7 @@ struct Simulator {
     explicit Simulator(const e2e::TmuxSession& t) : dir(t.Dir()) {
         const std::string command = "cd " + e2e::ShellQuote(dir) + " && { " +
                                     e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/KSIM") +
-                                    " --pace off --image none --reset-ms 200 >ksim.log 2>&1 & echo $! >ksim.pid; }";
+                                    " --pace off --image none --reset-ms 0 >ksim.log 2>&1 & echo $! >ksim.pid; }";
         ok = std::system(command.c_str()) == 0;
         for (int i = 0; ok && i < 200 && !t.Exists("COM1"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -91,6 +92,103 @@ TEST(PcxferE2e, CommandsStatusAndAnUploadAgainstKsim) {
     t.Keys({"Escape"});
     ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
     EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
+}
+
+// Waits until the screen no longer shows the text.
+bool WaitGone(const e2e::TmuxSession& t, const std::string& text) {
+    for (int i = 0; i < 500; ++i) {
+        if (t.Capture().find(text) == std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Ladder records as the ladder file holds them: code, value low byte first,
+// five spaces.
+std::string LadderRecords(std::initializer_list<std::pair<int, int>> nodes) {
+    std::string bytes;
+    for (const auto& [code, value] : nodes) {
+        bytes += static_cast<char>(code);
+        bytes += static_cast<char>(value & 0xFF);
+        bytes += static_cast<char>(value >> 8);
+        bytes += "     ";
+    }
+    return bytes;
+}
+
+// What a user does most: log in, start, read the status, and take the ladder
+// program down to the controller and back up again.
+TEST(PcxferE2e, LoginStatusAndTheLadderDownAndUp) {
+    e2e::TmuxSession t;
+    LayOutDemo(t);
+    Simulator ksim(t);
+    ASSERT_TRUE(ksim.ok);
+    t.Start("PCXFER");
+    ASSERT_TRUE(t.WaitFor("╡ Upload/Download Program ╞")) << t.Capture();
+
+    // Login, then Start: the controller runs and we are logged in.
+    t.Type("C");
+    ASSERT_TRUE(t.WaitFor(" Log     Exec")) << t.Capture();
+    t.Type("L");
+    ASSERT_TRUE(t.WaitFor("Logout")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Controller:")) << t.Capture();
+    EXPECT_EQ(t.Capture().find("NOT LOGGED IN"), std::string::npos) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(WaitGone(t, "Controller:")) << t.Capture();
+    t.Type("E");
+    ASSERT_TRUE(t.WaitFor("Stop")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Controller:")) << t.Capture();
+    EXPECT_NE(t.Row(9).find("  RUN"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(8).find("CPU Type:"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(8).find("Logic Checksum:"), std::string::npos) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(WaitGone(t, "Controller:")) << t.Capture();
+
+    // The controller's environment, then a program of two networks for it.
+    t.Type("P");
+    ASSERT_TRUE(t.WaitFor(" Param   Upload")) << t.Capture();
+    t.Type("U");
+    ASSERT_TRUE(t.WaitFor("Environment")) << t.Capture();
+    t.Keys({"Up", "Enter"});
+    const std::string base = Base(t);
+    for (int i = 0; i < 300 && !t.Exists(base + ".EVN"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(t.Exists(base + ".EVN")) << t.Capture();
+    const std::string program = LadderRecords(
+        {{4, 0}, {0, 1}, {8, 256}, {0, 0x1345}, {7, 0}, {7, 0}, {12, 3}, {4, 0}, {0, 3}, {9, 300}, {10, 301},
+         {0, 1}, {13, 4}});
+    t.WriteFile(base, program);
+
+    // Download the ladder: the controller is left logged in and stopped.
+    t.Type("D");
+    ASSERT_TRUE(t.WaitFor("Config")) << t.Capture();
+    t.Keys({"Down", "Enter"});
+    t.Type("C");
+    ASSERT_TRUE(t.WaitFor(" Log     Exec")) << t.Capture();
+    t.Type("D");
+    ASSERT_TRUE(t.WaitFor("Memory Write")) << t.Capture();
+    t.Keys({"Up", "Up", "Enter"});   // Status
+    ASSERT_TRUE(t.WaitFor("Controller:")) << t.Capture();
+    EXPECT_NE(t.Row(9).find(" STOP"), std::string::npos) << t.Capture();
+    EXPECT_EQ(t.Capture().find("NOT LOGGED IN"), std::string::npos) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(WaitGone(t, "Controller:")) << t.Capture();
+
+    // Upload it again into an empty project: the same bytes.
+    std::remove((t.Dir() + "/" + base).c_str());
+    t.Type("P");
+    ASSERT_TRUE(t.WaitFor(" Param   Upload")) << t.Capture();
+    t.Type("U");
+    ASSERT_TRUE(t.WaitFor("Environment")) << t.Capture();
+    t.Keys({"Down", "Enter"});
+    for (int i = 0; i < 300 && t.ReadFile(base) != program; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(t.ReadFile(base), program) << t.Capture();
+
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
 }
 
 }  // namespace
