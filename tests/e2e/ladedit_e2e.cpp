@@ -74,4 +74,44 @@ TEST(LadeditE2e, BuildsARungOfContactTimerCoilAndLink) {
     EXPECT_NE(t.Row(17).find("00020"), std::string::npos) << t.Capture();
 }
 
+TEST(LadeditE2e, DeletesACoilShownInColumn11AndEditsATimerWithF9) {
+    e2e::TmuxSession t;
+    LayOutDemo(t);
+    t.Start("LADEDIT");
+    ASSERT_TRUE(t.WaitFor("Net #    1")) << t.Capture();
+    // Network 1, row 1: the motor coil stands in column 3 and is shown in
+    // column 11 at the end of a dashed line.
+    EXPECT_NE(t.Row(4).find("─┤/├──-----"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(4).find("──( )──"), std::string::npos) << t.Capture();
+    t.Keys({"Left", "DC", "PPage"}); // column 11 of row 1; Del; on to network 2
+    ASSERT_TRUE(t.WaitFor("Net #    2")) << t.Capture();
+    // The preset of the timer, then its register, each by F9.
+    t.Keys({"Right", "F9"});
+    ASSERT_TRUE(t.WaitFor("Top Reference:")) << t.Capture();
+    t.Type("40005");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Mnemonic:")) << t.Capture();
+    t.Keys({"Enter", "Down", "F9"});
+    ASSERT_TRUE(t.WaitFor("Bottom Reference:")) << t.Capture();
+    t.Type("40006");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Mnemonic:")) << t.Capture();
+    t.Type("TMR2");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("TMR2")) << t.Capture();
+    EXPECT_NE(t.Row(4).find("┤40005─"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(6).find("│T0.1│"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(7).find("40006─"), std::string::npos) << t.Capture(); // under the cursor
+    // Back to network 1 (network 2 is written on the way): the coil is gone
+    // from the file, with its line.
+    t.Keys({"NPage"});
+    ASSERT_TRUE(t.WaitFor("Net #    1")) << t.Capture();
+    EXPECT_EQ(t.Row(4).find("( )"), std::string::npos) << t.Capture();
+    EXPECT_EQ(t.Row(4).find("---"), std::string::npos) << t.Capture();
+    t.Keys({"PPage"});
+    ASSERT_TRUE(t.WaitFor("Net #    2")) << t.Capture();
+    EXPECT_NE(t.Row(7).find("┤40006─"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(8).find("TMR2"), std::string::npos) << t.Capture();
+}
+
 } // namespace
