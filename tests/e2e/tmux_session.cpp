@@ -44,8 +44,8 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 
 }  // namespace
 
-std::string TmuxSession::BinDir() { return EnvOr("KELDRIN_BIN", "build/bin"); }
-std::string TmuxSession::SourceDir() { return EnvOr("KELDRIN_SOURCE", "."); }
+std::string TmuxSession::BinDir() { return EnvOr("KELDRIN_BIN", KELDRIN_BIN_DIR); }
+std::string TmuxSession::SourceDir() { return EnvOr("KELDRIN_SOURCE", KELDRIN_SOURCE_DIR); }
 
 TmuxSession::TmuxSession(std::string directory) : dir_(std::move(directory)) {
     if (dir_.empty()) {

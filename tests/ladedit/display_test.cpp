@@ -63,7 +63,9 @@ TEST_F(DisplayTest, EveryNodeTypeHasItsPicture) {
     h.keys.Then([&] {
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << "cell " << c.r << "," << c.c);
-            if (c.r != 1 || c.c != 1) EXPECT_EQ(CellLine(c.r, c.c, 0), c.top);
+            if (c.r != 1 || c.c != 1) {
+                EXPECT_EQ(CellLine(c.r, c.c, 0), c.top);
+            }
             EXPECT_EQ(CellLine(c.r, c.c, 1), c.middle);
             EXPECT_EQ(CellLine(c.r, c.c, 2), c.bottom);
         }

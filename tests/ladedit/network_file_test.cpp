@@ -184,9 +184,13 @@ TEST_F(NetworkFileTest, OperationsLeaveTheseFiles) {
         TypeKeys(c.keys);
         Run();
         EXPECT_EQ(h.files.Exists("PUMP"), c.programAfter.has_value());
-        if (c.programAfter) EXPECT_EQ(ReadFile("PUMP"), *c.programAfter);
+        if (c.programAfter) {
+            EXPECT_EQ(ReadFile("PUMP"), *c.programAfter);
+        }
         EXPECT_EQ(h.files.Exists("PUMPLIB"), c.libraryAfter.has_value());
-        if (c.libraryAfter) EXPECT_EQ(ReadFile("PUMPLIB"), *c.libraryAfter);
+        if (c.libraryAfter) {
+            EXPECT_EQ(ReadFile("PUMPLIB"), *c.libraryAfter);
+        }
     }
 }
 
@@ -305,9 +309,15 @@ TEST_F(NetworkFileTest, LibraryEnvironmentCheck) {
         for (const auto &opening : {Keys(K::F2), Menu('L', 1), Menu('L', 3), Menu('L', 4)}) {
             TypeKeys(opening);
             h.keys.Then([&] {
-                if (!c.row2Left.empty()) EXPECT_EQ(h.screen.Text(2, 5, 10), c.row2Left);
-                if (!c.row2Right.empty()) EXPECT_EQ(h.screen.Text(2, 45, 15), c.row2Right);
-                if (!c.row23.empty()) EXPECT_EQ(h.screen.Text(23, 10, 20), c.row23);
+                if (!c.row2Left.empty()) {
+                    EXPECT_EQ(h.screen.Text(2, 5, 10), c.row2Left);
+                }
+                if (!c.row2Right.empty()) {
+                    EXPECT_EQ(h.screen.Text(2, 45, 15), c.row2Right);
+                }
+                if (!c.row23.empty()) {
+                    EXPECT_EQ(h.screen.Text(23, 10, 20), c.row23);
+                }
                 EXPECT_EQ(h.screen.Text(7, 30, 1) == "╔"_cp, c.passes);
             });
             if (!c.row23.empty()) {
@@ -317,7 +327,9 @@ TEST_F(NetworkFileTest, LibraryEnvironmentCheck) {
             // Only Enter ends the mismatch prompt; in a dialog x is ignored.
             h.keys.Type("x");
             h.keys.Then([&] {
-                if (!c.row2Right.empty()) EXPECT_EQ(h.screen.Text(2, 45, 15), c.row2Right);
+                if (!c.row2Right.empty()) {
+                    EXPECT_EQ(h.screen.Text(2, 45, 15), c.row2Right);
+                }
             });
             h.keys.Type(c.passes ? K::Esc : K::Enter);
             h.keys.Then([&] { EXPECT_EQ(h.screen.Text(2, 45, 15), std::string(15, ' ')); });
