@@ -288,8 +288,15 @@ LinkStatus Link::Classify(const LinkRequest& request, bool received) {
     uint8_t function = reply_.Byte(kFunctionOffset);
     uint8_t code = reply_.Byte(kExceptionCodeOffset);
     if (function < kExceptionFlag) return LinkStatus::Ok;
-    if (!request.acknowledgePolling && function == kOnlineExceptionFunction && code == kExceptionBusy)
-        return Exchange(Requests().Poll());
+    if (!request.acknowledgePolling && function == kOnlineExceptionFunction && code == kExceptionBusy) {
+        // The poll's reply completes the request: it must hold what the
+        // request's own reply would have held.
+        LinkRequest poll = Requests().Poll();
+        poll.replyLength = request.replyLength;
+        poll.replyCountOffset = request.replyCountOffset;
+        poll.replyCountScale = request.replyCountScale;
+        return Exchange(poll);
+    }
     if (code != kExceptionNak && (code == kExceptionBusy || function == kPollExceptionFunction))
         return LinkStatus::Busy;
     // A refusal, and any exception the link does not know: its bytes are no data.

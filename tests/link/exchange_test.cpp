@@ -160,6 +160,21 @@ TEST_F(Exchange, LateReplyStillArrivingIsNotTakenForTheNext) {
     EXPECT_EQ(port.frames.size(), 1u);
 }
 
+// The poll after an acknowledge answers for the request: its reply is data
+// only when it holds every word the request asked for.
+TEST_F(Exchange, PollAfterAnAcknowledgeMustCarryTheRequestsData) {
+    Answer(Framed({1, 0x8D, 5}));
+    Answer(Framed({1, 126, 9, 3, 2, 0, 0, 0, 0x12, 0x34, 0x56, 0x78}));
+    EXPECT_EQ(link.Exchange(requests.ReadWords(0, 2)), LinkStatus::Ok);
+    EXPECT_EQ(link.Reply().Word(10), 0x5678);
+
+    Answer(Framed({1, 0x8D, 5}));
+    Answer(Framed({1, 14, 3, 0, 0, 0}));  // done, but no words in it
+    ui.escapeAtBox = {true};
+    EXPECT_EQ(link.Exchange(requests.ReadWords(0, 2)), LinkStatus::PortErrorCancelled);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
 TEST_F(Exchange, DamagedReplyAsksAtThePortErrorBox) {
     Bytes bad = Framed({1, 126, 0, 0, 0, 0, 0, 0, 0, 7});
     bad[9] ^= 1;
