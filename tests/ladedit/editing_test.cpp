@@ -384,3 +384,26 @@ TEST_F(EditingTest, RowMovesLeaveNoDashedCellsBehindACoil) {
 
 } // namespace
 } // namespace ladedit::test
+
+namespace ladedit::test {
+namespace {
+
+// The function's length extends the operand's table: it must fit before the
+// end of the holding registers (40001-49990).
+TEST_F(EditingTest, LengthThatRunsAnOperandTablePastItsRangeIsBadRange) {
+    WriteProgram({Rec(4, 0)});
+    h.keys.Type("FD", K::Tab, K::Enter); // BLKM: operand growing with the length
+    ExpectPrompt("Top Reference: ");
+    h.keys.Type("49985", K::Enter, K::Esc); // six registers to the end
+    ExpectPrompt("Length: ");
+    h.keys.Type("10", K::Enter);
+    ExpectMessage("Bad Range");
+    h.keys.Type("6", K::Enter);
+    const auto saved = RunAndSave();
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved[2], Rec(17, 1280 + 9984));
+    EXPECT_EQ(saved[3], Rec(28 + 32, 6 * 8 + 1));
+}
+
+} // namespace
+} // namespace ladedit::test

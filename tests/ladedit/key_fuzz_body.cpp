@@ -57,6 +57,9 @@ std::string CheckNetwork(const NetworkBuffer &b) {
     NetworkBuffer again;
     if (!again.Load(records).Clean() || again.Records() != records)
         return "row bits and records disagree";
+    if (!IsStart(b.At(0, 0))) return "the start of the network overwritten";
+    for (int c = 1; c <= kColumns; ++c)
+        if (b.At(0, c).code != kColumn) return "a column record overwritten";
     for (int r = 1; r <= kRows; ++r) {
         bool coil = false;
         for (int c = 1; c <= kColumns; ++c) {
