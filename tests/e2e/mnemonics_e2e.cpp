@@ -2,6 +2,12 @@
 // PUMP1 and builds the index; in LADEDIT a contact given only the mnemonic
 // PUMP1 gets its reference 00001 from the index (Spec, Mnemonic-Refer), and
 // the search finds it.
+//
+// The road in LADEDIT: typing a mnemonic at "Reference: " stores it on the
+// contact and asks for the reference; Enter there leaves the contact without
+// one ("?????").  The entry never looks in the index: Spec, Mnemonic-Refer
+// is what fills in 00001 for every node of the network whose mnemonic the
+// index knows.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -96,6 +102,10 @@ TEST(MnemonicsE2e, MnemonicFromSymbolsGivesTheReferenceInTheLadderEditor) {
     // PgUp writes the network; Lib, Search finds the contact on 00001.
     t.Keys({"PPage"});
     ASSERT_TRUE(t.WaitFor("End-of-File")) << t.Capture();
+    // SON, the column record and the contact: code 8, coil index 0, PUMP1.
+    const std::string program = t.ReadFile("PUMP");
+    ASSERT_GE(program.size(), 24u);
+    EXPECT_EQ(program.substr(16, 8), std::string("\x08\x00\x00PUMP1", 8));
     t.Keys({"l"});
     ASSERT_TRUE(t.WaitFor("Search")) << t.Capture();
     t.Keys({"Down", "Down", "Down", "Down", "Enter"});
