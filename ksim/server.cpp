@@ -16,10 +16,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "ksim/image.h"
 #include "ksim/ksim.h"
+#include "platform/serial_line.h"
 
 namespace ksim {
 namespace {
@@ -74,7 +76,11 @@ struct Pty {
         tcsetattr(slave, TCSANOW, &t);
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     }
+    // The rate the client set, any rate included (2000, 3600 and 7200 have
+    // no standard setting).
     int Baud() const {
+        if (std::optional<uint32_t> speed = plat::serial::DeviceSpeed(slave); speed && *speed > 0)
+            return static_cast<int>(*speed);
         termios t;
         if (tcgetattr(slave, &t) != 0) return 9600;
         return BaudOf(cfgetospeed(&t));

@@ -43,6 +43,15 @@ uint32_t DeviceRate(double baud) {
     return static_cast<uint32_t>(std::lround(baud));
 }
 
+std::optional<uint32_t> DeviceSpeed(int fd) {
+    termios2 t{};
+    if (ioctl(fd, TCGETS2, &t) != 0) return std::nullopt;
+    if ((t.c_cflag & CBAUD) == BOTHER) return t.c_ospeed;
+    for (const StandardRate& s : kStandardRates)
+        if (s.code == (t.c_cflag & CBAUD)) return s.rate;
+    return t.c_ospeed > 0 ? std::optional<uint32_t>(t.c_ospeed) : std::nullopt;
+}
+
 void ApplyLineFormat(int fd, const LineFormat& f) {
     termios2 t{};
     if (ioctl(fd, TCGETS2, &t) != 0) throw IoError(errno, "line settings", "serial port");

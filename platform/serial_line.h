@@ -24,6 +24,11 @@ struct LineFormat {
 // device's 134), any other rate rounded to a whole number.
 uint32_t DeviceRate(double baud);
 
+// The output rate the device is set to, whether a standard rate or any
+// other (read by the far end of a pseudo-terminal); nothing when it cannot
+// be read.
+std::optional<uint32_t> DeviceSpeed(int fd);
+
 // Raw mode (no echo, no signals, no translation, no flow control, modem lines
 // ignored), the format and speed; reads return at once.  Throws IoError.
 void ApplyLineFormat(int fd, const LineFormat& format);

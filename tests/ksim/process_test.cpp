@@ -20,6 +20,7 @@
 #include <fstream>
 
 #include "ksim/model.h"
+#include "platform/serial_line.h"
 #include "tests/ksim/client.h"
 
 namespace ksimtest {
@@ -90,6 +91,14 @@ public:
         cfsetispeed(&t, speed);
         cfsetospeed(&t, speed);
         return tcsetattr(port_, TCSANOW, &t) == 0;
+    }
+    // Sets the client's end of the line as the suite's port layer does, any
+    // rate included.
+    void SetLine(double baud) {
+        plat::serial::LineFormat f;
+        f.baud = baud;
+        f.parity = 'E';
+        plat::serial::ApplyLineFormat(port_, f);
     }
     void ClosePort() {
         if (port_ >= 0) close(port_);
@@ -317,6 +326,20 @@ TEST_F(KsimProcessTest, RepliesTakeTheirLineTime) {
     // 10 request bytes and 40 reply bytes of 11 bits at 9600 baud, plus 5 ms.
     EXPECT_GE(ms, (10 + 40) * 11.0 / 9.6 + 5 - 1);
     EXPECT_EQ(ksim.Terminate(), 0);
+}
+
+// The rates of the table that have no standard setting (2000, 3600, 7200)
+// reach the simulator too, and its replies are paced at them.
+TEST_F(KsimProcessTest, RepliesArePacedAtTheRateTheClientSet) {
+    for (int baud : {7200, 2000, 19200}) {
+        KsimProcess ksim(dir_);
+        ASSERT_TRUE(ksim.Start(Fast({"--pace", "real"})));
+        ASSERT_TRUE(ksim.OpenPort());
+        ksim.SetLine(baud);
+        EXPECT_EQ(Hex(ksim.Exchange(Programming(25))), "017E021900ABB8");
+        EXPECT_THAT(ksim.Control("trace 1"), ::testing::HasSubstr("7B@" + std::to_string(baud))) << baud;
+        EXPECT_EQ(ksim.Terminate(), 0);
+    }
 }
 
 TEST_F(KsimProcessTest, BadOptionsAreRefused) {
