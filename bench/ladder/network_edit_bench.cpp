@@ -1,7 +1,9 @@
 // Changes to a 64K-record program file on disk, each through the whole-file
 // image written beside the file and renamed into place: a network inserted
-// at the front (everything moves) and a block of 100 networks copied to the
-// front and to the middle.  Goal: under 50 ms each.
+// at the front (everything moves), a block of 100 networks copied to the
+// front and to the middle, and the silent replace that paging makes: the
+// network unchanged (the file is read and compared, not written) and the
+// network grown by one column near the front.  Goal: under 50 ms each.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -91,5 +93,33 @@ void BM_CopyHundredNetworksToTheMiddle(benchmark::State &state) {
     });
 }
 BENCHMARK(BM_CopyHundredNetworksToTheMiddle)->Unit(benchmark::kMillisecond);
+
+// The records of network k of the big program, and where it stands.
+std::pair<NetworkPosition, std::vector<Node>> NetworkOf(int k) {
+    MemoryRecords file(BigProgram());
+    const NetworkSearch s = FindNetwork(file, {}, k);
+    std::vector<Node> records;
+    for (int i = 0; i < NetworkLength(file, s.at.record); ++i)
+        records.push_back(file.Read(s.at.record + i));
+    return {s.at, records};
+}
+
+void BM_PageOverAnUnchangedNetwork(benchmark::State &state) {
+    const auto [at, records] = NetworkOf(10000);
+    RunChange(state, [&, at = at, records = records](MemoryRecords &file) {
+        return ReplaceNetwork(file, at, at.number, records).has_value();
+    });
+}
+BENCHMARK(BM_PageOverAnUnchangedNetwork)->Unit(benchmark::kMillisecond);
+
+void BM_PageOverANetworkGrownByAColumn(benchmark::State &state) {
+    auto [at, records] = NetworkOf(2);
+    records.push_back(Rec(kColumn, 1));
+    records.push_back(Rec(kCoil, 9));
+    RunChange(state, [&, at = at, records = records](MemoryRecords &file) {
+        return ReplaceNetwork(file, at, at.number, records).has_value();
+    });
+}
+BENCHMARK(BM_PageOverANetworkGrownByAColumn)->Unit(benchmark::kMillisecond);
 
 } // namespace
