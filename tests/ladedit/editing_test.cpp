@@ -407,3 +407,32 @@ TEST_F(EditingTest, LengthThatRunsAnOperandTablePastItsRangeIsBadRange) {
 
 } // namespace
 } // namespace ladedit::test
+
+namespace ladedit::test {
+namespace {
+
+// Delete Column in both coil display modes: the columns right of the cursor
+// move left, the coil with them, and the row keeps no NULL records.
+TEST_F(EditingTest, DeleteColumnMovesTheRestLeftInBothModes) {
+    for (const bool column11 : {true, false}) {
+        SCOPED_TRACE(column11 ? "column 11" : "actual positions");
+        h.keys = plat::test::ScriptedKeyboard();
+        common::ColourTable t = common::DefaultColourTable();
+        t.slot[common::slot::CoilDisplay] = column11 ? 1 : 0;
+        h.files.WriteLines("VKT7.INI", common::FormatColourTable(t));
+        // Row 1: contacts in columns 1-3, a coil in column 4.
+        WriteProgram({Rec(4, 0), Rec(0, 1), Rec(kContact, 0), Rec(0, 1), Rec(kContact, 1),
+                      Rec(0, 1), Rec(kContact, 2), Rec(0, 1), Rec(kCoil, 9)});
+        Move(0, 1);
+        h.keys.Type("E", K::Down, K::Enter).Then([&] { // Delete Column at column 2
+            EXPECT_EQ(CellLine(1, 2, 1), "00003  ");
+            EXPECT_EQ(CellLine(1, column11 ? 11 : 3, 0), "──( )──");
+        });
+        EXPECT_EQ(RunAndSave(), (std::vector<Node>{Rec(4, 0), Rec(0, 1), Rec(kContact, 0),
+                                                   Rec(0, 1), Rec(kContact, 2), Rec(0, 1),
+                                                   Rec(kCoil, 9)}));
+    }
+}
+
+} // namespace
+} // namespace ladedit::test
