@@ -44,10 +44,15 @@ ScreenLinkUi::~ScreenLinkUi() {
 
 // The printer is opened at the first pair and kept open, so that a spooler
 // gets the trace of a transfer as one job rather than one job per exchange.
-void ScreenLinkUi::PrintTrace(std::string_view output, std::string_view input) {
+plat::ListDevice& ScreenLinkUi::TracePrinter() {
     if (!printer_) printer_ = p_.lists.Open("LPT1:", plat::ListMode::Append);
-    printer_->WriteLine(output);
-    printer_->WriteLine(input);
+    return *printer_;
+}
+
+void ScreenLinkUi::PrintTrace(std::string_view output, std::string_view input) {
+    plat::ListDevice& printer = TracePrinter();
+    printer.WriteLine(output);
+    printer.WriteLine(input);
 }
 
 void ScreenLinkUi::EndTracePrint() {

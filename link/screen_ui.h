@@ -27,6 +27,9 @@ public:
     void WriteTraceRow(int row, std::string_view text) override;
     void PrintTrace(std::string_view output, std::string_view input) override;
     void EndTracePrint() override;
+    // The printer of the Dual trace, opened when needed: a program prints its
+    // own lines of a transfer here, so that they share the trace's print job.
+    plat::ListDevice& TracePrinter();
     void ShowLinkMessage(std::string_view message, std::string_view outputTrace) override;
     bool ErrorBox(std::string_view text) override;
 
