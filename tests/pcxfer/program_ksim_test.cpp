@@ -79,6 +79,20 @@ TEST_F(KsimProgram, MemoryWriteOneWord) {
     EXPECT_EQ(ksim.Word(0, 300), 65534);
 }
 
+// Memory 1000: F1 pauses the series after a pair, Esc ends it.
+TEST_F(KsimProgram, MemoryDumpPausesAndCancels) {
+    ASSERT_TRUE(ksim.Ready());
+    h.keys.Type("C", "D", K::Enter, K::F1)
+        .Then([&] {
+            EXPECT_EQ(Row(8, 7, 25), "Output   0103000000044409");
+            EXPECT_EQ(Row(9, 7, 15), "Input    010308");   // four registers back
+        })
+        .Type(K::Enter, K::Esc)
+        .Then([&] { EXPECT_EQ(Row(10, 7, 21), "Output   010300010004"); })
+        .Type(K::Enter, K::Esc, K::Esc);
+    EXPECT_EQ(Run(), "MAINMENU");
+}
+
 // The typed Login frame logs the controller in; the pair shows in the window.
 TEST_F(KsimProgram, TypedLoginRequest) {
     ASSERT_TRUE(ksim.Ready());

@@ -67,6 +67,25 @@ TEST_F(ProgramFixture, RightWrapsFromReturnToParam) {
     EXPECT_EQ(h.Run(RunPcxfer).next, "MAINMENU");
 }
 
+// Left and Right in an open pull-down go to the neighbouring pull-down of the
+// same bar, wrapping: Upload and Dload; Log, Exec, Clear and Debug.
+TEST_F(ProgramFixture, PullDownsWrapWithinTheirBar) {
+    auto shows = [&](int row, int column, const std::string& text) {
+        return [=, this] { EXPECT_EQ(h.screen.Text(row, column, static_cast<int>(text.size())), text) << text; };
+    };
+    // Line 1 of a pull-down is in row 4, two columns right of the box edge.
+    h.keys.Type("U").Then(shows(4, 12, "Complete"))
+        .Type(K::Right).Then(shows(4, 20, "Complete"))
+        .Type(K::Right).Then(shows(10, 12, "Environment"))
+        .Type(K::Left).Then(shows(4, 20, "Complete"))
+        .Type(K::Esc, "C", "L").Then(shows(5, 4, "Logout"))
+        .Type(K::Left).Then(shows(10, 28, "Memory Write"))
+        .Type(K::Right).Then(shows(5, 4, "Logout"))
+        .Type(K::Right, K::Right).Then(shows(5, 20, "Ascii"))
+        .Type(K::Esc, K::Esc, K::Esc);
+    EXPECT_EQ(h.Run(RunPcxfer).next, "MAINMENU");
+}
+
 TEST_F(ProgramFixture, CommandsLoggedOutSendNothingButTheStatusRead) {
     // Stop, Start, Clear Logic, Clear Ascii; each shows the status.
     h.keys.Type("C", "E", K::Down, K::Enter)
