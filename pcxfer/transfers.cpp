@@ -438,7 +438,8 @@ bool Transfers::Flush(NodeTransfer& t) {
     CheckCoils(t.buffer);
     const LinkStatus s = Send(Requests().WriteLogic(t.address, t.buffer));
     t.address += static_cast<uint32_t>(t.buffer.size());
-    view_.ShowRemaining(static_cast<int>(t.records.size() - t.next));
+    // The record count minus the number of the next record (counted from 1).
+    view_.ShowRemaining(static_cast<int>(t.records.size()) - static_cast<int>(t.next + 1));
     t.buffer.clear();
     if (link_.Reply().Byte(plclink::kFunctionOffset) == kExceptionToOnline) {
         view_.ShowMessage(WithNumber(kNakInNetwork, t.network));

@@ -75,6 +75,9 @@ TEST_F(DownloadFixture, NodesTravelOnePerColumnWithSonAlone) {
         {4, 0}, {0, 1}, {8, 256}, {2, 0x0345}, {6, 0}, {12, 4},
         {4, 0}, {0, 1}, {9, 300}, {0, 1}, {13, 5}, {5, 0}};
     EXPECT_EQ(Written(), expected);
+    // Before each write the record count minus the next record number (the
+    // box shows no negative count), then the coil-usage table's groups.
+    EXPECT_EQ(view.remaining, (std::vector<int>{9, 6, 3, 3, 0, -1, -1, 17, 9, 1}));
     // The column 0x1345 as the node bytes 02 03 45.
     const auto& third = *plc.WithSub(7)[2];
     EXPECT_EQ(std::vector<uint8_t>(third.bytes.begin() + 8, third.bytes.begin() + 11),
