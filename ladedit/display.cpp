@@ -56,6 +56,10 @@ void Editor::DrawCell(int r, int c) {
     const std::string name = OperationName(node, env_);
     // Row 1 has the frame above it, not a cell.
     if (!name.empty() && r > 1) screen_.Write(TopRow(r) - 1, LeftColumn(drawColumn) + 1, name);
+    // The cells the coil's line runs through show the links that end in them.
+    if (drawColumn != c)
+        for (int k = c + 1; k < kColumns; ++k)
+            if (buffer_.At(r, k).Type() == kNull && !buffer_.Occupied(r, k)) DrawCell(r, k);
 }
 
 void Editor::DrawColumn(int c, int fromRow) {

@@ -112,3 +112,21 @@ TEST_F(DisplayTest, CursorWrapsAndPutsBackWhatItCovered) {
 
 } // namespace
 } // namespace ladedit::test
+
+namespace ladedit::test {
+namespace {
+
+// A coil drawn in column 11 runs its line through the lower end of a link.
+TEST_F(DisplayTest, CoilLineKeepsTheEndOfALinkFromTheRowAbove) {
+    WriteProgram({Rec(4, 0), Rec(0, 0), Rec(0, 0), Rec(0, 0), Rec(0, 0), Rec(0, 128)});
+    h.keys.Type(K::Down, K::Right, K::Right); // (2, 3)
+    h.keys.Type("FR", K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Enter).Then([&] {
+        EXPECT_EQ(CellLine(2, 5, 0), "------╨");
+        EXPECT_EQ(CellLine(2, 11, 0), "──( )──");
+    });
+    h.keys.Type("5", K::Enter, K::Enter, K::Esc, K::Esc, K::Esc, K::Enter);
+    Run();
+}
+
+} // namespace
+} // namespace ladedit::test
