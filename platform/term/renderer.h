@@ -29,8 +29,12 @@ public:
     // The bytes that bring the terminal from the last frame to this one.
     // Empty when nothing changed.
     std::string Render(const Screen& screen);
-    // The next Render repaints everything (new program, resize, re-init).
-    void Invalidate() { valid_ = false; }
+    // The next Render repaints everything and names the cursor state again
+    // (new program, resize, re-init, a child program that had the terminal).
+    void Invalidate() {
+        valid_ = false;
+        cursorVisible_ = -1;
+    }
     // Terminal size in rows and columns; smaller than 80x25 shows only the
     // message until it grows.
     void SetSize(int rows, int cols);

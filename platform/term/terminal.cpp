@@ -245,12 +245,12 @@ std::optional<KeyCode> TerminalKeyboard::TakeKey() {
 
 KeyCode TerminalKeyboard::Wait() {
     if (beforeWait) beforeWait();
+    term_.Flush();
     if (peeked_) {
         const KeyCode k = *peeked_;
         peeked_.reset();
         return k;
     }
-    term_.Flush();
     for (;;) {
         if (auto k = TakeKey()) return *k;
         int timeout = -1;

@@ -1,6 +1,7 @@
 #include "tmux_session.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include <unistd.h>
 
 namespace e2e {
 
@@ -55,7 +58,11 @@ TmuxSession::TmuxSession(std::string directory) : dir_(std::move(directory)) {
         ownDir_ = true;
     }
     dir_ = fs::absolute(dir_).string();
-    socket_ = dir_ + "/.tmux-socket";
+    // A server of its own for every session, even for two sessions on one
+    // directory: a second session on the socket of the first would talk to
+    // its server, which may still be going away after the first ended.
+    static std::atomic<unsigned> sessions{0};
+    socket_ = dir_ + "/.tmux-" + std::to_string(::getpid()) + "-" + std::to_string(sessions++);
     std::ofstream conf(dir_ + "/.tmux.conf");
     conf << "set -g status off\n"
             "set -g remain-on-exit on\n"

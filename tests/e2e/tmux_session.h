@@ -11,8 +11,9 @@
 //   t.Type("PUMP");                              // literal text
 //   EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
 //
-// Every session has its own tmux server socket in the scratch directory, so
-// tests run in parallel and never touch the user's tmux.  The pane stays
+// Every session has its own tmux server (a socket in the scratch directory),
+// also when two sessions share a directory, so tests run in parallel, never
+// touch the user's tmux and never see each other's panes.  The pane stays
 // after the program ends so that its last screen and exit status can be read.
 #pragma once
 

@@ -149,6 +149,11 @@ TEST(Renderer, SendsOnlyWhatChanged) {
     EXPECT_EQ(r.Render(s), "\x1b[1;2H\x1b[0;93;44;5m═\x1b[12;34H");
     s.ShowCursor(false);
     EXPECT_EQ(r.Render(s), "\x1b[?25l");
+    // After a child program or a re-init the terminal's cursor state is
+    // unknown: the repaint names it again.
+    r.Invalidate();
+    const std::string again = r.Render(s);
+    EXPECT_NE(again.find("\x1b[?25l"), std::string::npos);
 }
 
 TEST(Renderer, GlyphsOfTheSuite) {

@@ -1,0 +1,48 @@
+// The terminal backend over pipes: what reaches the terminal around key waits.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/screen.h"
+#include "platform/term/terminal.h"
+
+namespace {
+
+namespace K = plat::keys;
+
+class TerminalOverPipes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::pipe2(in_, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(out_, O_CLOEXEC | O_NONBLOCK), 0);
+    }
+    void TearDown() override {
+        for (int fd : {in_[0], in_[1], out_[0], out_[1]}) ::close(fd);
+    }
+    void Press(std::string_view bytes) { ASSERT_EQ(::write(in_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    std::string Sent() {
+        std::string all;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(out_[0], buf, sizeof buf)) > 0;) all.append(buf, static_cast<size_t>(n));
+        return all;
+    }
+    int in_[2] = {-1, -1}, out_[2] = {-1, -1};
+};
+
+TEST_F(TerminalOverPipes, AWaitFlushesEvenWhenTheKeyWasAlreadySeen) {
+    plat::term::Terminal term(in_[0], out_[1]);
+    plat::Screen screen;
+    term.Attach(&screen);
+    plat::term::TerminalKeyboard keyboard(term);
+    Press("a");
+    ASSERT_TRUE(keyboard.Available());
+    Sent();
+    screen.Write(1, 1, "Q");
+    EXPECT_EQ(keyboard.Wait(), K::Char('a'));
+    EXPECT_NE(Sent().find('Q'), std::string::npos) << "the screen must be on the terminal while a key is read";
+    term.Attach(nullptr);
+}
+
+}  // namespace
