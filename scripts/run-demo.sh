@@ -4,6 +4,8 @@
 #
 #   scripts/run-demo.sh [BUILD_DIR]      (make run does this)
 #
+# DEMO_DIR lays the demo out elsewhere (the tests use a scratch directory).
+#
 # The help files are refreshed on every run; every build/tools/mkdemo_* tool
 # then writes its part of the project (each leaves files the user changed).
 set -euo pipefail
@@ -11,13 +13,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
 [ -d "$build" ] || build="$root/$build"
 build=$(cd "$build" && pwd)
-demo="$root/demo"
+demo=${DEMO_DIR:-$root/demo}
 
 for f in "$build/bin/KELDRIN" "$build/data/SHINX" "$build/data/SHELP"; do
   [ -e "$f" ] || { echo "run-demo: $f is missing; build first (make run builds)" >&2; exit 1; }
 done
 
 mkdir -p "$demo"
+demo=$(cd "$demo" && pwd)
 cp "$build/data/SHINX" "$build/data/SHELP" "$demo/"
 shopt -s nullglob
 for tool in "$build"/tools/mkdemo_*; do
@@ -34,7 +37,11 @@ stop_ksim() {
 }
 trap stop_ksim EXIT
 if [ -x "$build/bin/KSIM" ]; then
-  (cd "$demo" && exec "$build/bin/KSIM" >"$demo/KSIM.log" 2>&1) &
+  # The first run builds the simulated controller from the demo's
+  # configuration; later runs find its memory in KSIM.IMG.
+  ksim_args=()
+  [ ! -e "$demo/KSIM.IMG" ] && [ -e "$demo/DEMO.CFG" ] && ksim_args=(--cfg DEMO.CFG)
+  (cd "$demo" && exec "$build/bin/KSIM" "${ksim_args[@]}" >"$demo/KSIM.log" 2>&1) &
   ksim_pid=$!
   # KSIM links COM1 in the project directory to its pseudo-terminal.
   for _ in $(seq 50); do [ -e "$demo/COM1" ] && break; sleep 0.1; done

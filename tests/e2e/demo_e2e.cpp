@@ -1,0 +1,90 @@
+// The demo project as make run lays it out: its ladder program goes into the
+// simulated controller that make run starts beside it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "tmux_session.h"
+
+namespace {
+
+std::string Output(const std::string& command) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return out;
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), n);
+    return out;
+}
+
+std::string Ksim() { return e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/KSIM"); }
+
+// KSIM started from the memory image in the directory, answering at once.
+class Simulator {
+public:
+    explicit Simulator(const e2e::TmuxSession& t) : dir_(t.Dir()) {
+        const std::string command = "cd " + e2e::ShellQuote(dir_) + " && { " + Ksim() +
+                                    " --pace off --reset-ms 200 >ksim.log 2>&1 & echo $! >ksim.pid; }";
+        ok = std::system(command.c_str()) == 0;
+        for (int i = 0; ok && i < 200 && !t.Exists("COM1"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ok = ok && t.Exists("COM1");
+    }
+    ~Simulator() { Stop(); }
+    // Ends KSIM, which saves its memory in KSIM.IMG and removes COM1.
+    void Stop() {
+        std::ifstream in(dir_ + "/ksim.pid");
+        int pid = 0;
+        if (!(in >> pid) || pid <= 0) return;
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::remove((dir_ + "/ksim.pid").c_str());
+    }
+    bool ok = false;
+
+private:
+    std::string dir_;
+};
+
+TEST(DemoE2e, TheDemoLadderDownloadsIntoTheControllerOfMakeRun) {
+    e2e::TmuxSession t;
+    // Not on a terminal, run-demo.sh lays the project out, starts KSIM and
+    // stops it again, which leaves the controller's memory in KSIM.IMG.
+    const std::string layout = "DEMO_DIR=" + e2e::ShellQuote(t.Dir()) + " bash " +
+                               e2e::ShellQuote(e2e::TmuxSession::SourceDir() + "/scripts/run-demo.sh") + " " +
+                               e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/..") + " </dev/null >" +
+                               e2e::ShellQuote(t.Dir() + "/run-demo.log") + " 2>&1";
+    ASSERT_EQ(std::system(layout.c_str()), 0) << t.ReadFile("run-demo.log");
+    ASSERT_TRUE(t.Exists("KSIM.IMG"));
+    ASSERT_TRUE(t.Exists("DEMO"));
+
+    Simulator ksim(t);
+    ASSERT_TRUE(ksim.ok);
+    t.Start("PCXFER");
+    ASSERT_TRUE(t.WaitFor("Upload/Download Program"));
+    t.Keys({"d"});
+    ASSERT_TRUE(t.WaitFor("Complete"));
+    t.Keys({"Down", "Enter"});
+    ASSERT_TRUE(t.WaitFor("DOWNLOAD      LADDER"));
+    // The box stays only when the download has something to say.
+    for (int i = 0; i < 500 && t.Capture().find("DOWNLOAD") != std::string::npos; ++i) {
+        ASSERT_EQ(t.Capture().find("Environment mismatch"), std::string::npos) << t.Capture();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(t.Capture().find("DOWNLOAD"), std::string::npos) << t.Capture();
+    ksim.Stop();
+
+    const std::string logic = Output("cd " + e2e::ShellQuote(t.Dir()) + " && " + Ksim() + " --dump KSIM.IMG logic");
+    EXPECT_NE(logic.find("NETWORK 3"), std::string::npos) << logic;
+    EXPECT_NE(logic.find("END OF LOGIC"), std::string::npos) << logic;
+}
+
+}  // namespace
