@@ -357,6 +357,7 @@ void Controller::ClearLogic() {
     state_.errors &= ~(kInvalidNode | kEndMissing | kNoSonAtSegment);
     eolKnown_ = false;
     changed_ = true;
+    ++logicClears_;
 }
 
 // Every segment that holds logic begins with a SON, G-1 segment ends come
@@ -460,6 +461,7 @@ Bytes Controller::ApplyConfiguration(const Request& r) {
 void Controller::Apply() {
     Layout old = layout_;
     Layout next = DeriveLayout(mem_.page0);
+    ++applies_;
     state_.configDirty = false;
     state_.errors = (state_.errors & ~(kBadConfig | kBadTrafficCop | kBadSolveOrder)) | next.errors;
     state_.dim = (next.errors & kBadConfig) != 0;

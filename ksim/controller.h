@@ -116,6 +116,9 @@ public:
     const ControllerOptions& options() const { return options_; }
     // Set whenever memory or state changed: the image is then due to be saved.
     bool TakeChanged();
+    // How often a configuration was applied and the logic cleared (for the trace).
+    int applies() const { return applies_; }
+    int logicClears() const { return logicClears_; }
     void MarkChanged() { changed_ = true; }
     // Re-derives the layout from page 0 (used after loading an image).
     void AdoptLayout() { layout_ = DeriveLayout(mem_.page0); eolKnown_ = false; }
@@ -175,6 +178,7 @@ private:
     std::vector<Descriptor> standard_;
     std::array<SubFunction, 256> subs_{};
     bool changed_ = false;
+    int applies_ = 0, logicClears_ = 0;
     bool eolKnown_ = false;
     int eol_ = 0;
 };

@@ -195,7 +195,10 @@ void Station::Process(std::span<const uint8_t> frame, double firstByte, double n
         else
             reply = {request[0], static_cast<uint8_t>(f.args[0]), static_cast<uint8_t>(f.args[1])};
     } else {
+        bool wasRunning = controller_.state().running;
+        int applies = controller_.applies(), clears = controller_.logicClears();
         Controller::Reply r = controller_.Handle(request);
+        TraceEffects(now, wasRunning, applies, clears);
         reply = std::move(r.bytes);
         afterReset = r.afterReset;
         for (const FaultRule* f : fired) {
@@ -206,6 +209,19 @@ void Station::Process(std::span<const uint8_t> frame, double firstByte, double n
         }
     }
     Emit(std::move(reply), ready, fired, afterReset, name, now);
+}
+
+// What a request did to the controller, after the RX line of the request.
+void Station::TraceEffects(double now, bool wasRunning, int applies, int clears) {
+    if (controller_.applies() != applies) {
+        const Layout& l = controller_.layout();
+        trace_.Line(now, "CONFIG APPLY C=" + std::to_string(l.configLength) + " logic=" +
+                             std::to_string(l.logicStart) + "+" + std::to_string(l.logicSize) +
+                             (controller_.state().dim ? " dim" : ""));
+    }
+    if (controller_.logicClears() != clears) trace_.Line(now, "CLEAR LOGIC");
+    bool running = controller_.state().running;
+    if (running != wasRunning) trace_.Line(now, running ? "STATE STOP->RUN" : "STATE RUN->STOP");
 }
 
 void Station::Emit(Bytes reply, double ready, const std::vector<const FaultRule*>& fired,

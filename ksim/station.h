@@ -80,6 +80,7 @@ private:
     void Emit(Bytes reply, double ready, const std::vector<const FaultRule*>& fired,
               bool afterReset, const std::string& name, double now);
     void Discard(double now, const std::string& reason);
+    void TraceEffects(double now, bool wasRunning, int applies, int clears);
     double Silence() const;
 
     Controller& controller_;

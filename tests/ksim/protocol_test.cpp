@@ -343,6 +343,22 @@ TEST(KsimRequests, DescriptorsArePaddedAndCounted) {
     EXPECT_EQ(Hex(Bytes(d.begin() + 4, d.begin() + 17)), "02048010003F00001041424344");
 }
 
+// Besides the frames, the trace tells what the requests did to the controller.
+TEST(KsimTrace, RunStateConfigurationAndClearsAreTraced) {
+    Rig rig;
+    rig.Login();
+    rig.Send(Programming(2));
+    rig.Send(Programming(43));
+    rig.Send(Programming(1));
+    rig.Send(Programming(53));
+    rig.Send(Programming(54));
+    std::string all;
+    for (const std::string& line : rig.trace.recent()) all += line.substr(line.find(' ') + 1) + "\n";
+    for (const char* event : {"STATE STOP->RUN\n", "CLEAR LOGIC\n", "STATE RUN->STOP\n",
+                              "CONFIG APPLY C=272 logic=2705+1311\n"})
+        EXPECT_NE(all.find(event), std::string::npos) << event << " in\n" << all;
+}
+
 TEST(KsimRequests, ProgrammingExceptionsAs141OrFnPlus128) {
     Rig fixed;
     EXPECT_EQ(Hex(fixed.Send(Programming(1))), "018D070492");
