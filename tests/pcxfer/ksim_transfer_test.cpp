@@ -136,6 +136,53 @@ TEST(KsimTransfers, DownloadsAndUploadsGiveTheSameFiles) {
     EXPECT_NE(st.ksim.Command("state").find("running=1"), std::string::npos);
 }
 
+// Download Complete of a whole project, the project directory cleared, and
+// Upload Complete: the same ladder, state, message and configuration files.
+TEST(KsimTransfers, CompleteRoundTrip) {
+    ScratchDir dir;
+    Station st(dir.path, {"--pace", "off", "--reset-ms", "0"});
+    ASSERT_TRUE(st.ksim.Ready());
+    // Message slots and two segments, taken into the project's configuration.
+    for (const char* w : {"word 0 78 10", "word 0 79 30000", "word 0 145 200", "word 0 146 30100", "word 0 106 2"})
+        ASSERT_EQ(st.ksim.Command(w).rfind("OK", 0), 0u) << w;
+    ASSERT_TRUE(st.xfer.UploadEnvironment());
+    ASSERT_TRUE(st.xfer.UploadConfig());
+    const auto env = st.files.ReadEnvironment();
+    ASSERT_TRUE(env);
+    st.Put("PUMP", ProgramBytes());
+    StateFile sta = StateFile::Empty(env->quantities);
+    SetDiscrete(sta.coils, 5, true);
+    SetDiscrete(sta.inputDisables, 3, true);
+    sta.holdingRegisters[2] = 0x8001;
+    st.Put("PUMP.STA", EncodeStateFile(sta));
+    st.Put("PUMP.ASC", EncodeWords(Words{0x8005, 2, 0x4849, 0x2121, 0x0000}, ByteOrder::HighFirst));
+    const std::vector<std::string> names{"PUMP", "PUMP.STA", "PUMP.ASC", "PUMP.CFG"};
+    std::vector<Bytes> sent;
+    for (const auto& n : names) sent.push_back(st.File(n));
+
+    ASSERT_TRUE(st.xfer.DownloadComplete());
+    EXPECT_EQ(st.h.keys.Pending(), 0u);
+    EXPECT_NE(st.ksim.Command("get 00005").find("OK 1"), std::string::npos);
+    EXPECT_NE(st.ksim.Command("get 40003").find("OK 32769"), std::string::npos);
+    EXPECT_EQ(st.ksim.Word(0, 30001), 0);   // message 2 at offset 0
+    EXPECT_NE(st.ksim.Command("state").find("running=0"), std::string::npos);
+
+    for (const auto& n : names) st.h.files.DeleteIfExists(n);
+    ASSERT_TRUE(st.xfer.UploadComplete());
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(st.File(names[i]), sent[i]) << names[i];
+    // Words 101-105 of the configuration table are the live status; the ASCII
+    // download wrote its last message into words 158-159.
+    auto withoutLive = [](Bytes b) {
+        if (b.size() >= 2 * 160) {
+            std::fill(b.begin() + 2 * 101, b.begin() + 2 * 106, 0);
+            std::fill(b.begin() + 2 * 158, b.begin() + 2 * 160, 0);
+        }
+        return b;
+    };
+    EXPECT_EQ(withoutLive(st.File("PUMP.CFG")), withoutLive(sent[3]));
+    EXPECT_EQ(st.ksim.Word(0, 158), 30100 + 5 - 1);
+}
+
 TEST(KsimTransfers, NoReplyMidUploadKeepsTheOldFile) {
     ScratchDir dir;
     Station st(dir.path);
