@@ -96,7 +96,18 @@ struct Pty {
 struct PortLink {
     std::string path, target;
     void Create(const std::string& dir, const std::string& port, const std::string& slave) {
-        path = dir + "/" + port;
+        std::string wanted = dir + "/" + port;
+        // An entry that leads anywhere but to a pseudo-terminal is the user's
+        // port (a link to the adapter): it is never replaced.
+        struct stat st;
+        if (lstat(wanted.c_str(), &st) == 0) {
+            char buffer[512];
+            ssize_t n = S_ISLNK(st.st_mode) ? readlink(wanted.c_str(), buffer, sizeof buffer - 1) : -1;
+            if (n <= 0 || std::string(buffer, n).rfind("/dev/pts/", 0) != 0)
+                throw std::runtime_error(wanted + " exists and is not a simulator's link; "
+                                         "remove it or use --port");
+        }
+        path = wanted;
         target = slave;
         std::string temporary = dir + "/." + port + ".ksim" + std::to_string(getpid());
         unlink(temporary.c_str());

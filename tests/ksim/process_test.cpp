@@ -210,6 +210,26 @@ TEST_F(KsimProcessTest, LinksThePortAnswersAndCleansUpOnSigterm) {
     EXPECT_TRUE(fs::exists(dir_ / "KSIM.IMG"));
 }
 
+// COM1 is the user's when it leads to a real port: the simulator leaves such
+// an entry alone and does not start; a link left behind by an earlier
+// simulator (to a pseudo-terminal) is taken over.
+TEST_F(KsimProcessTest, KeepsAPortEntryThatIsNotASimulators) {
+    fs::create_symlink("/dev/ttyUSB0", dir_ / "COM1");
+    {
+        KsimProcess ksim(dir_);
+        EXPECT_FALSE(ksim.Start(Fast()));
+        EXPECT_EQ(ksim.Wait(), 2);
+    }
+    EXPECT_EQ(fs::read_symlink(dir_ / "COM1"), "/dev/ttyUSB0");
+
+    fs::remove(dir_ / "COM1");
+    fs::create_symlink("/dev/pts/99999", dir_ / "COM1");
+    KsimProcess ksim(dir_);
+    ASSERT_TRUE(ksim.Start(Fast()));
+    EXPECT_NE(fs::read_symlink(dir_ / "COM1"), "/dev/pts/99999");
+    EXPECT_EQ(ksim.Terminate(), 0);
+}
+
 TEST_F(KsimProcessTest, SecondPortAndAnotherStation) {
     KsimProcess ksim(dir_);
     ASSERT_TRUE(ksim.Start(Fast({"--port", "COM2", "--station", "2"})));
