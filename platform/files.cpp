@@ -394,6 +394,16 @@ bool FileSystem::DeleteIfExists(std::string_view dosName) {
 
 namespace {
 
+void SyncPath(int rootFd, const std::string& path, int flags, const std::string& name) {
+    const int fd = ::openat(rootFd, path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) throw IoError(errno, "sync", name);
+    const int rc = ::fsync(fd);
+    const int e = errno;
+    ::close(fd);
+    // A file system without fsync for directories (EINVAL) has nothing to flush.
+    if (rc != 0 && e != EINVAL) throw IoError(e, "sync", name);
+}
+
 void CopyThenUnlink(int rootFd, const std::string& from, const std::string& to, bool noReplace,
                     const std::string& name) {
     const int in = ::openat(rootFd, from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -444,14 +454,21 @@ void FileSystem::Rename(std::string_view from, std::string_view to) {
     throw IoError(e, "rename", std::string(from));
 }
 
+// The new contents reach the disk before the rename, and the rename before
+// the call returns, so that even a power failure leaves the old file or the
+// new one.  The work file always lies beside its target: a rename across file
+// systems could not be atomic and is reported instead of copied.
 void FileSystem::ReplaceFile(std::string_view from, std::string_view to) {
     const ResolvedName rf = Resolve(from);
     if (!rf.exists) throw IoError(ENOENT, "rename", std::string(from));
     const ResolvedName rt = Resolve(to);
     if (rt.path.empty()) throw IoError(ENOENT, "rename", std::string(to));
-    if (::renameat(rootFd_, rf.path.c_str(), rootFd_, rt.path.c_str()) == 0) return;
-    if (errno == EXDEV) return CopyThenUnlink(rootFd_, rf.path, rt.path, false, std::string(to));
-    throw IoError(errno, "rename", std::string(to));
+    SyncPath(rootFd_, rf.path, O_RDONLY, std::string(from));
+    if (::renameat(rootFd_, rf.path.c_str(), rootFd_, rt.path.c_str()) != 0)
+        throw IoError(errno, "rename", std::string(to));
+    const std::string::size_type slash = rt.path.rfind('/');
+    SyncPath(rootFd_, slash == std::string::npos ? "." : rt.path.substr(0, slash == 0 ? 1 : slash),
+             O_RDONLY | O_DIRECTORY, std::string(to));
 }
 
 bool FileSystem::SameFile(std::string_view a, std::string_view b) {
