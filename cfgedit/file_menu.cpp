@@ -74,6 +74,13 @@ void Editor::WriteConfig() {
         Text(12 + offset, 25, "CARDS LOADED IN RESERVED SLOTS");
         offset += 4;
     }
+    if (w.warnings.trafficCopNotWritten) {
+        Text(10 + offset, 27, "******** WARNING! ********");
+        Text(11 + offset, 14, config::IsDropStyle(cfg_.model)
+                                  ? "TRAFFIC COP ENTRIES BEYOND THE DROPS NOT WRITTEN"
+                                  : "TRAFFIC COP ENTRIES BEYOND THE SEGMENTS NOT WRITTEN");
+        offset += 3;
+    }
     Text(10 + offset, 20, "WRITING OF CONFIGURATION FILE COMPLETED");
     Text(12 + offset, 25, kHitReturn);
     WaitEnter();

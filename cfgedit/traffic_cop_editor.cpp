@@ -220,7 +220,7 @@ void Editor::DrawRack(const config::Drop& drop, int dropNumber, int rack) {
             const bool discrete = card.mode == config::CardMode::DiscreteInput ||
                                   card.mode == config::CardMode::DiscreteOutput;
             put(52, discrete ? "DISC" : card.mode == config::CardMode::Bcd ? "BCD" : "BIN");
-            put(58, (row ? row->description : std::string_view("UNKNOWN CARD         ")).substr(0, 21));
+            put(58, row ? row->description : std::string_view("UNKNOWN CARD         "));
         }
         Text(row, 2, line);
     }

@@ -428,10 +428,18 @@ void ReadChannelCop(const ImageReader& r, ControllerConfig& c, std::vector<std::
     const long n = r[kTcopEntries];
     const long in = r[kTcopStart], out = r[kTcopSecond];
     long count = std::min<long>(n, kChannelPairs * kPositions);
-    if (n > count) problems.push_back("TRAFFIC COP ENTRIES BEYOND 16 CHANNEL PAIRS SKIPPED");
     if (!r.Holds(in, count) || !r.Holds(out, count)) {
         problems.push_back("TRAFFIC COP LIES OUTSIDE THE FILE");
         return;
+    }
+    // Segments beyond 16 have table words, written inhibited; only a live
+    // word there is news.
+    for (long k = count; k < n; ++k) {
+        if (!r.Holds(in, k + 1) || !r.Holds(out, k + 1)) break;
+        if (r[in + k] != kInhibited || r[out + k] != kInhibited) {
+            problems.push_back("TRAFFIC COP ENTRIES BEYOND 16 CHANNEL PAIRS SKIPPED");
+            break;
+        }
     }
     int refused = 0;
     for (long k = 0; k < count; ++k) {
@@ -651,6 +659,16 @@ ImageRead DecodeConfigImage(std::span<const uint16_t> words, ControllerConfig& c
 WriteWarnings CheckWriteWarnings(const ControllerConfig& c) {
     WriteWarnings w;
     w.dropsExceedMaximum = c.drops > ModelRow(c.model).maxDrops;
+    if (IsDropStyle(c.model)) {
+        for (int d = std::clamp(c.drops, 0, kDrops); d < kDrops; ++d)
+            for (const auto& rack : c.dropCop.drops[d].racks)
+                for (const Slot& s : rack)
+                    if (s.Occupied()) w.trafficCopNotWritten = true;
+    } else {
+        for (int n = std::clamp(c.segments, 0, kChannelPairs); n < kChannelPairs; ++n)
+            for (const TcopPosition& p : c.channelCop.pairs[n])
+                if (p.input != kInhibited || p.output != kInhibited) w.trafficCopNotWritten = true;
+    }
     if (IsDropStyle(c.model) && c.drops >= 2) {
         for (int d = 1; d < std::min(c.drops, kDrops); ++d)
             for (int slot = 0; slot < 3; ++slot)

@@ -63,6 +63,9 @@ ImageRead DecodeConfigImage(std::span<const uint16_t> words, ControllerConfig& c
 struct WriteWarnings {
     bool dropsExceedMaximum = false;
     bool cardsInReservedSlots = false;
+    // Channel pairs beyond the segments, or drops beyond the number of drops,
+    // hold entries that the file has no room for.
+    bool trafficCopNotWritten = false;
 };
 WriteWarnings CheckWriteWarnings(const ControllerConfig& c);
 

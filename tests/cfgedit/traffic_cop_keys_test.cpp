@@ -229,6 +229,29 @@ TEST_F(TcopTest, ChannelEntriesSurviveWritingAndReading) {
     EXPECT_EQ(c.channelCop.pairs[1][0].output, config::kInhibited);
 }
 
+// An entry on a channel pair the segments do not reach is not in the file:
+// writing says so.
+TEST_F(TcopTest, ChannelEntriesBeyondTheSegmentsAreReportedOnWriting) {
+    Parameters(2);
+    SetSize(8, "1");
+    h.keys.Type(K::Esc);
+    OpenTcop();
+    h.keys.Type(K::PgDn);
+    Chan(1);
+    h.keys.Type("10001", K::Enter, K::Enter);
+    Chan(8);
+    h.keys.Type(K::Esc);
+    Main(1);
+    Pick(fileAt, 2, 4);
+    h.keys.Then([&] {
+        EXPECT_TRUE(ScreenHas("TRAFFIC COP ENTRIES BEYOND THE SEGMENTS NOT WRITTEN"));
+        EXPECT_TRUE(ScreenHas("WRITING OF CONFIGURATION FILE COMPLETED"));
+    });
+    h.keys.Type(K::Enter, K::Esc);
+    Run();
+    EXPECT_EQ(ReadBack().channelCop.pairs[1][0].input, config::kInhibited);
+}
+
 // --------------------------------------------------------------- drops
 
 TEST_F(TcopTest, DropCardAndReferenceEntries) {
@@ -282,6 +305,21 @@ TEST_F(TcopTest, DropCardAndReferenceEntries) {
             EXPECT_EQ(shown, c.shown) << c.card;
         });
     }
+    Run();
+}
+
+// The description column shows all 22 characters of the card table.
+TEST_F(TcopTest, DropRowShowsTheWholeCardDescription) {
+    DropModel();
+    OpenTcop();
+    DropItem(1);
+    h.keys.Type("10", K::Enter, K::Down);
+    DropItem(1);
+    h.keys.Type("68", K::Enter).Then([&] {
+        EXPECT_EQ(At(9, 58, 22), "110 VAC  8 PNT ISO/OUT");
+        EXPECT_EQ(At(10, 58, 22), "REG MUX OUTPUT 1-I 2-O");
+        EXPECT_EQ(At(10, 80, 1), "║");
+    });
     Run();
 }
 

@@ -404,6 +404,56 @@ TEST(BadInput, ChannelWordsOutsideStateRamAreInhibited) {
     EXPECT_EQ(back.channelCop.pairs[0][1].output, kInhibited);
 }
 
+// A channel-pair K16 of more than 16 segments: the table words of pairs 17-32
+// are written inhibited and read back without a word of complaint, while a
+// live word among them is reported.
+TEST(VariableAreas, ChannelPairsBeyondSixteenAreInhibitedAndReadQuietly) {
+    ControllerConfig c;
+    SelectModel(c, kK16AQ227);
+    SetSegments(c, 32);
+    c.channelCop.pairs[15][15].output = 0xA000 | 1;
+    ConfigImage image = Build(c);
+    EXPECT_EQ(image[91], 512);
+    const long in = image[89], out = image[90];
+    EXPECT_EQ(image[out + 255], 0xA001);
+    for (int k = 256; k < 512; ++k) {
+        EXPECT_EQ(image[in + k], kInhibited) << k;
+        EXPECT_EQ(image[out + k], kInhibited) << k;
+    }
+    ControllerConfig back;
+    FunctionCatalogue cat;
+    ImageRead read = DecodeConfigImage(image, back, cat);
+    EXPECT_TRUE(read.problems.empty()) << read.problems.front();
+    EXPECT_EQ(back.segments, 32);
+    EXPECT_EQ(back.channelCop.pairs[15][15].output, 0xA001);
+
+    image[in + 300] = 0xA000 | 17;
+    read = DecodeConfigImage(image, back, cat);
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_NE(read.problems[0].find("BEYOND 16 CHANNEL PAIRS"), std::string::npos);
+}
+
+// Entries the file has no room for (channel pairs beyond the segments, drops
+// beyond the number of drops) are reported after writing.
+TEST(WriteWarnings, EntriesBeyondTheSegmentsOrDropsAreNotWritten) {
+    ControllerConfig pairs = TwoSegments(kK12M);
+    EXPECT_FALSE(CheckWriteWarnings(pairs).trafficCopNotWritten);
+    pairs.channelCop.pairs[1][0].input = 0xA010;  // pair 2: written
+    EXPECT_FALSE(CheckWriteWarnings(pairs).trafficCopNotWritten);
+    pairs.channelCop.pairs[2][5].output = 0xA001;  // pair 3: beyond two segments
+    EXPECT_TRUE(CheckWriteWarnings(pairs).trafficCopNotWritten);
+
+    ControllerConfig drops = TwoSegments(kK16AQ235);
+    drops.dropCop.drops[1].racks[0][5].cardType = 3;  // drop 2: written
+    EXPECT_FALSE(CheckWriteWarnings(drops).trafficCopNotWritten);
+    drops.dropCop.drops[2].racks[4][10].cardType = 3;  // drop 3 of 2
+    EXPECT_TRUE(CheckWriteWarnings(drops).trafficCopNotWritten);
+    // The style the model does not use is not written either way.
+    drops.channelCop.pairs[9][0].input = 0xA010;
+    drops.dropCop.drops[2].racks[4][10].cardType = 0;
+    EXPECT_FALSE(CheckWriteWarnings(drops).trafficCopNotWritten);
+}
+
 // Random files of every length never read outside the image.
 TEST(BadInput, BoundedFuzzRun) {
     std::mt19937 rng(12345);
