@@ -27,7 +27,7 @@ namespace {
 using namespace plat::literals;
 
 struct Station {
-    explicit Station(const std::string& dir, std::vector<std::string> ksimArgs = {"--pace", "off", "--reset-ms", "200"})
+    explicit Station(const std::string& dir, std::vector<std::string> ksimArgs = {"--pace", "off", "--reset-ms", "0"})
         : ksim(dir, std::move(ksimArgs)), h(dir), port(clock, dir),
           platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
           frame(platform, {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26, .banner = {}}),
@@ -140,7 +140,7 @@ TEST(KsimTransfers, DownloadsAndUploadsGiveTheSameFiles) {
 // Upload Complete: the same ladder, state, message and configuration files.
 TEST(KsimTransfers, CompleteRoundTrip) {
     ScratchDir dir;
-    Station st(dir.path, {"--pace", "off", "--reset-ms", "0"});
+    Station st(dir.path);
     ASSERT_TRUE(st.ksim.Ready());
     // Message slots and two segments, taken into the project's configuration.
     for (const char* w : {"word 0 78 10", "word 0 79 30000", "word 0 145 200", "word 0 146 30100", "word 0 106 2"})
