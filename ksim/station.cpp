@@ -282,8 +282,8 @@ void Station::Emit(Bytes reply, double ready, const std::vector<const FaultRule*
     trace_.Line(start, "TX " + HexText(wire) + " " + name + detail);
 }
 
-std::string Station::ArmFault(const std::string& spec, double now) {
-    FaultRule rule = ParseFault(spec);
+std::string Station::ArmFault(const std::string& text, double now) {
+    FaultRule rule = ParseFault(text);
     if (rule.IsStateFault()) {
         if (rule.kind == FaultKind::Status)
             controller_.ForceStatus(rule.args[0], static_cast<uint16_t>(rule.args[1]));
@@ -293,9 +293,9 @@ std::string Station::ArmFault(const std::string& spec, double now) {
             controller_.SetMemoryProtect(rule.args[0] != 0);
     }
     const FaultRule& armed = faults_.Arm(std::move(rule));
-    std::string text = "rule#" + std::to_string(armed.id) + " " + armed.text;
-    trace_.Line(now, "FAULT ARM " + text);
-    return text;
+    std::string described = "rule#" + std::to_string(armed.id) + " " + armed.text;
+    trace_.Line(now, "FAULT ARM " + described);
+    return described;
 }
 
 void Station::ClearFaults() {

@@ -70,7 +70,7 @@ public:
     bool Sending() const { return !out_.empty(); }
 
     // Arms a rule (state faults act at once); returns its description.
-    std::string ArmFault(const std::string& spec, double now);
+    std::string ArmFault(const std::string& text, double now);
     void ClearFaults();
 
     const LineTiming& timing() const { return timing_; }
