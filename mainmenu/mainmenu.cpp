@@ -19,7 +19,7 @@ namespace {
 constexpr std::string_view kSettingsFile = "VKT7.CFG";
 constexpr std::string_view kDefaultLibrary = "LIBRARY";
 constexpr int kHelpBase = 901;  // menu bar items 1-4
-constexpr int kBaseRow = 5, kBaseCol = 21, kBaseWidth = 50;
+constexpr int kBaseRow = 5, kBaseCol = 21, kBaseWidth = 58;  // to column 78
 constexpr int kListRow = 9, kNameCol = 6, kPurposeCol = 17, kStateCol = 62;
 
 std::string TrimRight(std::string s) {
@@ -124,7 +124,10 @@ private:
         const common::FieldResult r =
             frame_.FieldEdit(kBaseWidth, kBaseRow + line - 1, kBaseCol, Line(line), 1);
         const std::string value = TrimRight(r.text);
-        if (!r.escaped() && !value.empty() && value != Line(line)) {
+        // A base longer than the field shows cut; taken back unchanged it
+        // stays whole.
+        const bool unchanged = r.text == Pad(Line(line), kBaseWidth);
+        if (!r.escaped() && !unchanged && !value.empty() && value != Line(line)) {
             lines_ = line == 1 ? WithProject(lines_, value) : WithLibrary(lines_, value);
             frame_.SetStep(common::step::WriteSettings);
             p_.files.WriteLines(kSettingsFile, lines_);

@@ -92,6 +92,14 @@ TEST_F(MainMenuTest, EscInTheFieldKeepsTheProject) {
     EXPECT_EQ(h.files.ReadLines("VKT7.CFG"), (std::vector<std::string>{"PUMP", "LIB"}));
 }
 
+TEST_F(MainMenuTest, ABaseLongerThanTheFieldSurvivesAnUnchangedEnter) {
+    const std::string base = "C:\\PLANT\\LINE4\\" + std::string(50, 'X');  // longer than the field
+    h.files.WriteLines("VKT7.CFG", Full(base));
+    h.keys.Type("p", K::Enter, "l", K::Enter, "q", K::Enter);
+    h.Run(RunMainMenu);
+    EXPECT_EQ(h.files.ReadLines("VKT7.CFG"), Full(base));
+}
+
 TEST_F(MainMenuTest, NotInstalledAndLineModePrograms) {
     h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
     h.launcher.missing = {"LADEDIT"};
