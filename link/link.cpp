@@ -315,11 +315,11 @@ LinkStatus Link::AcknowledgePolling(LinkStatus status) {
         uint8_t code = reply_.Byte(kExceptionCodeOffset);
         if (status == LinkStatus::NoResponse) {
             if (++timeouts >= params_.acknowledgeTimeouts) return status;
-        } else if (status != LinkStatus::Busy) {
-            return status;
+        } else if (status != LinkStatus::Busy && status != LinkStatus::Nak) {
+            return status;  // a damaged reply, already asked for again
         } else if (!(function == kOnlineExceptionFunction && code == kExceptionBusy) &&
                    function != kPollExceptionFunction) {
-            return status;
+            return status;  // refused, or an exception that ends the wait
         }
         port_.BusyWait(params_.acknowledgeDelayPasses);
         status = Exchange(Requests().Poll());

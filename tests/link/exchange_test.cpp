@@ -361,6 +361,20 @@ TEST_F(OnlineLink, AcknowledgePollingWaitsForTheController) {
     answer({1, 0x8D, 7});
     EXPECT_EQ(link.Exchange(stop), LinkStatus::Nak);
     EXPECT_TRUE(ui.messages.empty());
+
+    // Any exception reply to the poll means: poll again, whatever its code.
+    port.frames.clear();
+    answer({1, 0x8D, 5});
+    answer({1, 0x8E, 7});
+    answer({1, 0x8E, 3});
+    answer({1, 13, 2, 1, 0});
+    EXPECT_EQ(link.Exchange(stop), LinkStatus::Ok);
+    EXPECT_EQ(port.frames.size(), 4u);
+
+    // Other exceptions end the loop.
+    answer({1, 0x8D, 5});
+    answer({1, 0x8D, 3});
+    EXPECT_EQ(link.Exchange(stop), LinkStatus::Nak);
 }
 
 TEST_F(OnlineLink, AcknowledgePollingGivesUpAfter130Timeouts) {
