@@ -288,9 +288,11 @@ LinkStatus Link::Classify(const LinkRequest& request, bool received) {
     uint8_t function = reply_.Byte(kFunctionOffset);
     uint8_t code = reply_.Byte(kExceptionCodeOffset);
     if (function < kExceptionFlag) return LinkStatus::Ok;
-    if (!request.acknowledgePolling && function == kOnlineExceptionFunction && code == kExceptionBusy) {
-        // The poll's reply completes the request: it must hold what the
-        // request's own reply would have held.
+    // An acknowledge is followed by one poll, whose reply completes the
+    // request and so must hold what the request's own reply would have held.
+    // An acknowledge to that poll itself is busy, not a reason to poll again.
+    if (!request.acknowledgePolling && request.Function() != kPollFunction &&
+        function == kOnlineExceptionFunction && code == kExceptionBusy) {
         LinkRequest poll = Requests().Poll();
         poll.replyLength = request.replyLength;
         poll.replyCountOffset = request.replyCountOffset;

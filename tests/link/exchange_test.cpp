@@ -175,6 +175,16 @@ TEST_F(Exchange, PollAfterAnAcknowledgeMustCarryTheRequestsData) {
     EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
+// A controller that answers even the poll with "acknowledge, busy" is busy;
+// the link does not poll it without end.
+TEST_F(Exchange, AcknowledgeToThePollItselfIsBusy) {
+    port.peer = [](const Bytes&) { return std::vector<Chunk>{Chunk{Framed({1, 0x8D, 5})}}; };
+    EXPECT_EQ(link.Exchange(requests.Login()), LinkStatus::Busy);
+    EXPECT_EQ(port.frames.size(), 2u);
+    EXPECT_EQ(link.PollUntilReady(), LinkStatus::Busy);
+    EXPECT_EQ(port.frames.size(), 32u);
+}
+
 TEST_F(Exchange, DamagedReplyAsksAtThePortErrorBox) {
     Bytes bad = Framed({1, 126, 0, 0, 0, 0, 0, 0, 0, 7});
     bad[9] ^= 1;
