@@ -80,6 +80,8 @@ bool TakeExclusive(int fd) {
     return flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
+void ReleaseExclusive(int fd) { ioctl(fd, TIOCNXCL); }
+
 void AssertModemLines(int fd, bool rts) {
     int dtr = TIOCM_DTR, rtsBit = TIOCM_RTS;
     ioctl(fd, TIOCMBIS, &dtr);

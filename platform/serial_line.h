@@ -34,6 +34,10 @@ std::optional<uint32_t> DeviceSpeed(int fd);
 void ApplyLineFormat(int fd, const LineFormat& format);
 // Takes the device for this process alone; false when another has it.
 bool TakeExclusive(int fd);
+// Gives the device free again before it is closed: the exclusive mode stays
+// with the terminal as long as anything holds it open (the simulator's side
+// of a pseudo-terminal), and would shut out the next program.
+void ReleaseExclusive(int fd);
 void AssertModemLines(int fd, bool rts);
 void SetBreak(int fd, bool on);
 void FlushInput(int fd);

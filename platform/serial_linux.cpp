@@ -131,6 +131,7 @@ void LinuxSerialPort::Open(std::string_view openString) {
         }
     }
     if (failure != 0) {
+        if (failure != EBUSY && failure != ENOTTY) serial::ReleaseExclusive(fd);
         ::close(fd);
         throw IoError(failure, "open", path);
     }
@@ -152,6 +153,7 @@ void LinuxSerialPort::Open(std::string_view openString) {
 void LinuxSerialPort::Close() {
     if (fd_ < 0) return;
     if (breakOn_) serial::SetBreak(fd_, false);
+    serial::ReleaseExclusive(fd_);
     ::close(fd_);
     fd_ = -1;
     portNumber_ = 0;

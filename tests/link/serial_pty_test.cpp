@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <termios.h>
@@ -92,6 +93,25 @@ TEST_F(PtyLink, OpensTheEntryOfTheWorkingDirectoryInAnyCase) {
     // The port belongs to one program at a time.
     plat::LinuxSerialPort second(clock, dir.path);
     EXPECT_THROW(second.Open("COM1:9600,e,7,1"), plat::IoError);
+}
+
+// The port is the program's alone while open, and free again once closed,
+// even while the far end keeps the line open (the simulator holds its side
+// of the pseudo-terminal): a user without special rights could otherwise
+// open it only once.
+TEST_F(PtyLink, ClosedPortIsFreeForTheNextProgram) {
+    PacedPeer peer(9600);
+    Attach(peer);
+    int held = open(peer.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    int exclusive = -1;
+    port.Open("COM1:9600,e,7,1,cs,ds,cd");
+    ASSERT_EQ(ioctl(held, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    port.Close();
+    ASSERT_EQ(ioctl(held, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    close(held);
 }
 
 TEST_F(PtyLink, LineControlValuesBecomeTheLineFormat) {
