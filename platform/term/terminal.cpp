@@ -114,7 +114,8 @@ int64_t MonotonicNanos() {
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
+Terminal::Terminal(int inFd, int outFd, std::function<int64_t()> clock)
+    : in_(inFd), out_(outFd), clock_(std::move(clock)) {
     g_term.inFd = in_;
     g_term.outFd = out_;
     if (g_term.wake[0] < 0 && ::pipe2(g_term.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_term.wake[0] = g_term.wake[1] = -1;
@@ -171,7 +172,7 @@ void Terminal::CheckResize() {
 }
 
 void Terminal::Flush() {
-    lastFlush_ = MonotonicNanos();
+    lastFlush_ = clock_();
     if (!screen_ || !active_) return;
     if (g_term.resized) CheckResize();
     const std::string bytes = renderer_.Render(*screen_);
@@ -179,7 +180,7 @@ void Terminal::Flush() {
 }
 
 void Terminal::FlushIfDue(int64_t interval) {
-    if (MonotonicNanos() - lastFlush_ >= interval) Flush();
+    if (clock_() - lastFlush_ >= interval) Flush();
 }
 
 void Terminal::ScreenChanged() { FlushIfDue(kFlushIntervalNanos); }
@@ -249,10 +250,14 @@ KeyCode TerminalKeyboard::Wait() {
     if (peeked_) {
         const KeyCode k = *peeked_;
         peeked_.reset();
+        term_.RestartFlushClock();
         return k;
     }
     for (;;) {
-        if (auto k = TakeKey()) return *k;
+        if (auto k = TakeKey()) {
+            term_.RestartFlushClock();
+            return *k;
+        }
         int timeout = -1;
         if (decoder_.Incomplete()) {
             const int64_t left = KeyDecoder::kEscapeMillis * 1'000'000LL - (MonotonicNanos() - lastByte_);
@@ -282,6 +287,7 @@ std::optional<KeyCode> TerminalKeyboard::Poll() {
     if (!Available()) return std::nullopt;
     const KeyCode k = *peeked_;
     peeked_.reset();
+    term_.RestartFlushClock();
     return k;
 }
 

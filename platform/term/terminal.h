@@ -14,6 +14,8 @@
 
 namespace plat::term {
 
+int64_t MonotonicNanos();
+
 class Terminal : public ScreenObserver {
 public:
     static constexpr int64_t kFlushIntervalNanos = 40'000'000;
@@ -21,7 +23,8 @@ public:
     static constexpr int64_t kCheckFlushNanos = 16'000'000;
 
     // Raw mode on inFd (when it is a terminal), init sequence to outFd.
-    explicit Terminal(int inFd = 0, int outFd = 1);
+    // The clock times the flushes (tests pass their own).
+    explicit Terminal(int inFd = 0, int outFd = 1, std::function<int64_t()> clock = MonotonicNanos);
     // Full restore (leaves the alternate screen).
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
@@ -36,6 +39,10 @@ public:
     void Flush();
     // Flushes when the last flush is at least `interval` old.
     void FlushIfDue(int64_t interval);
+    // A key has been taken: the work it starts gets a full interval before
+    // a screen write flushes, so a quick answer to a key goes out whole at
+    // the next wait instead of its first line on its own.
+    void RestartFlushClock() { lastFlush_ = clock_(); }
 
     // Back to the saved terminal modes, staying in the alternate screen
     // (before exec or a child program).
@@ -57,6 +64,7 @@ private:
     bool restored_ = false;
     Screen* screen_ = nullptr;
     Renderer renderer_;
+    std::function<int64_t()> clock_;
     int64_t lastFlush_ = 0;
 };
 
@@ -82,7 +90,5 @@ private:
     int64_t lastByte_ = 0;
     int64_t lastEmptyCheck_ = 0;
 };
-
-int64_t MonotonicNanos();
 
 }  // namespace plat::term

@@ -23,8 +23,10 @@ TEST(MainMenuE2e, HelpProjectAndQuit) {
     t.Keys({"p"});
     t.Type("PUMP");
     t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("Project base:    PUMP")) << t.Capture();
-    EXPECT_EQ(t.ReadFile("VKT7.CFG"), "PUMP\r\nLIBRARY\r\n");
+    // The field shows PUMP while it is typed: wait for the file itself.
+    EXPECT_TRUE(t.WaitUntil([&] { return t.ReadFile("VKT7.CFG") == "PUMP\r\nLIBRARY\r\n"; }))
+        << t.ReadFile("VKT7.CFG");
+    ASSERT_TRUE(t.WaitFor("Library base:    LIBRARY")) << t.Capture();
 
     t.Keys({"q"});
     ASSERT_TRUE(t.WaitFor("Leave Main Menu?")) << t.Capture();

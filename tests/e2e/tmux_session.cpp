@@ -146,9 +146,13 @@ std::string TmuxSession::Row(int row) const {
 }
 
 bool TmuxSession::WaitFor(std::string_view text, std::chrono::milliseconds timeout) const {
+    return WaitUntil([&] { return Capture().find(text) != std::string::npos; }, timeout);
+}
+
+bool TmuxSession::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (Capture().find(text) != std::string::npos) return true;
+        if (condition()) return true;
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }

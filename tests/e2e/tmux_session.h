@@ -18,6 +18,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,12 +65,18 @@ public:
     std::string Capture(bool withEscapes = false) const;
     // Row 1-25 of the screen.
     std::string Row(int row) const;
-    // Waits until the screen shows the text; false after the timeout.
+    // Waits until the screen shows the text; false after the timeout (generous:
+    // a loaded machine may be slow, a passing test never waits it out).
     bool WaitFor(std::string_view text,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                 std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    // Waits until the condition holds (a file written, ...); false after the
+    // timeout.  Use it where the screen shows the answer before the program
+    // has done the work, as a field that echoes what was typed.
+    bool WaitUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // Waits until the program has ended; its exit status, or nullopt after
     // the timeout.
-    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // The name of the program now running in the pane ("MAINMENU" after a
     // program started the main menu in its place).
     std::string CurrentCommand() const;

@@ -45,4 +45,39 @@ TEST_F(TerminalOverPipes, AWaitFlushesEvenWhenTheKeyWasAlreadySeen) {
     term.Attach(nullptr);
 }
 
+TEST_F(TerminalOverPipes, TheAnswerToAKeyGoesOutWholeAtTheNextWait) {
+    // The clock reads `now`; with `keyComesLate` set, the key is taken 5 s
+    // after the flush that began the wait.
+    int64_t now = 1'000'000'000;
+    bool keyComesLate = false;
+    plat::term::Terminal term(in_[0], out_[1], [&] {
+        const int64_t t = now;
+        if (keyComesLate) {
+            now += 5'000'000'000;
+            keyComesLate = false;
+        }
+        return t;
+    });
+    plat::Screen screen;
+    term.Attach(&screen);
+    plat::term::TerminalKeyboard keyboard(term);
+    Press("a");
+    keyComesLate = true;
+    EXPECT_EQ(keyboard.Wait(), K::Char('a'));
+    Sent();
+    screen.Write(1, 1, "Q");
+    EXPECT_EQ(Sent(), "") << "the first write after a key went out on its own";
+    screen.Write(2, 1, "R");
+    Press("b");
+    keyboard.Wait();
+    const std::string both = Sent();
+    EXPECT_NE(both.find('Q'), std::string::npos);
+    EXPECT_NE(both.find('R'), std::string::npos);
+    // Long work still shows: a write 40 ms after the key flushes.
+    now += plat::term::Terminal::kFlushIntervalNanos;
+    screen.Write(3, 1, "S");
+    EXPECT_NE(Sent().find('S'), std::string::npos);
+    term.Attach(nullptr);
+}
+
 }  // namespace

@@ -58,9 +58,10 @@ protected:
         if (pos == std::string::npos) return {};
         return screen.substr(pos, screen.find('\n', pos) - pos);
     }
-    // Polls the terminal until the condition holds (5 s at most).
+    // Polls the terminal until the condition holds (20 s at most: a loaded
+    // machine may be slow to start a program; a passing test never waits that long).
     bool WaitFor(const std::function<bool()>& condition) {
-        for (int i = 0; i < 250; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             if (condition()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
