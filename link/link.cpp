@@ -234,6 +234,7 @@ void Link::Message(std::string_view text) {
 LinkStatus Link::Transact(const LinkRequest& request, bool send, int periods) {
     if (request.bytes.size() < 2 || request.bytes.size() > kMaxRequestBytes || !port_.IsOpen()) {
         lastInput_.clear();
+        outputTrace_ = request.bytes.empty() ? std::string() : "Output   " + HexBytes(BuildFrame(request.bytes));
         if (request.Function() != kPollFunction) Message(kNoResponseMessage);
         return LinkStatus::NoResponse;
     }

@@ -185,6 +185,21 @@ TEST_F(Exchange, AcknowledgeToThePollItselfIsBusy) {
     EXPECT_EQ(port.frames.size(), 32u);
 }
 
+// A request that cannot go out (the port closed, or more than 100 bytes)
+// is a controller that does not answer; the message names that request.
+TEST_F(Exchange, RequestThatCannotBeSentNamesItself) {
+    Answer(Framed({1, 126, 0}));
+    ASSERT_EQ(link.Exchange(requests.Login()), LinkStatus::Ok);
+    link.CloseLinkPort();
+    EXPECT_EQ(link.Exchange(requests.Stop()), LinkStatus::NoResponse);
+    ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
+    EXPECT_EQ(link.Exchange(requests.WriteWords(0, std::vector<uint16_t>(48, 0))), LinkStatus::NoResponse);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0], "No Response From Controller|Output   017E0101A190");
+    EXPECT_EQ(ui.messages[1].substr(0, 45), "No Response From Controller|Output   017E6504");
+    EXPECT_EQ(port.frames.size(), 1u);
+}
+
 TEST_F(Exchange, DamagedReplyAsksAtThePortErrorBox) {
     Bytes bad = Framed({1, 126, 0, 0, 0, 0, 0, 0, 0, 7});
     bad[9] ^= 1;
