@@ -81,6 +81,11 @@ void Editor::WriteConfig() {
                                   : "TRAFFIC COP ENTRIES BEYOND THE SEGMENTS NOT WRITTEN");
         offset += 3;
     }
+    if (w.warnings.referencesBeyondSizes) {
+        Text(10 + offset, 27, "******** WARNING! ********");
+        Text(11 + offset, 17, "CARD REFERENCES BEYOND THE SIZES OF 0X,1X,3X,4X");
+        offset += 3;
+    }
     Text(10 + offset, 20, "WRITING OF CONFIGURATION FILE COMPLETED");
     Text(12 + offset, 25, kHitReturn);
     WaitEnter();

@@ -660,6 +660,18 @@ WriteWarnings CheckWriteWarnings(const ControllerConfig& c) {
     WriteWarnings w;
     w.dropsExceedMaximum = c.drops > ModelRow(c.model).maxDrops;
     if (IsDropStyle(c.model)) {
+        const auto beyond = [&](const Slot& s, TcopSide side) {
+            const auto range = CardReferences(s, side);
+            if (!range) return false;
+            const int kind = side == TcopSide::Input ? s.inputKind : s.outputKind;
+            const int size = kind == 0 ? c.size0 : kind == 1 ? c.size1 : kind == 3 ? c.size3 : c.size4;
+            return range->last - kind * 10000L > size;
+        };
+        for (int d = 0; d < std::clamp(c.drops, 0, kDrops); ++d)
+            for (const auto& rack : c.dropCop.drops[d].racks)
+                for (const Slot& s : rack)
+                    if (s.Occupied() && (beyond(s, TcopSide::Input) || beyond(s, TcopSide::Output)))
+                        w.referencesBeyondSizes = true;
         for (int d = std::clamp(c.drops, 0, kDrops); d < kDrops; ++d)
             for (const auto& rack : c.dropCop.drops[d].racks)
                 for (const Slot& s : rack)

@@ -66,6 +66,9 @@ struct WriteWarnings {
     // Channel pairs beyond the segments, or drops beyond the number of drops,
     // hold entries that the file has no room for.
     bool trafficCopNotWritten = false;
+    // A drop card refers beyond the reference sizes (sizes lowered after the
+    // card was placed).
+    bool referencesBeyondSizes = false;
 };
 WriteWarnings CheckWriteWarnings(const ControllerConfig& c);
 

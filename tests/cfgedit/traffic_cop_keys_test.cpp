@@ -323,6 +323,28 @@ TEST_F(TcopTest, DropRowShowsTheWholeCardDescription) {
     Run();
 }
 
+// A card placed before the inputs were made fewer is written as it is, with
+// a warning.
+TEST_F(TcopTest, DropCardBeyondLoweredSizesIsReportedOnWriting) {
+    DropModel();
+    OpenTcop();
+    DropItem(1);
+    h.keys.Type("5", K::Enter);
+    DropItem(2);
+    h.keys.Type("10241", K::Enter, K::Esc);
+    Pick(parAt, 2, 7);
+    SetSize(2, "240");
+    h.keys.Type(K::Esc, K::Esc);
+    Main(1);
+    Pick(fileAt, 2, 4);
+    h.keys.Then([&] {
+        EXPECT_TRUE(ScreenHas("CARD REFERENCES BEYOND THE SIZES OF 0X,1X,3X,4X"));
+        EXPECT_TRUE(ScreenHas("WRITING OF CONFIGURATION FILE COMPLETED"));
+    });
+    h.keys.Type(K::Enter, K::Esc);
+    Run();
+}
+
 TEST_F(TcopTest, DropBidirectionalCardMayNotMixDiscreteAndRegister) {
     DropModel();
     OpenTcop();

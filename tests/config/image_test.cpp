@@ -454,6 +454,24 @@ TEST(WriteWarnings, EntriesBeyondTheSegmentsOrDropsAreNotWritten) {
     EXPECT_FALSE(CheckWriteWarnings(drops).trafficCopNotWritten);
 }
 
+// Sizes lowered after cards were placed leave references the drop editor
+// would refuse now; writing says so.
+TEST(WriteWarnings, CardReferencesBeyondTheSizes) {
+    ControllerConfig c = TwoSegments(kK16AQ235);
+    Slot& in = c.dropCop.drops[1].racks[0][4];
+    in = Slot{5, 1, 2, 0, CardMode::DiscreteInput, 1, 241, 0, 0};  // 10241-10256
+    Slot& out = c.dropCop.drops[0].racks[2][0];
+    out = Slot{71, 1, 0, 4, CardMode::Bin, 0, 0, 4, 2047};  // 42047-42048
+    EXPECT_FALSE(CheckWriteWarnings(c).referencesBeyondSizes);
+    c.size1 = 240;
+    EXPECT_TRUE(CheckWriteWarnings(c).referencesBeyondSizes);
+    c.size1 = 256;
+    c.size4 = 2047;
+    EXPECT_TRUE(CheckWriteWarnings(c).referencesBeyondSizes);
+    c.dropCop.drops[0].racks[2][0] = Slot{};
+    EXPECT_FALSE(CheckWriteWarnings(c).referencesBeyondSizes);
+}
+
 // Random files of every length never read outside the image.
 TEST(BadInput, BoundedFuzzRun) {
     std::mt19937 rng(12345);
