@@ -2,6 +2,7 @@
 // bar, pull-down, field editor and confirmation box.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "common/frame.h"
@@ -128,12 +129,22 @@ TEST_F(FrameTest, TwoLineSettingsFileIsCompletedTo13Lines) {
 }
 
 TEST_F(FrameTest, UnusableSettingsFileIsFatalAndLeftAlone) {
-    for (const bool present : {true, false}) {
-        SCOPED_TRACE(present ? "one line" : "missing");
+    struct Case {
+        const char* name;
+        bool present;
+        std::string_view says;
+    };
+    for (const Case& c : {Case{"one line", true, "VKT7.CFG needs the project and library lines"},
+                          Case{"missing", false, "Project settings file VKT7.CFG cannot be read"},
+                          Case{"unreadable", false, "Project settings file VKT7.CFG cannot be read"}}) {
+        SCOPED_TRACE(c.name);
+        const bool present = c.present;
         plat::test::Harness fresh;
         if (present) fresh.files.WriteLines("VKT7.CFG", {"PUMP"});
+        if (std::string_view(c.name) == "unreadable") std::filesystem::create_directory(fresh.PathOf("VKT7.CFG"));
         fresh.keys
             .Then([&] {
+                EXPECT_EQ(fresh.screen.Text(22, 10, static_cast<int>(c.says.size())), c.says);
                 EXPECT_EQ(fresh.screen.Text(23, 10, 14), "Line Error: 7 ");
                 EXPECT_EQ(fresh.screen.Text(23, 61, 16), "  Fatal Error   ");
                 EXPECT_EQ(fresh.screen.At(23, 10).attr, MakeAttr(15, 0));
