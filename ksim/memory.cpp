@@ -113,7 +113,16 @@ Layout DeriveLayout(const std::vector<uint16_t>& w) {
     ok = ok && l.coilUsage + l.coilUsageWords <= kPage0Words &&
          l.messageTable + l.messageSlots <= kPage0Words &&
          l.messageArea + l.messageAreaSize <= kPage0Words;
-    if (!ok) l.errors |= kBadConfig;
+    if (!ok) {
+        // Nothing of an invalid table is used: no sizes reach past the memory.
+        l.errors |= kBadConfig;
+        l.q0 = l.q1 = l.q3 = l.q4 = 0;
+        l.logicSize = 0;
+        l.coilUsageWords = 0;
+        l.messageSlots = l.messageAreaSize = 0;
+        l.batteryCoil = 0;
+        l.eolPointer = -1;
+    }
     if (ok && l.dropStyle && !TrafficCopChecksumOk(w, w[89])) l.errors |= kBadTrafficCop;
     if (ok && !SchedulerOk(w, w[93], w[94], l.segments, k16)) l.errors |= kBadSolveOrder;
     return l;

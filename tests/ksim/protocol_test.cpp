@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "ksim/image.h"
+#include "ksim/ksim.h"
 #include "tests/ksim/rig.h"
 
 namespace ksimtest {
@@ -259,6 +261,23 @@ TEST(KsimLifeCycle, BlankControllerIsDimUntilConfigured) {
     EXPECT_EQ(rig.Send(Programming(54)).at(4), 0);
     EXPECT_EQ(rig.Send(Programming(2)).at(1), 126);
     EXPECT_EQ(rig.Word(105), 0);
+}
+
+// A configuration that does not hold together describes no tables: the
+// controller is dim, and the references and listings find nothing, rather
+// than reaching past the memory with the table's sizes.
+TEST(KsimLifeCycle, InvalidConfigurationHasNoTables) {
+    std::vector<uint16_t> table = ksim::BuildK12Configuration({});
+    table[53] = 4096;  // 4096 coils do not fit below the top of page 15
+    Rig rig;
+    rig.controller.LoadConfiguration(table);
+    ASSERT_TRUE(rig.controller.state().dim);
+    bool save = false, quit = false;
+    for (const char* command : {"get 04000", "set 00017 1", "get 40001"})
+        EXPECT_EQ(ksim::ControlCommand(command, rig.controller, rig.station, rig.trace, 0, save, quit)
+                      .at(0).substr(0, 3), "ERR") << command;
+    EXPECT_EQ(ksim::DumpListing(rig.controller, "state"), "");
+    EXPECT_EQ(ksim::DumpListing(rig.controller, "messages").find("\nMESSAGE "), std::string::npos);
 }
 
 TEST(KsimLifeCycle, StartWithBrokenLogicStaysStoppedAndSaysWhy) {
