@@ -105,7 +105,7 @@ private:
     }
 
     void Dispatch(plat::KeyCode k) {
-        frame_.ClearMessage();
+        ClearMessageRow();
         if (k.ch == 0 && k.scan == common::scan::Up) return Select(selected_ - 1);
         if (k.ch == 0 && k.scan == common::scan::Down) return Select(selected_ + 1);
         switch (bar_.Handle(k)) {
@@ -116,6 +116,13 @@ private:
             case 4: return Quit();
             default: return;
         }
+    }
+
+    // The whole of row 2: the frame's message field is 24 characters wide,
+    // some of the menu's messages are longer.
+    void ClearMessageRow() {
+        frame_.UseColours(common::slot::MessageFg, common::slot::MessageBg);
+        p_.screen.Write(2, 1, std::string(80, ' '));
     }
 
     void EditBase(int line) {

@@ -84,6 +84,24 @@ TEST_F(MainMenuTest, WithoutSettingsAProjectMustBeChosenFirst) {
     EXPECT_EQ(h.files.ReadLines("VKT7.CFG"), (std::vector<std::string>{"NEWPROJ", "LIBRARY"}));
 }
 
+// The next key takes every message away, also one longer than the 24
+// characters of the frame's message field.
+TEST_F(MainMenuTest, AMessageLeavesNothingBehind) {
+    h.launcher.missing = {"LADTOOLS"};
+    h.keys.Type(K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(2, 5, 26), "Choose a project first (P)"); })
+        .Type(K::Down)
+        .Then([&] { EXPECT_EQ(h.screen.Text(2, 1, 80), std::string(80, ' ')); });
+    h.Run(RunMainMenu);
+
+    h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
+    h.keys.Type(K::Down, K::Down, K::Down, K::Down, K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(2, 5, 25), "LADTOOLS is not installed"); })
+        .Type(K::Up)
+        .Then([&] { EXPECT_EQ(h.screen.Text(2, 1, 80), std::string(80, ' ')); });
+    h.Run(RunMainMenu);
+}
+
 TEST_F(MainMenuTest, EscInTheFieldKeepsTheProject) {
     h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
     h.keys.Type("L", "X", K::Esc, K::Esc, K::Esc);  // Esc on the bar asks, Esc says no
