@@ -17,6 +17,7 @@ using namespace plat::literals;
 namespace {
 
 constexpr std::string_view kSettingsFile = "VKT7.CFG";
+constexpr std::string_view kColourFile = "VKT7.INI";
 constexpr std::string_view kDefaultLibrary = "LIBRARY";
 constexpr int kHelpBase = 901;  // menu bar items 1-4
 constexpr int kBaseRow = 5, kBaseCol = 21, kBaseWidth = 58;  // to column 78
@@ -44,7 +45,12 @@ public:
 
     void Run() {
         frame_.Run([&] {
+            // A project directory without a colour table gets the built-in
+            // one, so that the missing file is reported here once and not
+            // again by every program the menu starts.
+            const bool hadColours = p_.files.Exists(kColourFile);
             frame_.ReadColourTable();
+            if (!hadColours) WriteDefaultColours();
             LoadSettings();
             Draw();
             for (;;) Dispatch(frame_.GetKey());
@@ -52,6 +58,15 @@ public:
     }
 
 private:
+    void WriteDefaultColours() {
+        try {
+            frame_.WriteColourTable();
+        } catch (const plat::IoError&) {
+            // A directory that cannot be written keeps working on the
+            // built-in colours; the programs say the file is missing.
+        }
+    }
+
     void LoadSettings() {
         try {
             lines_ = p_.files.ReadLines(kSettingsFile);

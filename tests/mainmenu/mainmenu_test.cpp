@@ -37,6 +37,21 @@ TEST(MainMenuSettings, ShortFilesKeepOnlyTheTwoLines) {
     EXPECT_EQ(WithLibrary(Full("PUMP"), "LIB2")[1], "LIB2");
 }
 
+// A new project directory has no colour table: the menu says so once and
+// leaves the built-in one there for the programs it starts.
+TEST(MainMenuColours, AMissingColourTableIsReportedOnceAndWritten) {
+    plat::test::Harness h;
+    h.keys
+        .Then([&] { EXPECT_EQ(h.screen.Text(23, 10, 42), "Color Configuration File Missing: VKT7.INI"); })
+        .Type("x", "q", K::Enter);
+    EXPECT_EQ(h.Run(RunMainMenu).ending, Ending::EndedToOs);
+    EXPECT_EQ(h.files.ReadLines("VKT7.INI"), common::FormatColourTable(common::DefaultColourTable()));
+
+    h.keys.Then([&] { EXPECT_NE(h.screen.Text(23, 10, 42), "Color Configuration File Missing: VKT7.INI"); })
+        .Type("q", K::Enter);
+    EXPECT_EQ(h.Run(RunMainMenu).ending, Ending::EndedToOs);
+}
+
 class MainMenuTest : public ::testing::Test {
 protected:
     MainMenuTest() { h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable())); }
