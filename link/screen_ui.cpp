@@ -35,31 +35,12 @@ void ScreenLinkUi::WriteTraceRow(int row, std::string_view text) {
     p_.screen.Write(row, kTraceColumn, shown);
 }
 
-ScreenLinkUi::~ScreenLinkUi() {
-    try {
-        EndTracePrint();
-    } catch (const plat::IoError&) {
-    }
-}
-
-// The printer is opened at the first pair and kept open, so that a spooler
-// gets the trace of a transfer as one job rather than one job per exchange.
-plat::ListDevice& ScreenLinkUi::TracePrinter() {
-    if (!printer_) printer_ = p_.lists.Open("LPT1:", plat::ListMode::Append);
-    return *printer_;
-}
-
 void ScreenLinkUi::PrintTrace(std::string_view output, std::string_view input) {
-    plat::ListDevice& printer = TracePrinter();
-    printer.WriteLine(output);
-    printer.WriteLine(input);
+    printer_.PrintLine({output});
+    printer_.PrintLine({input});
 }
 
-void ScreenLinkUi::EndTracePrint() {
-    if (!printer_) return;
-    std::unique_ptr<plat::ListDevice> printer = std::move(printer_);
-    printer->Close();
-}
+void ScreenLinkUi::EndTracePrint() { printer_.Close(); }
 
 void ScreenLinkUi::BlankMessageLine() {
     p_.screen.Write(kMessageRow, 1, std::string(80, ' '), colours_.message);

@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "link/link.h"
-#include "platform/list_device.h"
+#include "link/trace_printer.h"
 #include "platform/platform.h"
 
 namespace plclink {
@@ -20,8 +19,7 @@ struct LinkColours {
 class ScreenLinkUi final : public LinkUi {
 public:
     ScreenLinkUi(plat::Platform& platform, LinkColours colours)
-        : p_(platform), colours_(colours) {}
-    ~ScreenLinkUi() override;
+        : p_(platform), colours_(colours), printer_(platform.lists) {}
     void SetColours(LinkColours colours) { colours_ = colours; }
 
     void WriteTraceRow(int row, std::string_view text) override;
@@ -29,7 +27,7 @@ public:
     void EndTracePrint() override;
     // The printer of the Dual trace, opened when needed: a program prints its
     // own lines of a transfer here, so that they share the trace's print job.
-    plat::ListDevice& TracePrinter();
+    TracePrinter& Printer() { return printer_; }
     void ShowLinkMessage(std::string_view message, std::string_view outputTrace) override;
     bool ErrorBox(std::string_view text) override;
 
@@ -38,7 +36,7 @@ private:
 
     plat::Platform& p_;
     LinkColours colours_;
-    std::unique_ptr<plat::ListDevice> printer_;
+    TracePrinter printer_;
 };
 
 }  // namespace plclink

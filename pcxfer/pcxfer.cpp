@@ -110,8 +110,8 @@ public:
         : p_(p),
           frame_(p, {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26,
                      .banner = "VKT K12/K16 OFFLINE"_cp, .bannerRow = 5}),
-          screenUi_(p, {}), printer_(p.lists), ui_(screenUi_, printer_), link_(p.serial, ui_),
-          view_(frame_, printer_), channel_(link_, comm_.text),
+          screenUi_(p, {}), ui_(screenUi_, screenUi_.Printer()), link_(p.serial, ui_),
+          view_(frame_, screenUi_.Printer()), channel_(link_, comm_.text),
           files_(p.files, frame_.Settings()), transfers_(channel_, view_, files_) {}
 
     void Run() {
@@ -158,7 +158,6 @@ private:
     common::Frame frame_;
     plclink::CommSettings comm_;
     plclink::ScreenLinkUi screenUi_;
-    TracePrinter printer_;
     TransferLinkUi ui_;
     plclink::Link link_;
     ScreenTransferView view_;

@@ -14,7 +14,6 @@ namespace slot = common::slot;
 
 namespace {
 
-constexpr std::string_view kPrinter = "LPT1:";
 // Row 16 from column 20 to the inside of the box's right edge.
 constexpr std::size_t kMessageWidth = 44;
 
@@ -91,32 +90,6 @@ void ScreenTransferView::Close() {
     if (boxShown_) frame_.RestoreScreen(10, 18, 15, 65);
     boxShown_ = false;
     printer_.Close();
-}
-
-void TracePrinter::PrintLine(std::initializer_list<std::string_view> items) {
-    if (failed_) return;
-    try {
-        if (!device_) device_ = lists_.Open(kPrinter, plat::ListMode::Append);
-        bool first = true;
-        for (std::string_view item : items) {
-            if (!first) device_->Zone();
-            device_->Write(item);
-            first = false;
-        }
-        device_->NewLine();
-    } catch (const plat::IoError&) {
-        failed_ = true;
-    }
-}
-
-void TracePrinter::Close() {
-    failed_ = false;
-    if (!device_) return;
-    try {
-        device_->Close();
-    } catch (const plat::IoError&) {
-    }
-    device_.reset();
 }
 
 // Both texts whole, one line each.

@@ -102,7 +102,7 @@ struct Rig {
           h(dir.path), port(clock, dir.path),
           platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
           frame(platform, {.title = "PCXFER", .titleColumn = 30, .banner = {}}), ui(platform, {}),
-          printer(h.lists), link(port, ui), screenView(frame, printer), view(screenView), channel(link, settings), counting(channel),
+          link(port, ui), screenView(frame, ui.Printer()), view(screenView), channel(link, settings), counting(channel),
           files(h.files, frame.Settings()), xfer(counting, view, files) {
         settings = "COM1:" + std::to_string(baud) + ",E,8,1,cs,ds,cd";
         frame.Settings() = common::CompleteSettings("BENCH", "LIB");
@@ -116,7 +116,6 @@ struct Rig {
     plat::Platform platform;
     common::Frame frame;
     plclink::ScreenLinkUi ui;
-    TracePrinter printer;
     plclink::Link link;
     ScreenTransferView screenView;
     TimingView view;

@@ -99,7 +99,7 @@ TEST_F(LinkOnScreen, DualTraceOfATransferIsOnePrintJob) {
     link.Exchange(link.Requests().Login());
     EXPECT_EQ(h.lists.opens, 3);
     // The program's own lines of the transfer go into the same job, in order.
-    ui.TracePrinter().WriteLine("node line");
+    ui.Printer().PrintLine({"node line"});
     link.Exchange(link.Requests().Login());
     EXPECT_EQ(h.lists.opens, 3);
     const std::string pair = "Output   017E0119A19A\r\nInput    " + plclink::HexBytes(Framed({1, 126, 0})) + "\r\n";

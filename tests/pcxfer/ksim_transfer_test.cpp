@@ -31,7 +31,7 @@ struct Station {
         : ksim(dir, std::move(ksimArgs)), h(dir), port(clock, dir),
           platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
           frame(platform, {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26, .banner = {}}),
-          screenUi(platform, {}), printer(h.lists), ui(screenUi, printer), link(port, ui), view(frame, printer),
+          screenUi(platform, {}), ui(screenUi, screenUi.Printer()), link(port, ui), view(frame, screenUi.Printer()),
           channel(link, settings),
           files(h.files, frame.Settings()), xfer(channel, view, files) {
         frame.Settings() = common::CompleteSettings("PUMP", "LIB");
@@ -45,7 +45,6 @@ struct Station {
     plat::Platform platform;
     common::Frame frame;
     plclink::ScreenLinkUi screenUi;
-    TracePrinter printer;
     TransferLinkUi ui;
     plclink::Link link;
     ScreenTransferView view;
