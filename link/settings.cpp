@@ -1,5 +1,7 @@
 #include "link/settings.h"
 
+#include "platform/files.h"
+
 namespace plclink {
 
 namespace {
@@ -8,17 +10,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // The single character that ends the field starting at `from` (the one just
@@ -55,8 +46,8 @@ std::optional<CommSettings> TryParseSettings(std::string_view line) {
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     std::string_view port = line.substr(0, colon + 1);
-    if (SameIgnoringCase(port, "COM1:")) s.port = "COM1:";
-    else if (SameIgnoringCase(port, "COM2:")) s.port = "COM2:";
+    if (plat::EqualIgnoringCase(port, "COM1:")) s.port = "COM1:";
+    else if (plat::EqualIgnoringCase(port, "COM2:")) s.port = "COM2:";
     else return std::nullopt;
 
     size_t comma = line.find(',', colon + 1);

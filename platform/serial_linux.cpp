@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace plat {
 
@@ -21,15 +22,6 @@ constexpr int64_t kSecond = 1'000'000'000;
 // Bytes read from the driver but not yet in the queue; a peer that sends more
 // than this without pause loses the rest, as it would lose it in the queue.
 constexpr size_t kMaxPending = 4096;
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
-}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -56,8 +48,8 @@ std::optional<PortOpenString> ParsePortOpenString(std::string_view s) {
     size_t colon = s.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     std::string_view port = Trim(s.substr(0, colon));
-    if (SameIgnoringCase(port, "COM1")) p.portNumber = 1;
-    else if (SameIgnoringCase(port, "COM2")) p.portNumber = 2;
+    if (EqualIgnoringCase(port, "COM1")) p.portNumber = 1;
+    else if (EqualIgnoringCase(port, "COM2")) p.portNumber = 2;
     else return std::nullopt;
 
     std::string_view rest = s.substr(colon + 1);
@@ -69,7 +61,7 @@ std::optional<PortOpenString> ParsePortOpenString(std::string_view s) {
 
     // Missing fields take the port's defaults: even parity, 7 data bits, 1 stop bit.
     std::string_view parity = TakeField(rest);
-    char letter = parity.empty() ? 'E' : Upper(parity[0]);
+    char letter = parity.empty() ? 'E' : UpperAscii(parity.substr(0, 1))[0];
     if (std::string_view("NEOSM").find(letter) == std::string_view::npos) return std::nullopt;
     p.format.parity = letter;
 
@@ -85,7 +77,7 @@ std::optional<PortOpenString> ParsePortOpenString(std::string_view s) {
     // others (CSn, DSn, CDn, OPn, TBn, RBn, LF, BIN, ASC, PE) change nothing here.
     while (!rest.empty()) {
         std::string_view option = TakeField(rest);
-        if (SameIgnoringCase(option, "RS")) p.format.rts = false;
+        if (EqualIgnoringCase(option, "RS")) p.format.rts = false;
     }
     return p;
 }
@@ -104,7 +96,7 @@ std::string LinuxSerialPort::ResolveDevice(int portNumber) const {
             std::string_view entry = e->d_name;
             // The exact spelling wins; otherwise the first in byte order.
             if (entry == name) { found = entry; break; }
-            if (SameIgnoringCase(entry, name) && (found.empty() || entry < found)) found = entry;
+            if (EqualIgnoringCase(entry, name) && (found.empty() || entry < found)) found = entry;
         }
         closedir(d);
     }
