@@ -27,6 +27,10 @@ constexpr std::string_view kNakInNetwork = "NAK Recieved in Network:  ";
 constexpr std::string_view kPortError = "Port Error...                   ";
 constexpr std::string_view kMultipleCoil = "Multiple Coil Use...    ";
 constexpr std::string_view kStateIncomplete = "State File Incomplete, Download aborted";
+// A state download that fails on the link: before the first table word went
+// out the controller's tables are as they were; after it, part of them is new.
+constexpr std::string_view kStateNotSent = "Download Failed: State Unchanged";
+constexpr std::string_view kStatePartial = "Download Failed: State Table Incomplete";
 constexpr std::string_view kNoMessages = "CONTROLLER DID NOT HAVE MESSAGES      ";
 constexpr std::string_view kNoMemory = "CONTROLLER DID NOT HAVE ENOUGH MEMORY ";
 constexpr std::string_view kAsciiAborted = " ASCII load aborted...   ";
@@ -609,28 +613,35 @@ bool Transfers::DownloadState() {
         return false;
     }
     ReferenceLayout c;
-    bool ok = Ok(Send(Requests().Login())) && Ok(StopWithPolling()) && Ok(ReadReferenceLayout(c));
-    if (ok) {
-        const ReferenceQuantities& f = file->quantities;
-        const ReferenceQuantities& q = c.quantities;
-        const int d0 = std::min(f.q0, q.q0) / 16, d1 = std::min(f.q1, q.q1) / 16;
-        const int r3 = std::min(f.q3, q.q3), r4 = std::min(f.q4, q.q4);
-        const int b4 = ReferenceQuantities::BitWordsFor(r4);
-        auto first = [](const Words& table, int n) { return std::span<const uint16_t>(table.data(), n); };
-        const std::pair<std::span<const uint16_t>, uint16_t> runs[] = {
-            {first(file->coils, d0), c.coils},
-            {first(file->coilDisables, d0), c.coilDisables},
-            {first(file->inputs, d1), c.inputs},
-            {first(file->inputDisables, d1), c.inputDisables},
-            {first(file->inputRegisters, r3), c.inputRegisters},
-            {first(file->holdingRegisters, r4), c.holdingRegisters},
-            {first(file->holdingBitsA, b4), c.holdingBitsA},
-            {first(file->holdingBitsB, b4), c.holdingBitsB}};
-        for (const auto& [words, address] : runs)
-            if (!(ok = Ok(WriteWordRun(words, address)))) break;
+    if (!Ok(Send(Requests().Login())) || !Ok(StopWithPolling()) || !Ok(ReadReferenceLayout(c))) {
+        link_.ClosePort();
+        view_.ShowMessage(kStateNotSent);
+        return false;
+    }
+    const ReferenceQuantities& f = file->quantities;
+    const ReferenceQuantities& q = c.quantities;
+    const int d0 = std::min(f.q0, q.q0) / 16, d1 = std::min(f.q1, q.q1) / 16;
+    const int r3 = std::min(f.q3, q.q3), r4 = std::min(f.q4, q.q4);
+    const int b4 = ReferenceQuantities::BitWordsFor(r4);
+    auto first = [](const Words& table, int n) { return std::span<const uint16_t>(table.data(), n); };
+    const std::pair<std::span<const uint16_t>, uint16_t> runs[] = {
+        {first(file->coils, d0), c.coils},
+        {first(file->coilDisables, d0), c.coilDisables},
+        {first(file->inputs, d1), c.inputs},
+        {first(file->inputDisables, d1), c.inputDisables},
+        {first(file->inputRegisters, r3), c.inputRegisters},
+        {first(file->holdingRegisters, r4), c.holdingRegisters},
+        {first(file->holdingBitsA, b4), c.holdingBitsA},
+        {first(file->holdingBitsB, b4), c.holdingBitsB}};
+    for (const auto& [words, address] : runs) {
+        if (!Ok(WriteWordRun(words, address))) {
+            link_.ClosePort();
+            view_.ShowMessage(kStatePartial);
+            return false;
+        }
     }
     link_.ClosePort();
-    return ok;
+    return true;
 }
 
 bool Transfers::DownloadAscii() {
@@ -655,10 +666,8 @@ bool Transfers::DownloadAscii() {
         view_.ShowMessage(text);
         return false;
     };
-    if (!Ok(Send(Requests().Login()))) {
-        link_.ClosePort();
-        return false;
-    }
+    // A refused login changes nothing, but still ends as the load's failure.
+    if (!Ok(Send(Requests().Login()))) return aborted();
     StopWithPolling();
     if (!Ok(Send(Requests().ClearAscii()))) return aborted();
     Words slots, area;
@@ -740,6 +749,7 @@ bool Transfers::DownloadConfig() {
                        Ok(Send(Requests().BeforeConfiguration())) && Ok(Send(Requests().EndOfDownload()));
     if (!ready) {
         link_.ClosePort();
+        view_.ShowMessage(kCommunicationError);
         return false;
     }
     if (!Ok(WriteWordRun(std::span<const uint16_t>(words).first(count), 0))) {

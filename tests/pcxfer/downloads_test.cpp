@@ -393,7 +393,7 @@ TEST_F(AsciiFixture, RefusalsAndMalformedBlocks) {
     EXPECT_EQ(view.messages, (std::vector<std::string>{"CONTROLLER DID NOT HAVE ENOUGH MEMORY "}));
 }
 
-TEST_F(AsciiFixture, EmptyFileIsDeletedAndLoginFailureIsSilent) {
+TEST_F(AsciiFixture, EmptyFileIsDeletedAndLoginFailureAborts) {
     File({});
     ASSERT_TRUE(xfer.DownloadAscii());
     EXPECT_FALSE(files.files.count(WordFile::Ascii));
@@ -405,7 +405,7 @@ TEST_F(AsciiFixture, EmptyFileIsDeletedAndLoginFailureIsSilent) {
         return std::nullopt;
     };
     EXPECT_FALSE(xfer.DownloadAscii());
-    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(view.messages, (std::vector<std::string>{" ASCII load aborted...   "}));
     EXPECT_EQ(plc.sent.size(), 1u);
 }
 

@@ -194,6 +194,52 @@ TEST(KsimTransfers, NoReplyMidUploadKeepsTheOldFile) {
     EXPECT_EQ(st.h.screen.Text(16, 20, 28), "Upload Failed: Old File Kept");
 }
 
+// A download that the link breaks off, before anything was written or half
+// way, ends on its own failure line in the box, never as a quiet success.
+TEST(KsimTransfers, DownloadBrokenOffOnTheLinkSaysSo) {
+    ScratchDir dir;
+    Station st(dir.path);
+    ASSERT_TRUE(st.ksim.Ready());
+    for (const char* w : {"word 0 78 10", "word 0 79 30000", "word 0 145 200", "word 0 146 30100"})
+        ASSERT_EQ(st.ksim.Command(w).rfind("OK", 0), 0u) << w;
+    ASSERT_TRUE(st.xfer.UploadConfig());
+    auto word = [&](int address) { return static_cast<uint16_t>(st.ksim.Word(0, address)); };
+    const ReferenceQuantities q{word(53), word(58), word(62), word(64)};
+    StateFile sta = StateFile::Empty(q);
+    for (auto& r : sta.holdingRegisters) r = 0x5A5A;
+    const Bytes staFile = EncodeStateFile(sta);
+    const Words asc{0x8004, 1, 0x4142, 0x4300, 0x8003, 3, 0x5800};
+
+    struct Case {
+        const char* what;
+        const char* fault;
+        bool (Transfers::*download)();
+        std::string message;
+    };
+    const Case cases[] = {
+        {"state, login", "drop@sub=25,once", &Transfers::DownloadState, "Download Failed: State Unchanged"},
+        {"state, third table write", "drop@sub=4,nth=3", &Transfers::DownloadState,
+         "Download Failed: State Table Incomplete"},
+        {"ascii, login", "drop@sub=25,once", &Transfers::DownloadAscii, " ASCII load aborted..."},
+        {"ascii, second block word", "drop@sub=57,nth=2", &Transfers::DownloadAscii, " ASCII load aborted..."},
+        {"config, before the table", "drop@sub=53,once", &Transfers::DownloadConfig, "Communication Error..."},
+    };
+    for (const Case& c : cases) {
+        st.Put("PUMP.STA", staFile);
+        st.Put("PUMP.ASC", EncodeWords(asc, ByteOrder::HighFirst));
+        ASSERT_EQ(st.ksim.Command("fault clear").rfind("OK", 0), 0u);
+        ASSERT_EQ(st.ksim.Command(std::string("fault ") + c.fault).rfind("OK", 0), 0u) << c.what;
+        // The link's message, then the download's (a key left by a failed case is reused).
+        while (st.h.keys.Pending() < 2) st.h.keys.Type(plat::keys::Enter);
+        EXPECT_FALSE((st.xfer.*c.download)()) << c.what;
+        EXPECT_EQ(st.h.keys.Pending(), 0u) << c.what;
+        std::string shown = st.h.screen.Text(16, 20, 44);
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        EXPECT_EQ(shown, c.message) << c.what;
+        st.view.Close();
+    }
+}
+
 TEST(KsimTransfers, CompleteUploadAbortShowsOnlyItsOwnMessage) {
     ScratchDir dir;
     Station st(dir.path);
