@@ -54,6 +54,51 @@ std::string LineProblem(std::size_t line, std::string_view what) {
     return "line " + std::to_string(line) + ": " + std::string(what);
 }
 
+// `declared` definition and name line pairs from line index `line` on.
+DefinitionsRead ReadDefinitions(const std::vector<std::string_view> &lines, std::size_t line,
+                                int declared) {
+    DefinitionsRead out;
+    int read = 0;
+    int d = 0;
+    for (; d < declared && line < lines.size(); ++d, line += 2) {
+        const auto numbers = NumbersOf(lines[line]);
+        if (!numbers || numbers->empty()) {
+            out.problems.push_back(LineProblem(line + 1, "not a definition"));
+            continue;
+        }
+        bool inRange = true;
+        for (int v : *numbers)
+            inRange = inRange && v >= -kLargest && v <= kLargest;
+        if (!inRange) {
+            out.problems.push_back(LineProblem(line + 1, "number out of range"));
+            continue;
+        }
+        const int n = (*numbers)[0];
+        if (n < 0 || n > 3) {
+            out.problems.push_back(LineProblem(line + 1, "node count outside 0-3"));
+            continue;
+        }
+        if (numbers->size() < static_cast<std::size_t>(2 * n + 5)) {
+            out.problems.push_back(LineProblem(line + 1, "definition line too short"));
+            continue;
+        }
+        FunctionDefinition def;
+        def.values.assign(numbers->begin(), numbers->begin() + 2 * n + 5);
+        const int code = def.NodeCode();
+        if (code < 0 || code > 255) {
+            out.problems.push_back(LineProblem(line + 1, "node code outside 0-255"));
+            continue;
+        }
+        if (line + 1 < lines.size()) def.name = std::string(lines[line + 1]);
+        out.definitions.push_back(std::move(def));
+        ++read;
+    }
+    if (d < declared)
+        out.problems.push_back("file ends after " + std::to_string(read) + " of " +
+                               std::to_string(declared) + " definitions");
+    return out;
+}
+
 void AppendNumber(std::string &out, int n) {
     out += n < 0 ? '-' : ' ';
     out += std::to_string(n < 0 ? -static_cast<long>(n) : n);
@@ -90,46 +135,15 @@ EnvironmentRead ParseEnvironment(std::string_view text) {
         (i < 5 ? *heads[i] : declared) = (*numbers)[0];
     }
 
-    int read = 0;
-    int d = 0;
-    std::size_t line = 6;
-    for (; d < declared && line < lines.size(); ++d, line += 2) {
-        const auto numbers = NumbersOf(lines[line]);
-        if (!numbers || numbers->empty()) {
-            out.problems.push_back(LineProblem(line + 1, "not a definition"));
-            continue;
-        }
-        bool inRange = true;
-        for (int v : *numbers)
-            inRange = inRange && v >= -kLargest && v <= kLargest;
-        if (!inRange) {
-            out.problems.push_back(LineProblem(line + 1, "number out of range"));
-            continue;
-        }
-        const int n = (*numbers)[0];
-        if (n < 0 || n > 3) {
-            out.problems.push_back(LineProblem(line + 1, "node count outside 0-3"));
-            continue;
-        }
-        if (numbers->size() < static_cast<std::size_t>(2 * n + 5)) {
-            out.problems.push_back(LineProblem(line + 1, "definition line too short"));
-            continue;
-        }
-        FunctionDefinition def;
-        def.values.assign(numbers->begin(), numbers->begin() + 2 * n + 5);
-        const int code = def.NodeCode();
-        if (code < 0 || code > 255) {
-            out.problems.push_back(LineProblem(line + 1, "node code outside 0-255"));
-            continue;
-        }
-        if (line + 1 < lines.size()) def.name = std::string(lines[line + 1]);
-        env.functions[FunctionIndex(code)] = std::move(def);
-        ++read;
-    }
-    if (d < declared)
-        out.problems.push_back("file ends after " + std::to_string(read) + " of " +
-                               std::to_string(declared) + " definitions");
+    const DefinitionsRead defs = ReadDefinitions(lines, 6, declared);
+    for (const FunctionDefinition &def : defs.definitions)
+        env.functions[FunctionIndex(def.NodeCode())] = def;
+    out.problems.insert(out.problems.end(), defs.problems.begin(), defs.problems.end());
     return out;
+}
+
+DefinitionsRead ParseDefinitions(std::string_view text, int count) {
+    return ReadDefinitions(SplitLines(text), 0, count);
 }
 
 std::string FormatEnvironment(const EnvironmentFile &env) {

@@ -63,6 +63,18 @@ struct EnvironmentRead {
     std::vector<std::string> problems; // e.g. "line 4: not a number"
 };
 
+// Definitions as pairs of a definition line and a name line, the form of an
+// environment file after its line 6 and of the installation's list of the
+// standard functions (DXPROM).
+struct DefinitionsRead {
+    std::vector<FunctionDefinition> definitions; // in the order of the text
+    std::vector<std::string> problems;           // e.g. "line 9: node count outside 0-3"
+};
+
+// Reads `count` pairs from the start of the text; unsound definitions are
+// reported and skipped as in an environment file.
+DefinitionsRead ParseDefinitions(std::string_view text, int count);
+
 // Reads the text of an environment file.  What is missing or not a number
 // keeps its default and is reported; a definition whose node count lies
 // outside 0-3, whose node code lies outside 0-255 or whose line is short is

@@ -2,9 +2,19 @@
 // environment DEMO.EVN, the library DEMOLIB and its environment.  Files that
 // exist are left as the user made them.
 //
+// The environments are those of the demo's controller: derived from its
+// configuration DEMO.CFG and the standard function definitions DXPROM, both
+// laid into the demo directory by the tools that run before this one
+// (mkdemo_cfgedit, mkdemo_ksim).
+//
 //   mkdemo_ladder DEMO_DIR
 #include <iostream>
+#include <stdexcept>
+#include <string>
 
+#include "config/config_file.h"
+#include "config/controller_config.h"
+#include "config/model_table.h"
 #include "ladder/environment.h"
 #include "ladder/network.h"
 #include "ladder/program_file.h"
@@ -15,17 +25,40 @@ namespace {
 
 using namespace ladder;
 
-ladder::EnvironmentFile DemoEnvironment() {
+constexpr std::string_view kConfiguration = "DEMO.CFG";
+constexpr std::string_view kStandardFunctions = "DXPROM";
+// The standard functions every controller holds, and two more when its
+// extended functions are configured.
+constexpr int kStandard = 18, kWithExtended = 20;
+
+// The environment of the configuration: its model class and reference sizes,
+// and the standard functions.  The demo's controller carries no loadable
+// functions; a configuration that does is refused rather than described
+// without them.
+EnvironmentFile DemoEnvironment(plat::FileSystem &files) {
+    config::ControllerConfig c;
+    config::FunctionCatalogue catalogue;
+    if (!config::ReadConfiguration(files, kConfiguration, c, catalogue).found)
+        throw std::runtime_error(std::string(kConfiguration) + " not found");
+    if (config::IsRModel(c.model))
+        throw std::runtime_error("an R model's functions are not described by the demo");
+    for (int slot = 0; slot < config::kDxSlots; ++slot)
+        if (config::IsLoadableSlot(slot) && c.dxSlots[slot] != 0)
+            throw std::runtime_error(std::string(kConfiguration) + " holds loadable functions");
+
     EnvironmentFile env;
-    env.modelClass = 1;
-    env.ranges = {2048, 2048, 256, 1920};
-    // Block move: a source table (0xxxx or 4xxxx, growing with the length)
-    // above the destination register; group 1, sub-code 0.
-    env.functions[0] = {{2, 68, 64, 5, 64, 28, 0, 0, 255}, "BLKM"};
-    // Table to register: group 1, sub-code 1.
-    env.functions[1] = {{2, 4, 64, 5, 0, 28 + 32, 0, 0, 100}, "TBLR"};
-    // Check sum of a table: one node, group 2, sub-code 0.
-    env.functions[8] = {{1, 5, 64, 29, 0, 1, 0}, "CKSM"};
+    env.modelClass = c.model == config::kK12M || c.model == config::kK16AQ227 ? 0 : 1;
+    env.ranges = {c.size0, c.size1, c.size3, c.size4};
+    if (!files.Exists(kStandardFunctions))
+        throw std::runtime_error(std::string(kStandardFunctions) + " not found");
+    const std::vector<uint8_t> prom = files.ReadAll(kStandardFunctions);
+    const DefinitionsRead standard =
+        ParseDefinitions(std::string_view(reinterpret_cast<const char *>(prom.data()), prom.size()),
+                         c.dxSlots[3] != 0 ? kWithExtended : kStandard);
+    if (!standard.problems.empty())
+        throw std::runtime_error(std::string(kStandardFunctions) + ": " + standard.problems.front());
+    for (const FunctionDefinition &def : standard.definitions)
+        env.functions[FunctionIndex(def.NodeCode())] = def;
     return env;
 }
 
@@ -74,7 +107,11 @@ int main(int argc, char **argv) {
     }
     try {
         plat::FileSystem files(argv[1]);
-        const EnvironmentFile env = DemoEnvironment();
+        bool missing = false;
+        for (const char *name : {"DEMO.EVN", "DEMOLIB.EVN", "DEMO", "DEMOLIB"})
+            missing = missing || !files.Exists(name);
+        if (!missing) return 0;
+        const EnvironmentFile env = DemoEnvironment(files);
         const ReferenceRanges &r = env.ranges;
         for (const char *name : {"DEMO.EVN", "DEMOLIB.EVN"})
             if (!files.Exists(name)) WriteEnvironment(files, name, env);
@@ -110,7 +147,7 @@ int main(int argc, char **argv) {
                                    .Records();
             WriteNetworks(files, "DEMOLIB", {latch});
         }
-    } catch (const plat::IoError &e) {
+    } catch (const std::exception &e) {
         std::cerr << "mkdemo_ladder: " << e.what() << "\n";
         return 1;
     }

@@ -24,6 +24,18 @@ std::string Output(const std::string& command) {
     return out;
 }
 
+// The lines of a text without the blanks at their ends (a name line of the
+// installation's definitions may carry one that the controller drops).
+std::string WithoutTrailingBlanks(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\r' || c == '\n')
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+        out += c;
+    }
+    return out;
+}
+
 std::string Ksim() { return e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/KSIM"); }
 
 // KSIM started from the memory image in the directory, answering at once.
@@ -80,7 +92,25 @@ TEST(DemoE2e, TheDemoLadderDownloadsIntoTheControllerOfMakeRun) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(t.Capture().find("DOWNLOAD"), std::string::npos) << t.Capture();
+
+    // The demo's environment is the controller's own: an environment upload
+    // writes DEMO.EVN again, definition for definition as it was.
+    const std::string environment = t.ReadFile("DEMO.EVN");
+    t.Keys({"u"});
+    ASSERT_TRUE(t.WaitFor("Environment"));
+    t.Keys({"Up", "Enter"});
+    ASSERT_TRUE(t.WaitFor("UPLOAD        ENVIRONMENT"));
+    for (int i = 0; i < 500 && t.Capture().find("UPLOAD") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(t.Capture().find("UPLOAD"), std::string::npos) << t.Capture();
+    EXPECT_EQ(WithoutTrailingBlanks(t.ReadFile("DEMO.EVN")), WithoutTrailingBlanks(environment));
     ksim.Stop();
+
+    // LADEDIT opens the demo program on that environment.
+    e2e::TmuxSession editor(t.Dir());
+    editor.Start("LADEDIT");
+    ASSERT_TRUE(editor.WaitFor("START")) << editor.Capture();
+    EXPECT_EQ(editor.Capture().find("Error"), std::string::npos) << editor.Capture();
 
     const std::string logic = Output("cd " + e2e::ShellQuote(t.Dir()) + " && " + Ksim() + " --dump KSIM.IMG logic");
     EXPECT_NE(logic.find("NETWORK 3"), std::string::npos) << logic;
