@@ -178,10 +178,6 @@ void Symbols::CreateOrAdjust(bool adjust) {
     form.AddButton(14, 28, "      Cancel       ");
 
     auto onEdit = [&](int item) {
-        if (item == file && !form.Value(file).empty()) {
-            mnemonicFile_ = form.Value(file);
-            ShowFileName();
-        }
         if (item != file) form.Value(item) = Number(CountOf(form.Value(item)));
         form.Draw();
     };
@@ -189,6 +185,11 @@ void Symbols::CreateOrAdjust(bool adjust) {
     for (;;) {
         if (form.Run(start, onEdit) != go) break;
         start = go;
+        // The name typed counts from here on; Cancel and Esc keep the old one.
+        if (!form.Value(file).empty() && form.Value(file) != mnemonicFile_) {
+            mnemonicFile_ = form.Value(file);
+            ShowFileName();
+        }
         Header h;
         for (std::size_t i = 0; i < counts.size(); ++i) h.Size(rows[i].second) = CountOf(form.Value(counts[i]));
 

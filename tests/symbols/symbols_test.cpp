@@ -84,6 +84,24 @@ TEST_F(SymbolsTest, CreateWritesTheFileWithItsProgressBox) {
     EXPECT_TRUE(file.At(18).IsBlank());
 }
 
+// A name typed into the File field counts only when the dialog goes ahead:
+// Cancel and Esc leave the program on the file it had.
+TEST_F(SymbolsTest, AFileNameTakesEffectOnlyWithCreate) {
+    h.keys.Type("C", K::Enter, K::End, "OTHER.MNE", K::Enter);
+    for (int i = 0; i < 7; ++i) h.keys.Type(K::Down);  // to Cancel
+    h.keys.Type(K::Enter).Then([&] { EXPECT_EQ(Row(25, 3, 16), "  File: PUMP.MNE"); });
+    h.keys.Type("A", K::Enter, K::End, "OTHER.MNE", K::Enter, K::Esc)
+        .Then([&] { EXPECT_EQ(Row(25, 3, 16), "  File: PUMP.MNE"); });
+    h.keys.Type("C").Then([&] { EXPECT_EQ(Row(7, 8, 19), "File:      PUMP.MNE"); });
+    h.keys.Type(K::Enter, K::End, "OTHER.MNE", K::Enter);
+    TypeCounts({"16"});
+    h.keys.Type(K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter, K::Enter)
+        .Then([&] { EXPECT_EQ(Row(25, 3, 17), "  File: OTHER.MNE"); });
+    Run();
+    EXPECT_FALSE(h.files.Exists("PUMP.MNE"));
+    EXPECT_EQ(h.files.Length("OTHER.MNE"), 17 * 53);
+}
+
 TEST_F(SymbolsTest, CreateOverAnExistingFileAsksFirst) {
     Image old(Header{2, 0, 0, 0, 0});
     old.Find({Section::Coils, 1})->SetName("KEEP");
