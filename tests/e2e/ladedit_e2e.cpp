@@ -7,11 +7,13 @@
 
 namespace {
 
-// The demo project as `make run` lays it out: settings, help, ladder files.
+// The demo project as `make run` lays it out: help, installation data, the
+// controller's configuration, settings, ladder files (the ladder environments
+// are derived from the configuration).
 void LayOutDemo(e2e::TmuxSession &t) {
     t.CopyHelpFiles();
     const std::string tools = e2e::TmuxSession::BinDir() + "/../tools/";
-    for (const char *tool : {"mkdemo_settings", "mkdemo_ladder"}) {
+    for (const char *tool : {"mkdemo_cfgedit", "mkdemo_ksim", "mkdemo_settings", "mkdemo_ladder"}) {
         const std::string command = e2e::ShellQuote(tools + tool) + " " + e2e::ShellQuote(t.Dir());
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
