@@ -167,6 +167,13 @@ private:
             frame_.ShowMessage("Choose a project first (P)", "");
             return;
         }
+        if (Line(2).empty()) {
+            // Every program needs the library line too.
+            lines_ = WithLibrary(lines_, kDefaultLibrary);
+            frame_.SetStep(common::step::WriteSettings);
+            p_.files.WriteLines(kSettingsFile, lines_);
+            DrawBases();
+        }
         if (!e.child) p_.launcher.ReplaceWith(e.name);
         p_.launcher.RunChild(e.name);
         LoadSettings();

@@ -117,6 +117,15 @@ TEST_F(MainMenuTest, AMessageLeavesNothingBehind) {
     h.Run(RunMainMenu);
 }
 
+// The programs need both lines; a settings file that lost its library line
+// gets the default library before a program starts.
+TEST_F(MainMenuTest, AProjectWithoutALibraryGetsTheDefaultOneBeforeAStart) {
+    h.files.WriteLines("VKT7.CFG", {"PUMP"});
+    h.keys.Type(K::Enter);
+    EXPECT_EQ(h.Run(RunMainMenu).next, "LADEDIT");
+    EXPECT_EQ(h.files.ReadLines("VKT7.CFG"), (std::vector<std::string>{"PUMP", "LIBRARY"}));
+}
+
 TEST_F(MainMenuTest, EscInTheFieldKeepsTheProject) {
     h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
     h.keys.Type("L", "X", K::Esc, K::Esc, K::Esc);  // Esc on the bar asks, Esc says no
