@@ -100,7 +100,7 @@ void Editor::PrintRows(plat::ListDevice& out, int first, int last) {
 }
 
 void Editor::ListConfig() {
-    if (!frame_.Confirm("List File to Printer", false)) return;
+    if (!frame_.Confirm("List File to Printer", 29, 20)) return;
     ShowMainBar();
     frame_.UseColours(slot::FrameFg, slot::FrameBg);
     Text(10, 18, "Enter title for Configuration Listing");

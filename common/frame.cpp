@@ -307,9 +307,18 @@ FieldResult Frame::FieldEdit(int width, int row, int column, std::string_view in
 // ---------------------------------------------------------------- confirmation
 
 bool Frame::Confirm(std::string_view message, bool wide) {
+    return wide ? ConfirmBox(message, 22, 35, 36, 58) : ConfirmBox(message, 30, 18, 18, 50);
+}
+
+bool Frame::Confirm(std::string_view message, int left, int inner) {
+    return ConfirmBox(message, left, inner, inner + 2, left + inner + 1);
+}
+
+// The box spans columns left .. left + inner + 1 and saves rows 10-17 up to
+// column `right`; the message starts at left + h, h = (textWidth - length) / 2
+// taken to the nearest whole number.
+bool Frame::ConfirmBox(std::string_view message, int left, int inner, int textWidth, int right) {
     plat::Screen& s = p_.screen;
-    const int left = wide ? 22 : 30, inner = wide ? 35 : 18, right = wide ? 58 : 50;
-    const int textWidth = wide ? 36 : 18;
     SaveScreen(10, 17, left, right);
     UseColours(slot::ConfirmFg, slot::ConfirmBg);
     s.Write(10, left, std::string("╔"_cp) + Repeat("═"_cp, inner) + std::string("╗"_cp));

@@ -177,6 +177,9 @@ public:
     PullDownResult PullDown(const PullDownMenu& menu, int selected = 1);
     FieldResult FieldEdit(int width, int row, int column, std::string_view initial, int position);
     bool Confirm(std::string_view message, bool wide);  // Enter or Space consents
+    // The same box, `inner` columns wide inside, from column `left`; the
+    // message centred inside it.
+    bool Confirm(std::string_view message, int left, int inner);
     void ShowHelp(int topic);
 
     void SaveScreen(int top, int bottom, int left, int right);
@@ -197,6 +200,7 @@ public:
 
 private:
     friend class MenuBar;
+    bool ConfirmBox(std::string_view message, int left, int inner, int textWidth, int right);
     void DrawErrorBox();
     void RestoreErrorBox();
     [[noreturn]] void FatalBox();

@@ -5,6 +5,7 @@ namespace cfgedit {
 namespace {
 
 using plat::test::Ending;
+using namespace plat::literals;
 
 TEST_F(CfgeditTest, EscOnTheMainBarStartsTheMainMenu) {
     h.keys.Type(K::Esc);
@@ -163,6 +164,11 @@ TEST_F(CfgeditTest, FailedAllocationLeavesTheFile) {
 TEST_F(CfgeditTest, ListingGoesToThePrinter) {
     Main(1);
     Pick(fileAt, 3, 4);
+    // The confirmation box is wide enough for its text, inside its borders.
+    h.keys.Then([&] {
+        EXPECT_EQ(h.screen.Text(10, 29, 22), "╔════════════════════╗"_cp);
+        EXPECT_EQ(h.screen.Text(12, 29, 22), "║List File to Printer║"_cp);
+    });
     h.keys.Type(K::Enter, "PUMP STATION 4", K::Enter);
     Run();
     const std::string printed = h.Printed("LPT1");
