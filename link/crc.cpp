@@ -4,7 +4,7 @@ namespace plclink {
 
 namespace {
 
-// Entry i is the XOR of the seed constants j = 1..8 for which the parity of the
+// Entry i is the XOR of the constants j = 1..8 below for which the parity of the
 // lowest j bits of i is odd.
 constexpr CrcTable BuildCrcTable() {
     constexpr uint16_t seeds[8] = {0x0140, 0x0280, 0x0500, 0x0A00, 0x1400, 0x2800, 0x5000, 0xA001};

@@ -107,7 +107,7 @@ TEST_F(NetworkFileTest, OperationsLeaveTheseFiles) {
     };
     const auto work = [](int line) { return Menu('W', line); };
     const auto lib = [](int line) { return Menu('L', line); };
-    const auto spec = [](int line) { return Menu('S', line); };
+    const auto specLine = [](int line) { return Menu('S', line); };
     const std::vector<Node> four = Nets({1, 2, 3, 4});
     const std::vector<Node> libs = Nets({5, 6});
     const Case cases[] = {
@@ -160,20 +160,20 @@ TEST_F(NetworkFileTest, OperationsLeaveTheseFiles) {
         {"F3 on an empty file inserts the buffer as network 1", std::vector<Node>{}, libs,
          Keys(K::F3), Nets({kEmpty}), libs},
         {"Clear, then PgUp writes the empty network", Nets({1, 2}), libs,
-         Keys(spec(1), K::Enter, K::PgUp), Nets({kEmpty, 2, -(Size(1) - 1)}), libs},
+         Keys(specLine(1), K::Enter, K::PgUp), Nets({kEmpty, 2, -(Size(1) - 1)}), libs},
         {"Clear refused keeps the buffer", Nets({1, 2}), libs,
-         Keys(spec(1), K::Esc, K::PgUp), Nets({1, 2}), libs},
+         Keys(specLine(1), K::Esc, K::PgUp), Nets({1, 2}), libs},
         {"block copy of 2-3 before 1", four, libs,
-         Keys(spec(5), "2", K::Enter, "2", K::Enter, "1", K::Enter), Nets({2, 3, 1, 2, 3, 4}),
+         Keys(specLine(5), "2", K::Enter, "2", K::Enter, "1", K::Enter), Nets({2, 3, 1, 2, 3, 4}),
          libs},
         {"block copy into its own block is refused", four, libs,
-         Keys(spec(5), "1", K::Enter, "3", K::Enter, "2", K::Enter), four, libs},
+         Keys(specLine(5), "1", K::Enter, "3", K::Enter, "2", K::Enter), four, libs},
         {"block copy to a network that does not exist", Nets({1, 2, 3}), libs,
-         Keys(spec(5), "3", K::Enter, "1", K::Enter, "4", K::Enter), Nets({1, 2, 3}), libs},
+         Keys(specLine(5), "3", K::Enter, "1", K::Enter, "4", K::Enter), Nets({1, 2, 3}), libs},
         {"block copy from network 0", Nets({1, 2, 3}), libs,
-         Keys(spec(5), "0", K::Enter, "2", K::Enter, "3", K::Enter), Nets({1, 2, 3}), libs},
+         Keys(specLine(5), "0", K::Enter, "2", K::Enter, "3", K::Enter), Nets({1, 2, 3}), libs},
         {"Esc in a block copy field cancels", four, libs,
-         Keys(spec(5), "2", K::Enter, K::Esc), four, libs},
+         Keys(specLine(5), "2", K::Enter, K::Esc), four, libs},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
