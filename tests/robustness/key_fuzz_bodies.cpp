@@ -1,0 +1,188 @@
+#include "key_fuzz_bodies.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "cfgedit/cfgedit.h"
+#include "cfgedit/install_data.h"
+#include "common/colour_table.h"
+#include "common/project_settings.h"
+#include "config/config_file.h"
+#include "keldrin/keldrin.h"
+#include "link/frame.h"
+#include "mainmenu/mainmenu.h"
+#include "mnemonic/mnemonic_io.h"
+#include "pcxfer/pcxfer.h"
+#include "platform/test/harness.h"
+#include "symbols/symbols.h"
+
+namespace robustness {
+
+namespace K = plat::keys;
+
+namespace {
+
+// Keys every frame knows: bars, boxes, field editing, help.
+constexpr plat::KeyCode kFrameKeys[] = {
+    K::Enter, K::Enter,  K::Esc,      K::Tab,      K::Tab,      K::ShiftTab, K::Up,
+    K::Down,  K::Left,   K::Right,    K::PgUp,     K::PgDn,     K::CtrlPgUp, K::CtrlPgDn,
+    K::Ins,   K::Del,    K::Home,     K::End,      K::F1,       K::F2,       K::F3,
+    K::F4,    K::F5,     K::F9,       K::F10,      K::AltH,     K::Space,    K::Backspace,
+    K::Char('0'), K::Char('1'), K::Char('2'), K::Char('5'), K::Char('9'), K::Char('Y'),
+    K::Char('N'), K::Char('-'),
+};
+
+// The letters of each program's menus and dialogs.
+std::string_view Letters(Program p) {
+    switch (p) {
+    case Program::Cfgedit: return "FCSPEDRWLIMXYN";
+    case Program::Symbols: return "CEAIXRYNP";
+    case Program::Pcxfer: return "PUDCRYNSL";
+    case Program::MainMenu: return "SPLQ";
+    case Program::Keldrin: return "AQ";
+    }
+    return "";
+}
+
+plat::KeyCode KeyOf(Program p, uint8_t b) {
+    const std::string_view letters = Letters(p);
+    const std::size_t n = std::size(kFrameKeys) + letters.size();
+    const std::size_t k = b % n;
+    if (k < std::size(kFrameKeys)) return kFrameKeys[k];
+    return K::Char(static_cast<uint8_t>(letters[k - std::size(kFrameKeys)]));
+}
+
+std::vector<uint8_t> ReadHostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteProject(plat::test::Harness& h, Program program, uint8_t variant) {
+    if (variant & 1)
+        h.files.WriteLines("VKT7.CFG", common::FormatProjectSettings(common::CompleteSettings("PUMP", "PUMPLIB")));
+    else
+        h.files.WriteLines("VKT7.CFG", {"PUMP", "PUMPLIB"});
+    h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+    for (const char* name : {"SHINX", "SHELP"}) {
+        const std::vector<uint8_t> bytes = ReadHostFile(std::string(KELDRIN_HELP_DIR) + "/" + name);
+        if (!bytes.empty()) h.files.WriteAll(name, bytes);
+    }
+    if (program == Program::Cfgedit || program == Program::Pcxfer) {
+        plat::FileSystem source(KELDRIN_DX_SOURCE);
+        cfgedit::LayInstallationData(source, h.files);
+    }
+    if (variant & 2) {
+        mnemonic::Image image(mnemonic::Header{4, 4, 2, 2, 3});
+        image.At(2) = mnemonic::Record::FromBytes("PUMP1 Main pump running");
+        image.At(6) = mnemonic::Record::FromBytes("START Start button");
+        mnemonic::SaveMnemonicFile(h.files, "PUMP.MNE", image);
+        mnemonic::BuildIndexFile(h.files, "PUMP.MNE", "PUMP.INX");
+    }
+    // The serial port: silent, echoing each request's header (with the
+    // status words for a status read), or echoing with one byte damaged.
+    const int answer = (variant >> 2) % 3;
+    if (answer == 0) return;
+    h.serial.respond = [answer, n = 0](std::span<const uint8_t> frame) mutable {
+        if (frame.size() < 2) return std::vector<uint8_t>{};
+        std::vector<uint8_t> reply(frame.begin(), frame.end() - 2);
+        if (reply.size() >= 8 && reply[1] == 126 && reply[3] == 3) {
+            reply.resize(8);
+            for (uint16_t v : {0x0140, 0, 0, 0, 0x8000}) {
+                reply.push_back(static_cast<uint8_t>(v >> 8));
+                reply.push_back(static_cast<uint8_t>(v & 0xFF));
+            }
+        }
+        std::vector<uint8_t> out = plclink::BuildFrame(reply);
+        if (answer == 2 && !out.empty()) out[static_cast<std::size_t>(n++) % out.size()] ^= 0x5A;
+        return out;
+    };
+}
+
+plat::test::ProgramEntry EntryOf(Program p) {
+    switch (p) {
+    case Program::Cfgedit: return cfgedit::RunCfgedit;
+    case Program::Symbols: return symbols::RunSymbols;
+    case Program::Pcxfer: return pcxfer::RunPcxfer;
+    case Program::MainMenu: return mainmenu::RunMainMenu;
+    case Program::Keldrin: return keldrin::RunKeldrin;
+    }
+    return {};
+}
+
+bool HasExtension(const std::string& name, std::string_view ext) {
+    return name.size() > ext.size() &&
+           plat::EqualIgnoringCase(std::string_view(name).substr(name.size() - ext.size()), ext);
+}
+
+}  // namespace
+
+std::string CheckProjectFiles(plat::FileSystem& files, const std::string& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        try {
+            if (HasExtension(name, ".TMP")) return "a temporary file left: " + name;
+            if (plat::EqualIgnoringCase(name, "VKT7.CFG")) {
+                const auto parsed = common::ParseProjectSettings(files.ReadLines(name));
+                if (parsed.form == common::SettingsForm::TooShort) return "VKT7.CFG unusable";
+            } else if (plat::EqualIgnoringCase(name, "VKT7.INI")) {
+                const auto table = common::ParseColourTable(files.ReadLines(name));
+                if (table.slotsRead < common::kDefinedColourSlots) return "VKT7.INI cut short";
+            } else if (HasExtension(name, ".CFG")) {
+                config::ControllerConfig c;
+                config::FunctionCatalogue cat;
+                const auto read = config::ReadConfiguration(files, name, c, cat);
+                if (!read.found) return name + " does not read as a configuration";
+                if (!read.problems.empty()) return name + ": " + read.problems.front();
+            } else if (HasExtension(name, ".MNE")) {
+                const std::vector<uint8_t> raw = files.ReadAll(name);
+                if (raw.size() % mnemonic::kRecordLength != 0) return name + " ends in a partial record";
+                if (raw.empty()) continue;
+                const auto image = mnemonic::Image::FromBytes({reinterpret_cast<const char*>(raw.data()), raw.size()});
+                if (mnemonic::Image(image.Counts()).Records() > image.Records())
+                    return name + " holds fewer records than its header promises";
+            } else if (HasExtension(name, ".INX")) {
+                const std::vector<uint8_t> raw = files.ReadAll(name);
+                if (raw.size() % mnemonic::kIndexRecordLength != 0) return name + " ends in a partial record";
+                const auto index = mnemonic::Index::FromBytes({reinterpret_cast<const char*>(raw.data()), raw.size()});
+                std::vector<mnemonic::IndexRecord> sorted = index.Records();
+                mnemonic::SortIndex(sorted);
+                if (sorted != index.Records()) return name + " is not sorted";
+            }
+        } catch (const std::exception& e) {
+            return name + " does not read back: " + e.what();
+        }
+    }
+    return {};
+}
+
+std::string RunKeyScript(Program program, std::span<const uint8_t> bytes) {
+    plat::test::Harness h;
+    const uint8_t variant = bytes.empty() ? 0 : bytes[0];
+    WriteProject(h, program, variant);
+    for (std::size_t i = 1; i < bytes.size(); ++i) h.keys.Type(KeyOf(program, bytes[i]));
+    plat::test::RunResult result;
+    try {
+        result = h.Run(EntryOf(program));
+    } catch (const plat::IoError& e) {
+        return std::string("an IoError escaped: ") + e.what();
+    } catch (const std::exception& e) {
+        return std::string("an exception escaped: ") + e.what();
+    } catch (const plat::ControlFlow&) {
+        return "a control flow escaped the harness";
+    } catch (...) {
+        return "an unknown exception escaped";
+    }
+    if (result.ending == plat::test::Ending::Returned) return "the program returned without a program start";
+    if (result.ending == plat::test::Ending::EndedToOs && program != Program::MainMenu)
+        return "the program ended to the operating system";
+    if (result.ending == plat::test::Ending::Chained && program != Program::MainMenu &&
+        !plat::EqualIgnoringCase(result.next, "MAINMENU"))
+        return "the program started " + result.next;
+    return CheckProjectFiles(h.files, h.dir);
+}
+
+}  // namespace robustness
