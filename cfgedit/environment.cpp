@@ -5,6 +5,7 @@
 #include "cfgedit/editor.h"
 #include "common/colour_table.h"
 #include "config/config_file.h"
+#include "config/environment.h"
 #include "ladder/environment.h"
 #include "platform/files.h"
 
@@ -15,45 +16,7 @@ namespace scan = common::scan;
 
 namespace {
 
-constexpr std::string_view kDxprom = "DXPROM";
 constexpr std::string_view kHitReturn = "HIT CARRIAGE RETURN TO CONTINUE";
-
-// One definition line of DXPROM or a DXR file: 2n + 5 numbers 0..255 with n
-// from 1 to 3.
-std::optional<std::vector<int>> ParseDefinition(std::string_view line) {
-    std::vector<int> values;
-    size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-        if (at >= line.size()) break;
-        int v = 0, digits = 0;
-        while (at < line.size() && line[at] >= '0' && line[at] <= '9' && digits < 4) {
-            v = v * 10 + (line[at++] - '0');
-            ++digits;
-        }
-        if (digits == 0 || v > 255 || (at < line.size() && line[at] != ' ' && line[at] != '\t'))
-            return std::nullopt;
-        values.push_back(v);
-    }
-    if (values.empty() || values[0] < 1 || values[0] > 3 ||
-        values.size() != static_cast<size_t>(2 * values[0] + 5))
-        return std::nullopt;
-    return values;
-}
-
-// `count` definitions from line `first` (1-based) of a definition file.
-bool TakeDefinitions(const std::vector<std::string>& lines, size_t first, int count,
-                     ladder::EnvironmentFile& env) {
-    for (int i = 0; i < count; ++i) {
-        const size_t at = first - 1 + 2 * static_cast<size_t>(i);
-        if (at + 1 >= lines.size()) return false;
-        const auto values = ParseDefinition(lines[at]);
-        if (!values) return false;
-        ladder::FunctionDefinition def{*values, lines[at + 1]};
-        env.functions[ladder::FunctionIndex(def.NodeCode())] = def;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -87,10 +50,10 @@ std::string Editor::FunctionName(int index) const {
 void Editor::LoadStandardNames() {
     // The standard functions' names come from the installation's DXPROM.
     static constexpr int kSlotOfIndex[] = {0, 0, 1, 3, 4};
-    if (!p_.files.Exists(kDxprom)) return;
-    const std::vector<std::string> lines = p_.files.ReadLines(kDxprom);
+    if (!p_.files.Exists(config::kStandardFunctions)) return;
+    const std::vector<std::string> lines = p_.files.ReadLines(config::kStandardFunctions);
     for (size_t at = 0; at + 1 < lines.size() && at < 40; at += 2) {
-        const auto values = ParseDefinition(lines[at]);
+        const auto values = config::ParseDefinitionLine(lines[at]);
         if (!values) continue;
         const int code = (*values)[2 * (*values)[0] + 1];
         for (int index = 1; index <= 4; ++index)
@@ -240,45 +203,21 @@ void Editor::CreateEnvironment() {
     }
     Text(8, 27, "CREATING ENVIRONMENT FILE");
     frame_.SetStep(130);
-    const auto& slots = cfg_.dxSlots;
-    const int standard = slots[3] != 0 ? 20 : 18;
-
-    ladder::EnvironmentFile env;
-    env.modelClass = (cfg_.model == config::kK12M || cfg_.model == config::kK16AQ227) ? 0 : 1;
-    env.ranges = {cfg_.size0, cfg_.size1, cfg_.size3, cfg_.size4};
-    const std::vector<std::string> prom =
-        p_.files.Exists(kDxprom) ? p_.files.ReadLines(kDxprom) : std::vector<std::string>{};
-    if (config::IsRModel(cfg_.model)) {
-        const std::string listName = config::RModelListName(cfg_.model);
-        const auto n = config::ReadListedFunctionCount(p_.files, cfg_.model);
-        if (!n) return stop(listName + " NOT FOUND OR NOT A FUNCTION LIST, CREATION ABORTED");
-        if (!TakeDefinitions(prom, 1, 18, env))
-            return stop("DXPROM NOT FOUND OR INCOMPLETE, CREATION ABORTED");
-        if (!TakeDefinitions(p_.files.ReadLines(listName), 2, *n, env))
-            return stop(listName + " INCOMPLETE, CREATION ABORTED");
-    } else {
-        if (!TakeDefinitions(prom, 1, standard, env))
-            return stop("DXPROM NOT FOUND OR INCOMPLETE, CREATION ABORTED");
-        for (int s = 2; s < config::kDxSlots; ++s)
-            if (config::IsLoadableSlot(s) && config::IsConfigPlace(slots[s]))
-                return stop("DX func selected from Configuration not in Library, Creation aborted");
-        std::vector<uint16_t> library;
-        bool read = false;
-        for (int s = 2; s < config::kDxSlots; ++s) {
-            if (!config::IsLoadableSlot(s) || slots[s] == 0) continue;
-            if (!read) library = config::ReadWordFile(p_.files, config::LibraryNameFor(cfg_.model));
-            read = true;
-            const config::CatalogueEntry& e = catalogue_.places[slots[s]];
-            const auto block = e.Empty() ? std::nullopt
-                                         : config::ParseLoadableBlock(library, e.position - 1);
-            if (!block || block->nodes < 1)
-                return stop("DX FUNCTION NOT FOUND IN LIBRARY, CREATION ABORTED");
-            ladder::FunctionDefinition def{config::DefinitionValues(*block, config::OpCodeOfSlot(s)),
-                                           block->name};
-            env.functions[ladder::FunctionIndex(def.NodeCode())] = def;
-        }
+    const config::EnvironmentMade made = config::DeriveEnvironment(p_.files, cfg_, catalogue_);
+    using Fault = config::EnvironmentFault;
+    const std::string listName = config::RModelListName(cfg_.model);
+    switch (made.fault) {
+    case Fault::None: break;
+    case Fault::ListMissing:
+        return stop(listName + " NOT FOUND OR NOT A FUNCTION LIST, CREATION ABORTED");
+    case Fault::StandardIncomplete: return stop("DXPROM NOT FOUND OR INCOMPLETE, CREATION ABORTED");
+    case Fault::ListIncomplete: return stop(listName + " INCOMPLETE, CREATION ABORTED");
+    case Fault::ConfigurationFunction:
+        return stop("DX func selected from Configuration not in Library, Creation aborted");
+    case Fault::LibraryFunctionMissing:
+        return stop("DX FUNCTION NOT FOUND IN LIBRARY, CREATION ABORTED");
     }
-    ladder::WriteEnvironment(p_.files, environmentFile_, env);
+    ladder::WriteEnvironment(p_.files, environmentFile_, made.environment);
     Text(10, 21, "CREATION OF ENVIRONMENT FILE COMPLETED");
     Text(12, 24, kHitReturn);
     WaitEnter();

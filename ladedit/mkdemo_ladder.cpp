@@ -3,9 +3,9 @@
 // exist are left as the user made them.
 //
 // The environments are those of the demo's controller: derived from its
-// configuration DEMO.CFG and the standard function definitions DXPROM, both
-// laid into the demo directory by the tools that run before this one
-// (mkdemo_cfgedit, mkdemo_ksim).
+// configuration DEMO.CFG and the installation's function definitions (DXPROM
+// and the rest), laid into the demo directory by the tools that run before
+// this one (mkdemo_cfgedit, mkdemo_ksim).
 //
 //   mkdemo_ladder DEMO_DIR
 #include <iostream>
@@ -13,8 +13,7 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "config/controller_config.h"
-#include "config/model_table.h"
+#include "config/environment.h"
 #include "ladder/environment.h"
 #include "ladder/network.h"
 #include "ladder/program_file.h"
@@ -26,40 +25,36 @@ namespace {
 using namespace ladder;
 
 constexpr std::string_view kConfiguration = "DEMO.CFG";
-constexpr std::string_view kStandardFunctions = "DXPROM";
-// The standard functions every controller holds, and two more when its
-// extended functions are configured.
-constexpr int kStandard = 18, kWithExtended = 20;
 
-// The environment of the configuration: its model class and reference sizes,
-// and the standard functions.  The demo's controller carries no loadable
-// functions; a configuration that does is refused rather than described
-// without them.
+// What stopped the environment, for the tool's message.
+std::string FaultText(config::EnvironmentFault fault, int model) {
+    using Fault = config::EnvironmentFault;
+    const std::string list = config::RModelListName(model);
+    switch (fault) {
+    case Fault::None: break;
+    case Fault::ListMissing: return list + " not found or not a function list";
+    case Fault::StandardIncomplete:
+        return std::string(config::kStandardFunctions) + " not found or incomplete";
+    case Fault::ListIncomplete: return list + " incomplete";
+    case Fault::ConfigurationFunction:
+        return std::string(kConfiguration) + " selects a function it carries itself";
+    case Fault::LibraryFunctionMissing:
+        return std::string(config::LibraryNameFor(model)) + " lacks a selected function";
+    }
+    return "";
+}
+
+// The environment of the demo's configuration, as the configuration editor
+// creates it.
 EnvironmentFile DemoEnvironment(plat::FileSystem &files) {
     config::ControllerConfig c;
     config::FunctionCatalogue catalogue;
     if (!config::ReadConfiguration(files, kConfiguration, c, catalogue).found)
         throw std::runtime_error(std::string(kConfiguration) + " not found");
-    if (config::IsRModel(c.model))
-        throw std::runtime_error("an R model's functions are not described by the demo");
-    for (int slot = 0; slot < config::kDxSlots; ++slot)
-        if (config::IsLoadableSlot(slot) && c.dxSlots[slot] != 0)
-            throw std::runtime_error(std::string(kConfiguration) + " holds loadable functions");
-
-    EnvironmentFile env;
-    env.modelClass = c.model == config::kK12M || c.model == config::kK16AQ227 ? 0 : 1;
-    env.ranges = {c.size0, c.size1, c.size3, c.size4};
-    if (!files.Exists(kStandardFunctions))
-        throw std::runtime_error(std::string(kStandardFunctions) + " not found");
-    const std::vector<uint8_t> prom = files.ReadAll(kStandardFunctions);
-    const DefinitionsRead standard =
-        ParseDefinitions(std::string_view(reinterpret_cast<const char *>(prom.data()), prom.size()),
-                         c.dxSlots[3] != 0 ? kWithExtended : kStandard);
-    if (!standard.problems.empty())
-        throw std::runtime_error(std::string(kStandardFunctions) + ": " + standard.problems.front());
-    for (const FunctionDefinition &def : standard.definitions)
-        env.functions[FunctionIndex(def.NodeCode())] = def;
-    return env;
+    const config::EnvironmentMade made = config::DeriveEnvironment(files, c, catalogue);
+    if (made.fault != config::EnvironmentFault::None)
+        throw std::runtime_error(FaultText(made.fault, c.model));
+    return made.environment;
 }
 
 class DemoNetwork {
