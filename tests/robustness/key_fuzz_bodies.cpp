@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "cfgedit/cfgedit.h"
@@ -61,7 +62,7 @@ std::vector<uint8_t> ReadHostFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteProject(plat::test::Harness& h, Program program, uint8_t variant) {
+void WriteProject(plat::test::Harness& h, Program program, uint8_t variant, std::span<const uint8_t> damaged) {
     if (variant & 1)
         h.files.WriteLines("VKT7.CFG", common::FormatProjectSettings(common::CompleteSettings("PUMP", "PUMPLIB")));
     else
@@ -82,6 +83,16 @@ void WriteProject(plat::test::Harness& h, Program program, uint8_t variant) {
         mnemonic::SaveMnemonicFile(h.files, "PUMP.MNE", image);
         mnemonic::BuildIndexFile(h.files, "PUMP.MNE", "PUMP.INX");
     }
+    // Damaged files a user may have: a mnemonic file cut inside a record,
+    // a configuration and an index of stray bytes.
+    if (variant & 0x20) {
+        mnemonic::Image image(mnemonic::Header{8, 8, 4, 4, 2});
+        const std::string bytes = image.ToBytes();
+        h.files.WriteAll("PUMP.MNE", std::span(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                               bytes.size() / 3 + 17));
+    }
+    if (variant & 0x40) h.files.WriteAll("PUMP.CFG", damaged.first(std::min<std::size_t>(damaged.size(), 90)));
+    if (variant & 0x80) h.files.WriteAll("PUMP.INX", damaged.first(std::min<std::size_t>(damaged.size(), 30)));
     // The serial port: silent, echoing each request's header (with the
     // status words for a status read), or echoing with one byte damaged.
     const int answer = (variant >> 2) % 3;
@@ -120,9 +131,19 @@ bool HasExtension(const std::string& name, std::string_view ext) {
 
 }  // namespace
 
-std::string CheckProjectFiles(plat::FileSystem& files, const std::string& dir) {
+std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& dir) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadHostFile(entry.path().string());
+    return files;
+}
+
+std::string CheckProjectFiles(plat::FileSystem& files, const std::string& dir,
+                              const std::map<std::string, std::vector<uint8_t>>& before) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
+        const auto old = before.find(name);
+        if (old != before.end() && old->second == ReadHostFile(entry.path().string())) continue;
         try {
             if (HasExtension(name, ".TMP")) return "a temporary file left: " + name;
             if (plat::EqualIgnoringCase(name, "VKT7.CFG")) {
@@ -162,7 +183,8 @@ std::string CheckProjectFiles(plat::FileSystem& files, const std::string& dir) {
 std::string RunKeyScript(Program program, std::span<const uint8_t> bytes) {
     plat::test::Harness h;
     const uint8_t variant = bytes.empty() ? 0 : bytes[0];
-    WriteProject(h, program, variant);
+    WriteProject(h, program, variant, bytes);
+    const auto before = Snapshot(h.dir);
     for (std::size_t i = 1; i < bytes.size(); ++i) h.keys.Type(KeyOf(program, bytes[i]));
     plat::test::RunResult result;
     try {
@@ -182,7 +204,7 @@ std::string RunKeyScript(Program program, std::span<const uint8_t> bytes) {
     if (result.ending == plat::test::Ending::Chained && program != Program::MainMenu &&
         !plat::EqualIgnoringCase(result.next, "MAINMENU"))
         return "the program started " + result.next;
-    return CheckProjectFiles(h.files, h.dir);
+    return CheckProjectFiles(h.files, h.dir, before);
 }
 
 }  // namespace robustness
