@@ -93,6 +93,21 @@ void WriteProject(plat::test::Harness& h, Program program, uint8_t variant, std:
     }
     if (variant & 0x40) h.files.WriteAll("PUMP.CFG", damaged.first(std::min<std::size_t>(damaged.size(), 90)));
     if (variant & 0x80) h.files.WriteAll("PUMP.INX", damaged.first(std::min<std::size_t>(damaged.size(), 30)));
+    // A text file to import, of lines good and bad picked by the script.
+    if ((variant & 0x10) && program == Program::Symbols) {
+        static constexpr const char* kLines[] = {
+            "00001 PUMP1 Main pump", "00000 ZERO  none", "00009 HIGH  past the section",
+            "10002 PUMP1 the same name again", "30001 LEVEL", "4", "N0001:1 first line",
+            "N0001:6 line six", "N0000:1 network 0", "N9999:5 far", "N0003:1 ",
+            "00002 LONGNAME", "70001 TYPE7 unknown type", "",
+            "00003 ABCDE 0123456789012345678901234567890123456789012345678901234",
+            "N0002:3 0123456789012345678901234567890123456789012345678901234567890",
+        };
+        std::vector<std::string> lines;
+        for (uint8_t b : damaged.first(std::min<std::size_t>(damaged.size(), 24)))
+            lines.emplace_back(kLines[b % std::size(kLines)]);
+        h.files.WriteLines("LADDMP.TXT", lines);
+    }
     // The serial port: silent, echoing each request's header (with the
     // status words for a status read), or echoing with one byte damaged.
     const int answer = (variant >> 2) % 3;
