@@ -178,7 +178,11 @@ std::string CheckProjectFiles(plat::FileSystem& files, const std::string& dir,
                 if (raw.size() % mnemonic::kRecordLength != 0) return name + " ends in a partial record";
                 if (raw.empty()) continue;
                 const auto image = mnemonic::Image::FromBytes({reinterpret_cast<const char*>(raw.data()), raw.size()});
-                if (mnemonic::Image(image.Counts()).Records() > image.Records())
+                // A file that was short already keeps its length when rewritten.
+                const long promised = mnemonic::Image(image.Counts()).Records();
+                const long had = old == before.end() ? 0 : static_cast<long>(old->second.size() / mnemonic::kRecordLength);
+                const bool shortBefore = had > 0 && had < promised;
+                if (image.Records() < promised && !(shortBefore && image.Records() >= had))
                     return name + " holds fewer records than its header promises";
             } else if (HasExtension(name, ".INX")) {
                 const std::vector<uint8_t> raw = files.ReadAll(name);
