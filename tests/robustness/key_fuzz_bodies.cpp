@@ -18,12 +18,14 @@
 #include "mainmenu/mainmenu.h"
 #include "mnemonic/mnemonic_io.h"
 #include "pcxfer/pcxfer.h"
+#include "platform/cp437.h"
 #include "platform/test/harness.h"
 #include "symbols/symbols.h"
 
 namespace robustness {
 
 namespace K = plat::keys;
+using namespace plat::literals;
 
 namespace {
 
@@ -217,6 +219,11 @@ std::string RunKeyScript(Program program, std::span<const uint8_t> bytes) {
     } catch (...) {
         return "an unknown exception escaped";
     }
+    // The failure handler ends any other exception in the fatal box with
+    // type 1000: for a program that is a fault (a read outside a table and
+    // the like), not a failure of the outside world.
+    if (h.screen.Text(23, 60, 18) == "│  Fatal Error   │"_cp && h.screen.Text(23, 30, 10) == "Type: 1000")
+        return "an exception ended in the fatal box";
     if (result.ending == plat::test::Ending::Returned) return "the program returned without a program start";
     if (result.ending == plat::test::Ending::EndedToOs && program != Program::MainMenu)
         return "the program ended to the operating system";
