@@ -5,46 +5,20 @@
 // records afterwards.
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <vector>
 
+#include "ladedit_keys.h"
 #include "tmux_session.h"
 
 namespace {
+
+using e2e::DrawnInNetwork;
+using e2e::PlaceContact;
 
 constexpr const char *kEnvironment = " 1 \r\n 8192 \r\n 8192 \r\n 256 \r\n 9990 \r\n 0 \r\n";
 
 bool Shows(const e2e::TmuxSession &t, int row, const std::string &text) {
     return t.Row(row).find(text) != std::string::npos;
-}
-
-bool WaitUntilGone(const e2e::TmuxSession &t, std::string_view text) {
-    for (int i = 0; i < 300; ++i) {
-        if (t.Capture().find(text) == std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-// The text in the network area (row 4 on), where only a finished entry
-// draws it; rows 1-3 hold the bars and the entry prompt.
-bool DrawnInNetwork(const e2e::TmuxSession &t, const std::string &text) {
-    std::string screen = t.Capture();
-    for (int row = 1; row <= 3; ++row) screen.erase(0, screen.find('\n') + 1);
-    return screen.find(text) != std::string::npos;
-}
-
-// A normally open contact at the cell cursor on the element bar.
-void PlaceContact(e2e::TmuxSession &t, const std::string &reference, const std::string &mnemonic) {
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("Reference:")) << t.Capture();
-    t.Type(reference);
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("Mnemonic:")) << t.Capture();
-    t.Type(mnemonic);
-    t.Keys({"Enter"});
-    // Row 2 echoes the name as it is typed: wait for the contact drawn with it.
-    ASSERT_TRUE(t.WaitUntil([&] { return DrawnInNetwork(t, mnemonic); })) << t.Capture();
 }
 
 // From the element bar back to the top bar.
@@ -91,7 +65,7 @@ TEST(LadeditLibraryE2e, StoreInTheLibraryInsertFromItAndCopyABlock) {
     t.Keys({"s", "Enter"});
     ASSERT_TRUE(t.WaitFor("CLEAR NETWORK")) << t.Capture();
     t.Keys({"Enter"});
-    ASSERT_TRUE(WaitUntilGone(t, "BBBBB")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("BBBBB")) << t.Capture();
     t.Keys({"f", "r"});
     ASSERT_TRUE(t.WaitFor("─┤/├─")) << t.Capture();
     PlaceContact(t, "10003", "CCCCC");
@@ -102,14 +76,14 @@ TEST(LadeditLibraryE2e, StoreInTheLibraryInsertFromItAndCopyABlock) {
     t.Keys({"l", "Down", "Down", "Enter"});
     ASSERT_TRUE(t.WaitFor("Library File Missing")) << t.Capture();
     t.Keys({"Enter"});
-    ASSERT_TRUE(WaitUntilGone(t, "Library File Missing")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("Library File Missing")) << t.Capture();
     EXPECT_FALSE(t.Exists("PUMPLIB"));
     t.WriteFile("PUMPLIB.evn", " 1 \r\n 8192 \r\n 8192 \r\n 512 \r\n 9990 \r\n 0 \r\n");
     t.Keys({"l", "Down", "Down", "Enter"});
     ASSERT_TRUE(t.WaitFor("lib file evn<>")) << t.Capture();
     EXPECT_TRUE(Shows(t, 2, "    cr to cont")) << t.Capture();
     t.Keys({"Enter"});
-    ASSERT_TRUE(WaitUntilGone(t, "lib file evn<>")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("lib file evn<>")) << t.Capture();
     EXPECT_FALSE(t.Exists("PUMPLIB"));
     t.WriteFile("PUMPLIB.evn", kEnvironment);
     t.Keys({"l", "Down", "Down", "Enter"});
@@ -141,7 +115,7 @@ TEST(LadeditLibraryE2e, StoreInTheLibraryInsertFromItAndCopyABlock) {
         t.Type(n);
         t.Keys({"Enter"});
     }
-    ASSERT_TRUE(WaitUntilGone(t, "Block Move")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("Block Move")) << t.Capture();
     ASSERT_TRUE(t.WaitFor("BBBBB")) << t.Capture();
     EXPECT_TRUE(Shows(t, 25, "Net #    1")) << t.Capture();
     EXPECT_TRUE(Shows(t, 25, "File: PUMP ")) << t.Capture();

@@ -7,9 +7,13 @@
 
 #include <unistd.h>
 
+#include "ladedit_keys.h"
 #include "tmux_session.h"
 
 namespace {
+
+using e2e::DrawnInNetwork;
+using e2e::PlaceContact;
 
 namespace fs = std::filesystem;
 
@@ -18,27 +22,6 @@ void LayOutProject(const e2e::TmuxSession &t) {
     t.WriteFile("PUMP.EVN", " 1 \r\n 8192 \r\n 8192 \r\n 256 \r\n 9990 \r\n 0 \r\n");
     t.WriteDefaultColours();
     t.CopyHelpFiles();
-}
-
-// The text in the network area (row 4 on), where only a finished entry
-// draws it; rows 1-3 hold the bars and the entry prompt.
-bool DrawnInNetwork(const e2e::TmuxSession &t, const std::string &text) {
-    std::string screen = t.Capture();
-    for (int row = 1; row <= 3; ++row) screen.erase(0, screen.find('\n') + 1);
-    return screen.find(text) != std::string::npos;
-}
-
-// A contact at the cell cursor, from the element bar (level 3).
-void PlaceContact(e2e::TmuxSession &t, const std::string &reference, const std::string &mnemonic) {
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("Reference:")) << t.Capture();
-    t.Type(reference);
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("Mnemonic:")) << t.Capture();
-    t.Type(mnemonic);
-    t.Keys({"Enter"});
-    // Row 2 echoes the name as it is typed: wait for the contact drawn with it.
-    ASSERT_TRUE(t.WaitUntil([&] { return DrawnInNetwork(t, mnemonic); })) << t.Capture();
 }
 
 bool Shows(const e2e::TmuxSession &t, int row, const std::string &text) {

@@ -10,19 +10,11 @@
 // index knows.
 #include <gtest/gtest.h>
 
-#include <thread>
 
+#include "symbols_keys.h"
 #include "tmux_session.h"
 
 namespace {
-
-bool WaitUntilGone(const e2e::TmuxSession& t, int row, std::string_view text) {
-    for (int i = 0; i < 300; ++i) {
-        if (t.Row(row).find(text) == std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    return false;
-}
 
 void NamePump1AndIndex(e2e::TmuxSession& t) {
     t.Start("SYMBOLS");
@@ -37,24 +29,8 @@ void NamePump1AndIndex(e2e::TmuxSession& t) {
     t.Keys({"Down", "Enter"});
     ASSERT_TRUE(t.WaitFor("Task Completed")) << t.Capture();
     t.Keys({"Enter"});
-    t.Type("e");
-    ASSERT_TRUE(t.WaitFor("Mnemn   NetCm")) << t.Capture();
-    t.Type("m");
-    ASSERT_TRUE(t.WaitFor("Reference (Q to Quit)")) << t.Capture();
-    t.Type("00001");
-    t.Keys({"Enter"});
-    t.Type("PUMP1");
-    t.Keys({"Enter"});
-    t.Type("feed pump");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("00002")) << t.Capture();
-    t.Keys({"Escape"});
-    ASSERT_TRUE(WaitUntilGone(t, 15, "00002")) << t.Capture();
-    t.Type("q");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(WaitUntilGone(t, 13, "Ref    Mnemonic")) << t.Capture();
-    t.Type("p");
-    ASSERT_TRUE(t.WaitFor(" Create  Edit")) << t.Capture();
+    e2e::NameCoil1Pump1(t);
+    if (testing::Test::HasFatalFailure()) return;
     t.Type("i");
     ASSERT_TRUE(t.WaitFor("Creating Index")) << t.Capture();
     t.Keys({"Enter"});
@@ -85,7 +61,7 @@ TEST(MnemonicsE2e, MnemonicFromSymbolsGivesTheReferenceInTheLadderEditor) {
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitFor("Mnemonic: PUMP1")) << t.Capture();
     t.Keys({"Enter"});  // no reference typed
-    ASSERT_TRUE(WaitUntilGone(t, 2, "Mnemonic: PUMP1")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("Mnemonic: PUMP1", 2)) << t.Capture();
     EXPECT_NE(t.Row(5).find("?????"), std::string::npos) << t.Capture();
     EXPECT_NE(t.Row(6).find("PUMP1"), std::string::npos) << t.Capture();
     t.Keys({"Escape"});

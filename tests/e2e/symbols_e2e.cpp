@@ -2,29 +2,16 @@
 // index built, then back to the main menu.
 #include <gtest/gtest.h>
 
-#include <thread>
 
+#include "symbols_keys.h"
 #include "tmux_session.h"
 
 namespace {
 
-// Waits until row `row` no longer shows `text`.
-bool WaitUntilGone(const e2e::TmuxSession& t, int row, std::string_view text) {
-    for (int i = 0; i < 300; ++i) {
-        if (t.Row(row).find(text) == std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    return false;
-}
-
 TEST(SymbolsE2e, CreateNameACoilAndIndex) {
     e2e::TmuxSession t;
     t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\n");
-    std::string ini;
-    for (int v : {0, 14, 1, 1, 14, 15, 0, 15, 30, 1, 4, 15, 14, 0, 14, 15, 15, 4,
-                  15, 0, 15, 0, 15, 15, 15, 14, 15, 9, 15, 0, 14, 0, 14, 1, 0, 1})
-        ini += " " + std::to_string(v) + " \r\n";
-    t.WriteFile("VKT7.INI", ini);
+    t.WriteDefaultColours();
     t.CopyHelpFiles();
     t.Start("SYMBOLS");
     ASSERT_TRUE(t.WaitFor("Mnemonic Editor Program")) << t.Capture();
@@ -44,24 +31,8 @@ TEST(SymbolsE2e, CreateNameACoilAndIndex) {
     t.Keys({"Enter"});
 
     // Edit, Mnemn: 00001 becomes PUMP1.
-    t.Type("e");
-    ASSERT_TRUE(t.WaitFor("Mnemn   NetCm")) << t.Capture();
-    t.Type("m");
-    ASSERT_TRUE(t.WaitFor("Reference (Q to Quit)")) << t.Capture();
-    t.Type("00001");
-    t.Keys({"Enter"});
-    t.Type("PUMP1");
-    t.Keys({"Enter"});
-    t.Type("feed pump");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("00002")) << t.Capture();
-    t.Keys({"Escape"});
-    ASSERT_TRUE(WaitUntilGone(t, 15, "00002")) << t.Capture();
-    t.Type("q");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(WaitUntilGone(t, 13, "Ref    Mnemonic")) << t.Capture();
-    t.Type("p");
-    ASSERT_TRUE(t.WaitFor(" Create  Edit")) << t.Capture();
+    e2e::NameCoil1Pump1(t);
+    if (testing::Test::HasFatalFailure()) return;
 
     // Index.
     t.Type("i");

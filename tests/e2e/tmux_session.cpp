@@ -149,6 +149,11 @@ bool TmuxSession::WaitFor(std::string_view text, std::chrono::milliseconds timeo
     return WaitUntil([&] { return Capture().find(text) != std::string::npos; }, timeout);
 }
 
+bool TmuxSession::WaitGone(std::string_view text, int row, std::chrono::milliseconds timeout) const {
+    return WaitUntil([&] { return (row == 0 ? Capture() : Row(row)).find(text) == std::string::npos; },
+                     timeout);
+}
+
 bool TmuxSession::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {

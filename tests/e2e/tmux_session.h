@@ -74,6 +74,9 @@ public:
     // has done the work, as a field that echoes what was typed.
     bool WaitUntil(const std::function<bool()>& condition,
                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    // Waits until the text is gone from row `row` (0: the whole screen).
+    bool WaitGone(std::string_view text, int row = 0,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // Waits until the program has ended; its exit status, or nullopt after
     // the timeout.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
