@@ -8,15 +8,6 @@
 
 namespace {
 
-// Waits until row `row` no longer shows `text` (an Esc has been taken).
-bool WaitGone(const e2e::TmuxSession& t, int row, std::string_view text) {
-    for (int i = 0; i < 200; ++i) {
-        if (t.Row(row).find(text) == std::string::npos) return true;
-        t.WaitFor("\x01", std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 // A fresh project in the terminal: CFGEDIT's installation data and settings.
 void LayOut(e2e::TmuxSession& t) {
     t.WriteFile("VKT7.CFG", "PUMP\r\nPUMPLIB\r\n");
@@ -26,18 +17,24 @@ void LayOut(e2e::TmuxSession& t) {
     ASSERT_EQ(std::system((e2e::ShellQuote(tool) + " " + e2e::ShellQuote(t.Dir())).c_str()), 0);
 }
 
-TEST(CfgeditE2e, ConfiguresAK16WithALibraryFunctionThatLadeditOffers) {
-    e2e::TmuxSession t;
-    LayOut(t);
+// CFGEDIT started, and on the PLC screen three steps of Style from K12M to
+// a K16A-Q235; back on the main bar.
+void StartOnAK16AQ235(e2e::TmuxSession& t) {
     t.Start("CFGEDIT");
     ASSERT_TRUE(t.WaitFor("Controller Configuration")) << t.Capture();
-    // PLC: three steps of Style from K12M.
     t.Keys({"Tab", "Enter"});
     ASSERT_TRUE(t.WaitFor("CONTROLLER     MEMORY")) << t.Capture();
     t.Keys({"Enter", "Enter", "Enter"});
     ASSERT_TRUE(t.WaitFor("K16A-Q235")) << t.Capture();
     t.Keys({"Escape"});
-    ASSERT_TRUE(WaitGone(t, 2, "Style")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("Style", 2)) << t.Capture();
+}
+
+TEST(CfgeditE2e, ConfiguresAK16WithALibraryFunctionThatLadeditOffers) {
+    e2e::TmuxSession t;
+    LayOut(t);
+    StartOnAK16AQ235(t);
+    if (testing::Test::HasFatalFailure()) return;
 
     // Environment, Select Dx: Select takes FIFO (op code 3F) and the extended set.
     t.Keys({"Tab", "Enter"});
@@ -48,16 +45,16 @@ TEST(CfgeditE2e, ConfiguresAK16WithALibraryFunctionThatLadeditOffers) {
     ASSERT_TRUE(t.WaitFor("EMTH")) << t.Capture();
     EXPECT_NE(t.Row(22).find("FIFO"), std::string::npos) << t.Capture();
     t.Keys({"Escape"});
-    ASSERT_TRUE(WaitGone(t, 3, "Library")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("Library", 3)) << t.Capture();
     t.Keys({"Tab", "Enter"});
     ASSERT_TRUE(t.WaitFor("ENTER Y TO BEGIN")) << t.Capture();
     t.Type("Y");
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitFor("CREATION OF ENVIRONMENT FILE COMPLETED")) << t.Capture();
     t.Keys({"Enter"});
-    ASSERT_TRUE(WaitGone(t, 10, "CREATION")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("CREATION", 10)) << t.Capture();
     t.Keys({"Escape"});
-    ASSERT_TRUE(WaitGone(t, 2, "Select Dx")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("Select Dx", 2)) << t.Capture();
 
     // Config File, Write Config.
     t.Keys({"BTab", "BTab", "Enter"});
@@ -65,9 +62,9 @@ TEST(CfgeditE2e, ConfiguresAK16WithALibraryFunctionThatLadeditOffers) {
     t.Keys({"Tab", "Enter"});
     ASSERT_TRUE(t.WaitFor("WRITING OF CONFIGURATION FILE COMPLETED")) << t.Capture();
     t.Keys({"Enter"});
-    ASSERT_TRUE(WaitGone(t, 10, "WRITING")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("WRITING", 10)) << t.Capture();
     t.Keys({"Escape"});
-    ASSERT_TRUE(WaitGone(t, 2, "Read Config")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("Read Config", 2)) << t.Capture();
     t.Keys({"Escape"});
     ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
     EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
@@ -93,14 +90,8 @@ TEST(CfgeditE2e, ConfiguresAK16WithALibraryFunctionThatLadeditOffers) {
 TEST(CfgeditE2e, ARackFilledInTheDropEditorComesBackFromTheFile) {
     e2e::TmuxSession t;
     LayOut(t);
-    t.Start("CFGEDIT");
-    ASSERT_TRUE(t.WaitFor("Controller Configuration")) << t.Capture();
-    t.Keys({"Tab", "Enter"});
-    ASSERT_TRUE(t.WaitFor("CONTROLLER     MEMORY")) << t.Capture();
-    t.Keys({"Enter", "Enter", "Enter"});
-    ASSERT_TRUE(t.WaitFor("K16A-Q235")) << t.Capture();
-    t.Keys({"Escape"});
-    ASSERT_TRUE(WaitGone(t, 2, "Style")) << t.Capture();
+    StartOnAK16AQ235(t);
+    if (testing::Test::HasFatalFailure()) return;
 
     // Sizes: one segment (one drop) and room for 11 cards.
     t.Keys({"Tab", "Tab", "Enter"});
@@ -120,9 +111,9 @@ TEST(CfgeditE2e, ARackFilledInTheDropEditorComesBackFromTheFile) {
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitFor("NUMBER OF CARDS=   11")) << t.Capture();
     t.Keys({"Escape"});
-    ASSERT_TRUE(WaitGone(t, 4, "DROPS")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("DROPS", 4)) << t.Capture();
     t.Keys({"Escape"});
-    ASSERT_TRUE(WaitGone(t, 3, "0XXXX")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("0XXXX", 3)) << t.Capture();
 
     // Tcop: a 16-point input card in slot 1 of rack 1, copied into slots 2-11.
     t.Keys({"Tab", "Enter"});
@@ -143,9 +134,9 @@ TEST(CfgeditE2e, ARackFilledInTheDropEditorComesBackFromTheFile) {
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitFor("10161-10176")) << t.Capture();
     t.Keys({"Escape"});
-    ASSERT_TRUE(WaitGone(t, 3, "Card   Input")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("Card   Input", 3)) << t.Capture();
     t.Keys({"Escape"});
-    ASSERT_TRUE(WaitGone(t, 2, "Ports")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("Ports", 2)) << t.Capture();
 
     // Write Config, then leave.
     t.Keys({"BTab", "BTab", "BTab", "Enter"});
@@ -153,9 +144,9 @@ TEST(CfgeditE2e, ARackFilledInTheDropEditorComesBackFromTheFile) {
     t.Keys({"Tab", "Enter"});
     ASSERT_TRUE(t.WaitFor("WRITING OF CONFIGURATION FILE COMPLETED")) << t.Capture();
     t.Keys({"Enter"});
-    ASSERT_TRUE(WaitGone(t, 10, "WRITING")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("WRITING", 10)) << t.Capture();
     t.Keys({"Escape"});
-    ASSERT_TRUE(WaitGone(t, 2, "Read Config")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("Read Config", 2)) << t.Capture();
     t.Keys({"Escape"});
     ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
 
@@ -168,9 +159,9 @@ TEST(CfgeditE2e, ARackFilledInTheDropEditorComesBackFromTheFile) {
     r.Keys({"Enter"});
     ASSERT_TRUE(r.WaitFor("READING OF CONFIGURATION FILE COMPLETED")) << r.Capture();
     r.Keys({"Enter"});
-    ASSERT_TRUE(WaitGone(r, 10, "READING")) << r.Capture();
+    ASSERT_TRUE(r.WaitGone("READING", 10)) << r.Capture();
     r.Keys({"Escape"});
-    ASSERT_TRUE(WaitGone(r, 2, "Read Config")) << r.Capture();
+    ASSERT_TRUE(r.WaitGone("Read Config", 2)) << r.Capture();
     r.Keys({"Tab", "Tab", "Tab", "Enter"});
     ASSERT_TRUE(r.WaitFor("Ports     Sizes")) << r.Capture();
     r.Keys({"Tab", "Tab", "Enter"});

@@ -94,15 +94,6 @@ TEST(PcxferE2e, CommandsStatusAndAnUploadAgainstKsim) {
     EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
 }
 
-// Waits until the screen no longer shows the text.
-bool WaitGone(const e2e::TmuxSession& t, const std::string& text) {
-    for (int i = 0; i < 500; ++i) {
-        if (t.Capture().find(text) == std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 // Ladder records as the ladder file holds them: code, value low byte first,
 // five spaces.
 std::string LadderRecords(std::initializer_list<std::pair<int, int>> nodes) {
@@ -135,7 +126,7 @@ TEST(PcxferE2e, LoginStatusAndTheLadderDownAndUp) {
     ASSERT_TRUE(t.WaitFor("Controller:")) << t.Capture();
     EXPECT_EQ(t.Capture().find("NOT LOGGED IN"), std::string::npos) << t.Capture();
     t.Keys({"Enter"});
-    ASSERT_TRUE(WaitGone(t, "Controller:")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("Controller:")) << t.Capture();
     t.Type("E");
     ASSERT_TRUE(t.WaitFor("Stop")) << t.Capture();
     t.Keys({"Enter"});
@@ -144,7 +135,7 @@ TEST(PcxferE2e, LoginStatusAndTheLadderDownAndUp) {
     EXPECT_NE(t.Row(8).find("CPU Type:"), std::string::npos) << t.Capture();
     EXPECT_NE(t.Row(8).find("Logic Checksum:"), std::string::npos) << t.Capture();
     t.Keys({"Enter"});
-    ASSERT_TRUE(WaitGone(t, "Controller:")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("Controller:")) << t.Capture();
 
     // The controller's environment, then a program of two networks for it.
     t.Type("P");
@@ -174,7 +165,7 @@ TEST(PcxferE2e, LoginStatusAndTheLadderDownAndUp) {
     EXPECT_NE(t.Row(9).find(" STOP"), std::string::npos) << t.Capture();
     EXPECT_EQ(t.Capture().find("NOT LOGGED IN"), std::string::npos) << t.Capture();
     t.Keys({"Enter"});
-    ASSERT_TRUE(WaitGone(t, "Controller:")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("Controller:")) << t.Capture();
 
     // Upload it again into an empty project: the same bytes.
     std::remove((t.Dir() + "/" + base).c_str());
