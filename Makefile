@@ -2,7 +2,7 @@
 BUILD  ?= build
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench format format-check clean
 
 all: build
 
@@ -23,6 +23,12 @@ run: build
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+format:
+	@bash scripts/format.sh
+
+format-check: deps
+	@bash scripts/format.sh --check
 
 clean:
 	rm -rf $(BUILD)

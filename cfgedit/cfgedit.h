@@ -7,6 +7,6 @@ struct Platform;
 
 namespace cfgedit {
 
-void RunCfgedit(plat::Platform& platform);
+void RunCfgedit(plat::Platform &platform);
 
-}  // namespace cfgedit
+} // namespace cfgedit

@@ -17,7 +17,7 @@ namespace slot = common::slot;
 namespace {
 constexpr std::string_view kMainBar =
     "Config File    PLC (K12/K16)  Environment    Parameters     Return         ";
-}  // namespace
+} // namespace
 
 Answer ParseAnswer(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
@@ -33,12 +33,16 @@ Answer ParseAnswer(std::string_view text) {
     return {Answer::Number, v};
 }
 
-Editor::Editor(plat::Platform& p)
-    : p_(p),
-      frame_(p, {.title = "Controller Configuration", .titleColumn = 30, .banner = "",
-                 .bannerRow = 6, .rungMarks = false}) {}
+Editor::Editor(plat::Platform &p)
+    : p_(p), frame_(p, {.title = "Controller Configuration",
+                        .titleColumn = 30,
+                        .banner = "",
+                        .bannerRow = 6,
+                        .rungMarks = false}) {}
 
-void Editor::Text(int row, int col, std::string_view text) { p_.screen.Write(row, col, text); }
+void Editor::Text(int row, int col, std::string_view text) {
+    p_.screen.Write(row, col, text);
+}
 
 void Editor::Text(int row, int col, std::string_view text, int fgSlot, int bgSlot) {
     frame_.UseColours(fgSlot, bgSlot);
@@ -55,7 +59,8 @@ void Editor::BlankRow(int row) {
 }
 
 void Editor::BlankRows(int first, int last) {
-    for (int r = first; r <= last; ++r) BlankRow(r);
+    for (int r = first; r <= last; ++r)
+        BlankRow(r);
 }
 
 void Editor::WaitEnter() {
@@ -66,11 +71,12 @@ void Editor::WaitEnter() {
 }
 
 void Editor::DrawFrame() {
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     frame_.UseColours(slot::FrameFg, slot::FrameBg);
     s.Clear();
     std::string top = std::string("╔"_cp);
-    for (int i = 0; i < 78; ++i) top += "═"_cp;
+    for (int i = 0; i < 78; ++i)
+        top += "═"_cp;
     top += "╗"_cp;
     s.Write(5, 1, top);
     const std::string title = " Controller Configuration ";
@@ -80,13 +86,14 @@ void Editor::DrawFrame() {
         s.Write(row, 80, "║"_cp);
     }
     std::string bottom = std::string("╚"_cp);
-    for (int i = 0; i < 78; ++i) bottom += "═"_cp;
+    for (int i = 0; i < 78; ++i)
+        bottom += "═"_cp;
     bottom += "╝"_cp;
     s.Write(25, 1, bottom);
     s.ShowCursor(false);
 }
 
-int Editor::Bar(std::string_view text, int row, int width, int& current, int topicBase,
+int Editor::Bar(std::string_view text, int row, int width, int &current, int topicBase,
                 std::string_view extra) {
     const int n = static_cast<int>(text.size()) / width;
     current = std::clamp(current, 1, n);
@@ -154,7 +161,7 @@ void Editor::Run() {
         p_.screen.Clear();
         Text(10, 30, "CLEARING WORK SPACE");
         frame_.ReadProjectSettings();
-        const common::ProjectSettings& s = frame_.Settings();
+        const common::ProjectSettings &s = frame_.Settings();
         project_ = s.ProjectBase();
         printer_ = s.ListDevice().empty() ? "LPT1:" : s.ListDevice();
         configFile_ = s.ConfigFile().empty() ? project_ + ".cfg" : s.ConfigFile();
@@ -165,11 +172,20 @@ void Editor::Run() {
             DrawFrame();
             const int item = Bar(kMainBar, 1, 15, mainItem_, topic::Main);
             switch (item) {
-            case 1: ConfigFileMenu(); break;
-            case 2: PlcScreen(); break;
-            case 3: EnvironmentMenu(); break;
-            case 4: ParametersMenu(); break;
-            default: frame_.ExitToMainMenu();
+            case 1:
+                ConfigFileMenu();
+                break;
+            case 2:
+                PlcScreen();
+                break;
+            case 3:
+                EnvironmentMenu();
+                break;
+            case 4:
+                ParametersMenu();
+                break;
+            default:
+                frame_.ExitToMainMenu();
             }
         }
     });
@@ -196,9 +212,9 @@ void Editor::ConfigFileMenu() {
     }
 }
 
-void RunCfgedit(plat::Platform& platform) {
+void RunCfgedit(plat::Platform &platform) {
     Editor editor(platform);
     editor.Run();
 }
 
-}  // namespace cfgedit
+} // namespace cfgedit

@@ -39,13 +39,13 @@ Answer ParseAnswer(std::string_view text);
 
 class Editor {
 public:
-    explicit Editor(plat::Platform& p);
+    explicit Editor(plat::Platform &p);
     void Run();
 
     // Menu bar of items `width` characters wide at `row`; returns the item
     // chosen (1..n), 0 for Esc, or n + p for the extra scan code at position
     // p (1-based) of `extra`.  `current` keeps the highlight between calls.
-    int Bar(std::string_view text, int row, int width, int& current, int topicBase,
+    int Bar(std::string_view text, int row, int width, int &current, int topicBase,
             std::string_view extra = {});
 
     void DrawBar(std::string_view text, int row, int width, int current);
@@ -81,13 +81,13 @@ public:
     void SolveScreen();
     void Rs232Screen();
     void TrafficCopScreen();
-    void ListTrafficCop(plat::ListDevice& out);
+    void ListTrafficCop(plat::ListDevice &out);
     // Copies screen rows (columns 2-79) to the printer.
-    void PrintRows(plat::ListDevice& out, int first, int last);
+    void PrintRows(plat::ListDevice &out, int first, int last);
     void ChannelPairEditor();
     void DropEditor();
     void DrawChannelPair(int pair);
-    void DrawRack(const config::Drop& drop, int dropNumber, int rack);
+    void DrawRack(const config::Drop &drop, int dropNumber, int rack);
 
     // Drawing alone, shared by the screens and the listing.
     void DrawPlc();
@@ -97,8 +97,8 @@ public:
     void DrawSolvePage(int page);
     void DrawRs232Page(int page);
 
-    config::ControllerConfig& Config() { return cfg_; }
-    common::Frame& Frame() { return frame_; }
+    config::ControllerConfig &Config() { return cfg_; }
+    common::Frame &Frame() { return frame_; }
 
 private:
     void ShowParametersBar();
@@ -109,11 +109,11 @@ private:
     void ClearSlot(int slot);
     void SelectFunction();
     void SizeWarning();
-    void ChangeSize(int& field, long value);
-    void ReportRelocation(const std::vector<config::RelocationEvent>& events);
+    void ChangeSize(int &field, long value);
+    void ReportRelocation(const std::vector<config::RelocationEvent> &events);
     int SolveEntries() const;
 
-    plat::Platform& p_;
+    plat::Platform &p_;
     common::Frame frame_;
     config::ControllerConfig cfg_;
     config::FunctionCatalogue catalogue_;
@@ -140,4 +140,4 @@ private:
     int drop_ = 0, rack_ = 1, slot_ = 1;
 };
 
-}  // namespace cfgedit
+} // namespace cfgedit

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view kHitReturn = "HIT CARRIAGE RETURN TO CONTINUE";
 
-}  // namespace
+} // namespace
 
 void Editor::EnvironmentMenu() {
     for (;;) {
@@ -75,7 +75,8 @@ void Editor::DrawSelectDx() {
     }
     for (int k = config::kFirstLibraryPlace; k <= config::kLastLibraryPlace; ++k) {
         const int fg = k == libraryCursor_ ? slot::BarHighFg : slot::FrameFg;
-        Text(9 + k / 8, 8 + 8 * (k % 8), FunctionName(k), fg, fg == slot::FrameFg ? slot::FrameBg : slot::BarBg);
+        Text(9 + k / 8, 8 + 8 * (k % 8), FunctionName(k), fg,
+             fg == slot::FrameFg ? slot::FrameBg : slot::BarBg);
     }
     frame_.UseColours(slot::FrameFg, slot::FrameBg);
     Text(17, 25, "FUNCTIONS IN CONTROLLER BY OP CODE");
@@ -95,7 +96,7 @@ void Editor::ToggleExtended() {
 }
 
 void Editor::ClearSlot(int s) {
-    if (s == 3 || s == 4) {  // the extended functions come and go together
+    if (s == 3 || s == 4) { // the extended functions come and go together
         cfg_.dxSlots[3] = cfg_.dxSlots[4] = 0;
     } else if (s >= 2) {
         cfg_.dxSlots[s] = 0;
@@ -107,7 +108,7 @@ void Editor::SelectFunction() {
         cfg_.dxSlots[3] = 3;
         cfg_.dxSlots[4] = 4;
     }
-    const config::CatalogueEntry& e = catalogue_.places[libraryCursor_];
+    const config::CatalogueEntry &e = catalogue_.places[libraryCursor_];
     if (e.Empty()) {
         ClearSlot(slotCursor_);
         return;
@@ -123,32 +124,39 @@ void Editor::SelectFunction() {
 
 void Editor::SelectDx() {
     const int model = cfg_.model;
-    const std::vector<uint16_t> library = config::ReadWordFile(p_.files, config::LibraryNameFor(model));
+    const std::vector<uint16_t> library =
+        config::ReadWordFile(p_.files, config::LibraryNameFor(model));
     const config::LibraryScan scan =
         config::CatalogueLibrary(library, catalogue_, library.empty() ? 0 : model);
     LoadStandardNames();
     // A damaged library is catalogued as far as it is sound; say what was left out.
-    for (const std::string& problem : scan.problems) {
+    for (const std::string &problem : scan.problems) {
         ShowMainBar();
-        Refuse(4, 1, std::string(config::LibraryNameFor(model)) + ": " + problem + "  CR TO CONTINUE");
+        Refuse(4, 1,
+               std::string(config::LibraryNameFor(model)) + ": " + problem + "  CR TO CONTINUE");
     }
     for (;;) {
         ShowMainBar();
         DrawBar("Select Dx        Init Evironment  Previous         ", 2, 17, envItem_);
         DrawSelectDx();
-        const int item = Bar("Library     Controller  Clear       Extended    Select      Previous    ",
-                             3, 12, dxItem_, topic::SelectDx);
+        const int item =
+            Bar("Library     Controller  Clear       Extended    Select      Previous    ", 3, 12,
+                dxItem_, topic::SelectDx);
         switch (item) {
         case 0:
-        case 6: BlankRow(3); return;
+        case 6:
+            BlankRow(3);
+            return;
         case 1:
         case 2: {
             const bool lib = item == 1;
             frame_.UseColours(slot::BarFg, slot::BarBg);
             BlankRow(4);
-            Text(4, 1, lib ? " Use Cursor Keys to position Cursor,CR to select, and ESC to exit function"
-                           : " Use Cursor Keys to position Cursor,DEL to erase, and ESC to exit function");
-            int& cursor = lib ? libraryCursor_ : slotCursor_;
+            Text(
+                4, 1,
+                lib ? " Use Cursor Keys to position Cursor,CR to select, and ESC to exit function"
+                    : " Use Cursor Keys to position Cursor,DEL to erase, and ESC to exit function");
+            int &cursor = lib ? libraryCursor_ : slotCursor_;
             const int low = lib ? config::kFirstLibraryPlace : 2;
             const int high = lib ? config::kLastLibraryPlace : config::kDxSlots - 1;
             for (;;) {
@@ -166,9 +174,15 @@ void Editor::SelectDx() {
             BlankRow(4);
             break;
         }
-        case 3: ClearSlot(slotCursor_); break;
-        case 4: ToggleExtended(); break;
-        case 5: SelectFunction(); break;
+        case 3:
+            ClearSlot(slotCursor_);
+            break;
+        case 4:
+            ToggleExtended();
+            break;
+        case 5:
+            SelectFunction();
+            break;
         }
     }
 }
@@ -182,7 +196,8 @@ void Editor::CreateEnvironment() {
     const std::string_view prompt = "ENTER Y TO BEGIN THE CREATION OF ENVIRONMENT FILE:";
     Text(22, 14, prompt);
     p_.screen.ShowCursor(true);
-    const common::FieldResult r = frame_.FieldEdit(5, 22, 14 + static_cast<int>(prompt.size()), "", 1);
+    const common::FieldResult r =
+        frame_.FieldEdit(5, 22, 14 + static_cast<int>(prompt.size()), "", 1);
     p_.screen.ShowCursor(false);
     std::string answer = r.text;
     answer.erase(answer.find_last_not_of(' ') + 1);
@@ -207,11 +222,14 @@ void Editor::CreateEnvironment() {
     using Fault = config::EnvironmentFault;
     const std::string listName = config::RModelListName(cfg_.model);
     switch (made.fault) {
-    case Fault::None: break;
+    case Fault::None:
+        break;
     case Fault::ListMissing:
         return stop(listName + " NOT FOUND OR NOT A FUNCTION LIST, CREATION ABORTED");
-    case Fault::StandardIncomplete: return stop("DXPROM NOT FOUND OR INCOMPLETE, CREATION ABORTED");
-    case Fault::ListIncomplete: return stop(listName + " INCOMPLETE, CREATION ABORTED");
+    case Fault::StandardIncomplete:
+        return stop("DXPROM NOT FOUND OR INCOMPLETE, CREATION ABORTED");
+    case Fault::ListIncomplete:
+        return stop(listName + " INCOMPLETE, CREATION ABORTED");
     case Fault::ConfigurationFunction:
         return stop("DX func selected from Configuration not in Library, Creation aborted");
     case Fault::LibraryFunctionMissing:
@@ -223,4 +241,4 @@ void Editor::CreateEnvironment() {
     WaitEnter();
 }
 
-}  // namespace cfgedit
+} // namespace cfgedit

@@ -21,7 +21,8 @@ void Editor::ReadConfig() {
     frame_.UseColours(slot::FrameFg, slot::FrameBg);
     Text(8, 27, "READING CONFIGURATION FILE");
     frame_.SetStep(110);
-    const config::ConfigRead read = config::ReadConfiguration(p_.files, configFile_, cfg_, catalogue_);
+    const config::ConfigRead read =
+        config::ReadConfiguration(p_.files, configFile_, cfg_, catalogue_);
     if (!read.found) {
         Text(10, 26, "CONFIGURATION FILE NOT FOUND");
         Text(12, 25, kHitReturn);
@@ -40,7 +41,8 @@ void Editor::WriteConfig() {
     frame_.UseColours(slot::FrameFg, slot::FrameBg);
     Text(8, 27, "WRITING CONFIGURATION FILE");
     frame_.SetStep(120);
-    const config::ConfigWrite w = config::WriteConfiguration(p_.files, configFile_, cfg_, catalogue_);
+    const config::ConfigWrite w =
+        config::WriteConfiguration(p_.files, configFile_, cfg_, catalogue_);
     for (int i = 0; i < w.oldCopiesRefused; ++i) {
         Text(4, 1, "COPY DX FROM OLD FILE NOT POSSIBLE ", slot::BarHighFg, slot::BarBg);
         WaitEnter();
@@ -64,8 +66,9 @@ void Editor::WriteConfig() {
     int offset = 0;
     if (w.warnings.dropsExceedMaximum) {
         Text(10, 27, "******** WARNING! ********");
-        Text(11, 18, "DROPS EXCEED MAXIMUM NUMBER ALLOWED FOR " +
-                         std::string(config::ModelName(cfg_.model)));
+        Text(11, 18,
+             "DROPS EXCEED MAXIMUM NUMBER ALLOWED FOR " +
+                 std::string(config::ModelName(cfg_.model)));
         offset = 3;
     }
     if (w.warnings.cardsInReservedSlots) {
@@ -76,9 +79,10 @@ void Editor::WriteConfig() {
     }
     if (w.warnings.trafficCopNotWritten) {
         Text(10 + offset, 27, "******** WARNING! ********");
-        Text(11 + offset, 14, config::IsDropStyle(cfg_.model)
-                                  ? "TRAFFIC COP ENTRIES BEYOND THE DROPS NOT WRITTEN"
-                                  : "TRAFFIC COP ENTRIES BEYOND THE SEGMENTS NOT WRITTEN");
+        Text(11 + offset, 14,
+             config::IsDropStyle(cfg_.model)
+                 ? "TRAFFIC COP ENTRIES BEYOND THE DROPS NOT WRITTEN"
+                 : "TRAFFIC COP ENTRIES BEYOND THE SEGMENTS NOT WRITTEN");
         offset += 3;
     }
     if (w.warnings.referencesBeyondSizes) {
@@ -91,7 +95,7 @@ void Editor::WriteConfig() {
     WaitEnter();
 }
 
-void Editor::PrintRows(plat::ListDevice& out, int first, int last) {
+void Editor::PrintRows(plat::ListDevice &out, int first, int last) {
     for (int r = first; r <= last; ++r) {
         std::string line = p_.screen.Text(r, 2, 78);
         line.erase(line.find_last_not_of(' ') + 1);
@@ -116,7 +120,7 @@ void Editor::ListConfig() {
     std::unique_ptr<plat::ListDevice> out;
     try {
         out = p_.lists.Open(printer_, plat::ListMode::Output);
-    } catch (const plat::IoError&) {
+    } catch (const plat::IoError &) {
         // A printer that is not ready keeps the configuration and the program.
         ShowMainBar();
         frame_.UseColours(slot::FrameFg, slot::FrameBg);
@@ -154,7 +158,7 @@ void Editor::ListConfig() {
         ListTrafficCop(*out);
         out->FormFeed();
         out->Close();
-    } catch (const plat::IoError&) {
+    } catch (const plat::IoError &) {
         ShowMainBar();
         frame_.UseColours(slot::FrameFg, slot::FrameBg);
         Text(10, 26, "PRINTER NOT READY: " + printer_);
@@ -163,4 +167,4 @@ void Editor::ListConfig() {
     }
 }
 
-}  // namespace cfgedit
+} // namespace cfgedit

@@ -21,6 +21,6 @@ std::vector<config::LoadableBlockSpec> ParseLibrarySource(std::string_view text)
 
 // Writes the data files from `source` (the data/dx folder) into `target`;
 // files the target already holds are left as they are.
-void LayInstallationData(plat::FileSystem& source, plat::FileSystem& target);
+void LayInstallationData(plat::FileSystem &source, plat::FileSystem &target);
 
-}  // namespace cfgedit
+} // namespace cfgedit

@@ -1,4 +1,6 @@
 #include "cfgedit/cfgedit.h"
 #include "platform/term/run_program.h"
 
-int main() { return plat::term::RunProgram("CFGEDIT", cfgedit::RunCfgedit); }
+int main() {
+    return plat::term::RunProgram("CFGEDIT", cfgedit::RunCfgedit);
+}

@@ -8,7 +8,7 @@
 #include "cfgedit/install_data.h"
 #include "platform/files.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc != 2) {
         std::cerr << "usage: mkdemo_cfgedit DEMO_DIR\n";
         return 2;
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         plat::FileSystem source(KELDRIN_DX_SOURCE);
         plat::FileSystem target(argv[1]);
         cfgedit::LayInstallationData(source, target);
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         std::cerr << "mkdemo_cfgedit: " << e.what() << "\n";
         return 1;
     }

@@ -28,7 +28,9 @@ void Editor::PlcScreen() {
         }
         bool matched = true;
         switch (item) {
-        case 1: matched = config::SelectModel(cfg_, cfg_.model % config::kModelCount + 1); break;
+        case 1:
+            matched = config::SelectModel(cfg_, cfg_.model % config::kModelCount + 1);
+            break;
         case 2:
             cfg_.memory = cfg_.memory % config::kMemoryRows + 1;
             matched = config::CheckMemory(cfg_);
@@ -37,7 +39,9 @@ void Editor::PlcScreen() {
             cfg_.extended = cfg_.extended % config::kExtendedRows + 1;
             matched = config::CheckMemory(cfg_);
             break;
-        case 4: cfg_.redundant = cfg_.redundant % 3 + 1; break;
+        case 4:
+            cfg_.redundant = cfg_.redundant % 3 + 1;
+            break;
         }
         if (!matched) {
             frame_.UseColours(slot::FrameFg, slot::FrameBg);
@@ -48,4 +52,4 @@ void Editor::PlcScreen() {
     }
 }
 
-}  // namespace cfgedit
+} // namespace cfgedit

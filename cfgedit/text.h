@@ -25,4 +25,4 @@ inline std::string PairText(int n) {
     return Digits(2 * n - 1, 2) + "/" + Digits(2 * n, 2);
 }
 
-}  // namespace cfgedit
+} // namespace cfgedit

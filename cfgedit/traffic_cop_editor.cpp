@@ -20,33 +20,44 @@ namespace {
 
 std::string ModeText(uint16_t word) {
     switch (word & config::kModeMask) {
-    case config::kDiscreteWord: return "DISC";
-    case config::kRegisterBin: return "BIN ";
-    case config::kRegisterBcd: return "BCD ";
-    default: return "INHB";
+    case config::kDiscreteWord:
+        return "DISC";
+    case config::kRegisterBin:
+        return "BIN ";
+    case config::kRegisterBcd:
+        return "BCD ";
+    default:
+        return "INHB";
     }
 }
 
-std::string RangeText(const std::optional<config::ReferenceRange>& r) {
+std::string RangeText(const std::optional<config::ReferenceRange> &r) {
     if (!r) return std::string(11, ' ');
     return Digits(r->first, 5) + "-" + Digits(r->last, 5);
 }
 
-int PositionRow(int p) { return p < 8 ? 8 + p : 9 + p; }
+int PositionRow(int p) {
+    return p < 8 ? 8 + p : 9 + p;
+}
 
 std::string_view RefusalText(config::CardRefusal r, TcopSide side) {
     switch (r) {
     case config::CardRefusal::NotAllowed:
         return side == TcopSide::Input ? "INPUT NOT ALLOWED" : "OUTPUT NOT ALLOWED";
-    case config::CardRefusal::Invalid: return "INVALID REFERENCE";
-    case config::CardRefusal::NotMod8: return "NOT MOD 8";
-    case config::CardRefusal::Mix: return "CAN NOT MIX DISC AND REG";
-    case config::CardRefusal::Illegal: return "ILLEGAL REFERENCE ";
-    default: return "";
+    case config::CardRefusal::Invalid:
+        return "INVALID REFERENCE";
+    case config::CardRefusal::NotMod8:
+        return "NOT MOD 8";
+    case config::CardRefusal::Mix:
+        return "CAN NOT MIX DISC AND REG";
+    case config::CardRefusal::Illegal:
+        return "ILLEGAL REFERENCE ";
+    default:
+        return "";
     }
 }
 
-}  // namespace
+} // namespace
 
 void Editor::TrafficCopScreen() {
     if (config::IsDropStyle(cfg_.model)) {
@@ -64,7 +75,7 @@ void Editor::DrawChannelPair(int pair) {
     Text(7, 2, "POSITION  MODE   INPUT-REF");
     Text(7, 40, "  POSITION  MODE   OUTPUT-REF");
     for (int p = 0; p < config::kPositions; ++p) {
-        const config::TcopPosition& pos = cfg_.channelCop.pairs[pair][p];
+        const config::TcopPosition &pos = cfg_.channelCop.pairs[pair][p];
         for (int column = 0; column < 2; ++column) {
             const TcopSide side = column == 0 ? TcopSide::Input : TcopSide::Output;
             const uint16_t word = column == 0 ? pos.input : pos.output;
@@ -72,8 +83,9 @@ void Editor::DrawChannelPair(int pair) {
                 copW400_ ? Digits(p + 1, 2) + "/" + Digits(p + 17, 2) : Padded(p % 8 + 1, 5);
             // An inhibited position has no description, whatever it held
             // before a relocation or a file read inhibited it.
-            std::string description =
-                (word & config::kModeMask) == config::kInhibited ? "" : descriptions_[pair][p][column];
+            std::string description = (word & config::kModeMask) == config::kInhibited
+                                          ? ""
+                                          : descriptions_[pair][p][column];
             description.resize(4, ' ');
             const bool current = pair == copPair_ && p == copRow_ && column == copColumn_;
             frame_.UseColours(current ? slot::BarHighFg : slot::FrameFg,
@@ -98,25 +110,28 @@ void Editor::ChannelPairEditor() {
     for (;;) {
         ShowParametersBar();
         DrawChannelPair(copPair_);
-        const int item = Bar("Ref Num  Inhib    Bcd/Bin  W400     W100     Erase    Default  Previous ",
-                             3, 9, copItem_, topic::ChannelCop, extra);
-        config::TcopPosition& pos = cfg_.channelCop.pairs[copPair_][copRow_];
+        const int item =
+            Bar("Ref Num  Inhib    Bcd/Bin  W400     W100     Erase    Default  Previous ", 3, 9,
+                copItem_, topic::ChannelCop, extra);
+        config::TcopPosition &pos = cfg_.channelCop.pairs[copPair_][copRow_];
         const TcopSide side = copColumn_ == 0 ? TcopSide::Input : TcopSide::Output;
-        uint16_t& word = copColumn_ == 0 ? pos.input : pos.output;
-        int& count = copColumn_ == 0 ? pos.inputCount : pos.outputCount;
-        std::string& description = descriptions_[copPair_][copRow_][copColumn_];
+        uint16_t &word = copColumn_ == 0 ? pos.input : pos.output;
+        int &count = copColumn_ == 0 ? pos.inputCount : pos.outputCount;
+        std::string &description = descriptions_[copPair_][copRow_][copColumn_];
         auto points = [](uint16_t w) {
             return (w & config::kModeMask) == config::kDiscreteWord ? 16 : 1;
         };
         switch (item) {
         case 0:
-        case 8: BlankRow(3); return;
+        case 8:
+            BlankRow(3);
+            return;
         case 1: {
             const Answer a = Ask(4, 1, "ENTER REFERENCE ", 5);
             BlankRow(4);
             if (a.IsEmpty()) break;
-            const auto w = a.IsNumber() ? config::ChannelWordForReference(cfg_, side, a.value)
-                                        : std::nullopt;
+            const auto w =
+                a.IsNumber() ? config::ChannelWordForReference(cfg_, side, a.value) : std::nullopt;
             if (!w) {
                 refusal("ILLEGAL REFERENCE ");
                 break;
@@ -139,8 +154,12 @@ void Editor::ChannelPairEditor() {
         case 3:
             if ((word & 0xC000) == 0xC000) word ^= 0x2000;
             break;
-        case 4: copW400_ = true; break;
-        case 5: copW400_ = false; break;
+        case 4:
+            copW400_ = true;
+            break;
+        case 5:
+            copW400_ = false;
+            break;
         case 6: {
             Text(4, 1, "ARE YOU SURE [Y/N]", slot::BarFg, slot::BarBg);
             const plat::KeyCode k = frame_.WaitKey();
@@ -177,29 +196,41 @@ void Editor::ChannelPairEditor() {
                 break;
             }
             for (long k = 0; k < n.value; ++k) {
-                config::TcopPosition& at = cfg_.channelCop.pairs[copPair_][copRow_ + k];
+                config::TcopPosition &at = cfg_.channelCop.pairs[copPair_][copRow_ + k];
                 (copColumn_ == 0 ? at.input : at.output) = words[k];
                 (copColumn_ == 0 ? at.inputCount : at.outputCount) = points(words[k]);
             }
             break;
         }
-        case 9: copRow_ = (copRow_ + 15) % 16; break;
-        case 10: copRow_ = (copRow_ + 1) % 16; break;
-        case 11: copPair_ = (copPair_ + 15) % 16; break;
-        case 12: copPair_ = (copPair_ + 1) % 16; break;
-        case 13: copColumn_ = 0; break;  // Left: the inputs
-        case 14: copColumn_ = 1; break;  // Right: the outputs
+        case 9:
+            copRow_ = (copRow_ + 15) % 16;
+            break;
+        case 10:
+            copRow_ = (copRow_ + 1) % 16;
+            break;
+        case 11:
+            copPair_ = (copPair_ + 15) % 16;
+            break;
+        case 12:
+            copPair_ = (copPair_ + 1) % 16;
+            break;
+        case 13:
+            copColumn_ = 0;
+            break; // Left: the inputs
+        case 14:
+            copColumn_ = 1;
+            break; // Right: the outputs
         }
     }
 }
 
 // ------------------------------------------------------------------ drops
 
-void Editor::DrawRack(const config::Drop& drop, int dropNumber, int rack) {
+void Editor::DrawRack(const config::Drop &drop, int dropNumber, int rack) {
     frame_.UseColours(slot::FrameFg, slot::FrameBg);
     Text(7, 2, "RACK/SLOT  CARD     INPUT/OUTPUT    INPUT/OUTPUT  MODE   DESCRIPTION");
     for (int s = 1; s <= config::kSlots; ++s) {
-        const config::Slot& card = drop.racks[rack - 1][s - 1];
+        const config::Slot &card = drop.racks[rack - 1][s - 1];
         const int row = 8 + s;
         const bool current = s == slot_;
         frame_.UseColours(current ? slot::BarHighFg : slot::FrameFg,
@@ -208,7 +239,7 @@ void Editor::DrawRack(const config::Drop& drop, int dropNumber, int rack) {
         std::string line(78, ' ');
         if (card.Occupied()) {
             line.replace(1, 3, Digits(100 * rack + s, 3));
-            const config::CardRow* row = config::FindCardRow(card.cardType, card.variant);
+            const config::CardRow *row = config::FindCardRow(card.cardType, card.variant);
             auto put = [&](int column, std::string_view text) {
                 line.replace(column - 2, text.size(), text);
             };
@@ -225,28 +256,33 @@ void Editor::DrawRack(const config::Drop& drop, int dropNumber, int rack) {
         Text(row, 2, line);
     }
     frame_.UseColours(slot::FrameFg, slot::FrameBg);
-    Text(25, 1, "      DROP " + Padded(dropNumber, 2) + "   RACK  " + std::to_string(rack) +
-                    "  SLOT  " + Padded(slot_, 2) + "  RS 232 PORT " + Padded(drop.portAddress, 2) +
-                    "  TIME OUT " + Padded(drop.timeout, 3));
+    Text(25, 1,
+         "      DROP " + Padded(dropNumber, 2) + "   RACK  " + std::to_string(rack) + "  SLOT  " +
+             Padded(slot_, 2) + "  RS 232 PORT " + Padded(drop.portAddress, 2) + "  TIME OUT " +
+             Padded(drop.timeout, 3));
 }
 
 void Editor::DropEditor() {
-    const std::string extra = {static_cast<char>(scan::Up),       static_cast<char>(scan::Down),
-                               static_cast<char>(scan::PgUp),     static_cast<char>(scan::PgDn),
-                               static_cast<char>(scan::CtrlPgUp), static_cast<char>(scan::CtrlPgDn)};
+    const std::string extra = {
+        static_cast<char>(scan::Up),       static_cast<char>(scan::Down),
+        static_cast<char>(scan::PgUp),     static_cast<char>(scan::PgDn),
+        static_cast<char>(scan::CtrlPgUp), static_cast<char>(scan::CtrlPgDn)};
     config::Drop work = cfg_.dropCop.drops[drop_];
     auto changeDrop = [&](int next) {
-        cfg_.dropCop.drops[drop_] = work;  // the working copy goes back first
+        cfg_.dropCop.drops[drop_] = work; // the working copy goes back first
         drop_ = (next % config::kDrops + config::kDrops) % config::kDrops;
         work = cfg_.dropCop.drops[drop_];
     };
-    auto refuse = [&](std::string_view message) { Refuse(4, 35, std::string(message) + "  CR TO CONT"); };
+    auto refuse = [&](std::string_view message) {
+        Refuse(4, 35, std::string(message) + "  CR TO CONT");
+    };
     for (;;) {
         ShowParametersBar();
         DrawRack(work, drop_ + 1, rack_);
-        const int item = Bar("Card   Input  Output Mode   Copy   Erase  Time   RS232  Clear  Drop   Prev   ",
-                             3, 7, cardItem_, topic::DropCop, extra);
-        config::Slot& card = work.racks[rack_ - 1][slot_ - 1];
+        const int item =
+            Bar("Card   Input  Output Mode   Copy   Erase  Time   RS232  Clear  Drop   Prev   ", 3,
+                7, cardItem_, topic::DropCop, extra);
+        config::Slot &card = work.racks[rack_ - 1][slot_ - 1];
         switch (item) {
         case 0:
         case 11:
@@ -261,9 +297,9 @@ void Editor::DropEditor() {
             const Answer a = Ask(4, 1, "ENTER CARD TYPE?  W4", 3);
             BlankRow(4);
             if (a.IsEmpty()) break;
-            const config::CardRow* row =
-                a.IsNumber() && a.value >= 1 && a.value <= 99 ? config::FindCard(static_cast<int>(a.value))
-                                                               : nullptr;
+            const config::CardRow *row = a.IsNumber() && a.value >= 1 && a.value <= 99
+                                             ? config::FindCard(static_cast<int>(a.value))
+                                             : nullptr;
             card = config::Slot{};
             if (!row) {
                 refuse("INVALID CARD");
@@ -283,21 +319,24 @@ void Editor::DropEditor() {
                 break;
             }
             for (;;) {
-                const Answer a = Ask(4, 1, side == TcopSide::Input ? "ENTER INPUT REF " : "ENTER OUTPUT REF ", 5);
+                const Answer a = Ask(
+                    4, 1, side == TcopSide::Input ? "ENTER INPUT REF " : "ENTER OUTPUT REF ", 5);
                 BlankRow(4);
                 if (a.IsEmpty()) break;
-                const config::CardRefusal r = a.IsNumber()
-                                                  ? config::SetCardReference(cfg_, card, side, a.value)
-                                                  : config::CardRefusal::Invalid;
+                const config::CardRefusal r =
+                    a.IsNumber() ? config::SetCardReference(cfg_, card, side, a.value)
+                                 : config::CardRefusal::Invalid;
                 if (r == config::CardRefusal::None) break;
                 refuse(RefusalText(r, side));
-                if (r != config::CardRefusal::Mix) break;  // a mix is asked again
+                if (r != config::CardRefusal::Mix) break; // a mix is asked again
             }
             break;
         }
         case 4:
-            if (card.mode == config::CardMode::Bin) card.mode = config::CardMode::Bcd;
-            else if (card.mode == config::CardMode::Bcd) card.mode = config::CardMode::Bin;
+            if (card.mode == config::CardMode::Bin)
+                card.mode = config::CardMode::Bcd;
+            else if (card.mode == config::CardMode::Bcd)
+                card.mode = config::CardMode::Bin;
             break;
         case 5: {
             if (!card.Occupied()) break;
@@ -310,7 +349,9 @@ void Editor::DropEditor() {
                 refuse(RefusalText(copy.refusal, TcopSide::Input));
             break;
         }
-        case 6: card = config::Slot{}; break;
+        case 6:
+            card = config::Slot{};
+            break;
         case 7: {
             const Answer a = Ask(4, 1, "ENTER TIME OUT VALUE ", 3);
             BlankRow(4);
@@ -341,25 +382,39 @@ void Editor::DropEditor() {
             }
             break;
         }
-        case 12: slot_ = std::max(1, slot_ - 1); break;
-        case 13: slot_ = std::min(config::kSlots, slot_ + 1); break;
-        case 14: rack_ = rack_ % config::kRacks + 1; slot_ = 1; break;
-        case 15: rack_ = (rack_ + config::kRacks - 2) % config::kRacks + 1; slot_ = 1; break;
-        case 16: changeDrop(drop_ + 1); break;
-        case 17: changeDrop(drop_ - 1); break;
+        case 12:
+            slot_ = std::max(1, slot_ - 1);
+            break;
+        case 13:
+            slot_ = std::min(config::kSlots, slot_ + 1);
+            break;
+        case 14:
+            rack_ = rack_ % config::kRacks + 1;
+            slot_ = 1;
+            break;
+        case 15:
+            rack_ = (rack_ + config::kRacks - 2) % config::kRacks + 1;
+            slot_ = 1;
+            break;
+        case 16:
+            changeDrop(drop_ + 1);
+            break;
+        case 17:
+            changeDrop(drop_ - 1);
+            break;
         }
     }
 }
 
 // ------------------------------------------------------------------ listing
 
-void Editor::ListTrafficCop(plat::ListDevice& out) {
+void Editor::ListTrafficCop(plat::ListDevice &out) {
     auto print = [&](int first, int last) { PrintRows(out, first, last); };
     auto stopped = [&] { return p_.keyboard.Poll().has_value(); };
     if (!config::IsDropStyle(cfg_.model)) {
         if (cfg_.segments < 1 || cfg_.segments > config::kChannelPairs) return;
         const int keepPair = copPair_;
-        copPair_ = -1;  // no position highlighted
+        copPair_ = -1; // no position highlighted
         for (int n = 0; n < cfg_.segments; ++n) {
             ShowMainBar();
             DrawChannelPair(n);
@@ -379,13 +434,14 @@ void Editor::ListTrafficCop(plat::ListDevice& out) {
     const int keepSlot = slot_;
     slot_ = 0;
     for (int d = 0; d < config::kDrops; ++d) {
-        const config::Drop& drop = cfg_.dropCop.drops[d];
+        const config::Drop &drop = cfg_.dropCop.drops[d];
         for (int rack = 1; rack <= config::kRacks; ++rack) {
             ShowMainBar();
             DrawRack(drop, d + 1, rack);
             print(rack == 1 ? 7 : 9, 19);
         }
-        out.WriteLine("   DROP=" + Padded(d + 1, 2) + "   RS 232 PORT= " + Padded(drop.portAddress, 2) +
+        out.WriteLine("   DROP=" + Padded(d + 1, 2) +
+                      "   RS 232 PORT= " + Padded(drop.portAddress, 2) +
                       "   TIME OUT= " + Padded(drop.timeout, 2) + " ");
         out.FormFeed();
         if (stopped()) break;
@@ -393,4 +449,4 @@ void Editor::ListTrafficCop(plat::ListDevice& out) {
     slot_ = keepSlot;
 }
 
-}  // namespace cfgedit
+} // namespace cfgedit

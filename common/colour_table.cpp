@@ -6,10 +6,11 @@ namespace common {
 
 ColourTable DefaultColourTable() {
     static constexpr std::array<int16_t, kDefinedColourSlots> kDefaults = {
-        0,  14, 1,  1,  14, 15, 0,  15, 30, 1,  4,  15, 14, 0,  14, 15, 15, 4,
-        15, 0,  15, 0,  15, 15, 15, 14, 15, 9,  15, 0,  14, 0,  14, 1,  0,  1};
+        0,  14, 1,  1, 14, 15, 0,  15, 30, 1, 4,  15, 14, 0, 14, 15, 15, 4,
+        15, 0,  15, 0, 15, 15, 15, 14, 15, 9, 15, 0,  14, 0, 14, 1,  0,  1};
     ColourTable t;
-    for (int i = 0; i < kDefinedColourSlots; ++i) t.slot[i] = kDefaults[i];
+    for (int i = 0; i < kDefinedColourSlots; ++i)
+        t.slot[i] = kDefaults[i];
     t.slotsRead = kDefinedColourSlots;
     return t;
 }
@@ -18,19 +19,20 @@ namespace {
 
 // The leading signed decimal number of a line; 0 when there is none.  The
 // value is kept as the 16-bit pattern a slot holds.
-int16_t SlotValue(const std::string& line) {
-    const char* s = line.c_str();
-    while (*s == ' ' || *s == '\t') ++s;
+int16_t SlotValue(const std::string &line) {
+    const char *s = line.c_str();
+    while (*s == ' ' || *s == '\t')
+        ++s;
     long v = std::strtol(s, nullptr, 10);
     return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
 }
 
-}  // namespace
+} // namespace
 
-ColourTable ParseColourTable(const std::vector<std::string>& lines) {
+ColourTable ParseColourTable(const std::vector<std::string> &lines) {
     ColourTable t;
     int n = 0;
-    for (const auto& line : lines) {
+    for (const auto &line : lines) {
         if (n == kColourSlots) break;
         t.slot[n++] = SlotValue(line);
     }
@@ -38,7 +40,7 @@ ColourTable ParseColourTable(const std::vector<std::string>& lines) {
     return t;
 }
 
-std::vector<std::string> FormatColourTable(const ColourTable& table) {
+std::vector<std::string> FormatColourTable(const ColourTable &table) {
     int count = table.slotsRead < kDefinedColourSlots ? kDefinedColourSlots : table.slotsRead;
     if (count > kColourSlots) count = kColourSlots;
     std::vector<std::string> lines;
@@ -50,4 +52,4 @@ std::vector<std::string> FormatColourTable(const ColourTable& table) {
     return lines;
 }
 
-}  // namespace common
+} // namespace common

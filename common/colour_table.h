@@ -13,7 +13,7 @@
 namespace common {
 
 inline constexpr int kColourSlots = 51;
-inline constexpr int kDefinedColourSlots = 36;  // slots 0-35 have a meaning
+inline constexpr int kDefinedColourSlots = 36; // slots 0-35 have a meaning
 
 // Slot numbers with a role shared by every framed program.
 namespace slot {
@@ -26,7 +26,7 @@ inline constexpr int ErrorBg = 19, ErrorFg = 20, ConfirmFg = 21, ConfirmBg = 22;
 inline constexpr int MessageBg = 24, MessageFg = 10;
 inline constexpr int StatusFg = 26, StatusBg = 27;
 inline constexpr int CoilDisplay = 33, Adapter = 35;
-}  // namespace slot
+} // namespace slot
 
 struct ColourTable {
     std::array<int16_t, kColourSlots> slot{};
@@ -46,8 +46,8 @@ ColourTable DefaultColourTable();
 // VKT7.INI codec over the file's lines: one signed decimal number per line,
 // slot 0 first; missing slots read 0, lines after the 51st are ignored, a line
 // that holds no number reads 0.
-ColourTable ParseColourTable(const std::vector<std::string>& lines);
+ColourTable ParseColourTable(const std::vector<std::string> &lines);
 // The lines to write: " 14 " / "-1 " for every slot read, at least slots 0-35.
-std::vector<std::string> FormatColourTable(const ColourTable& table);
+std::vector<std::string> FormatColourTable(const ColourTable &table);
 
-}  // namespace common
+} // namespace common

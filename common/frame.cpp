@@ -22,7 +22,8 @@ constexpr std::string_view kSettingsFile = "VKT7.CFG";
 
 std::string Repeat(std::string_view glyph, int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += glyph;
+    for (int i = 0; i < n; ++i)
+        s += glyph;
     return s;
 }
 
@@ -46,21 +47,23 @@ int RoundDiv(int a, int b) {
 bool IsSettingsFile(std::string_view name) {
     auto upper = [](std::string_view s) {
         std::string u(s);
-        for (auto& ch : u)
+        for (auto &ch : u)
             if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
         return u;
     };
     return upper(name) == kSettingsFile;
 }
 
-}  // namespace
+} // namespace
 
 plat::KeyCode FoldUpper(plat::KeyCode k) {
     if (k.ch >= 'a' && k.ch <= 'z') k.ch = static_cast<uint8_t>(k.ch - 32);
     return k;
 }
 
-int HalfToEven(int x) { return RoundDiv(x, 2); }
+int HalfToEven(int x) {
+    return RoundDiv(x, 2);
+}
 
 long FieldNumber(std::string_view text) {
     std::string s;
@@ -71,21 +74,23 @@ long FieldNumber(std::string_view text) {
 
 // ---------------------------------------------------------------- Frame
 
-Frame::Frame(plat::Platform& platform, FrameStyle style)
+Frame::Frame(plat::Platform &platform, FrameStyle style)
     : p_(platform), style_(style), colours_(DefaultColourTable()) {}
 
-plat::Screen& Frame::Screen() { return p_.screen; }
+plat::Screen &Frame::Screen() {
+    return p_.screen;
+}
 
 void Frame::UseColours(int fgSlot, int bgSlot) {
     p_.screen.SetColour(colours_[fgSlot], colours_[bgSlot]);
 }
 
-void Frame::Run(const std::function<void()>& body) {
+void Frame::Run(const std::function<void()> &body) {
     try {
         body();
-    } catch (const plat::IoError& e) {
+    } catch (const plat::IoError &e) {
         FatalError(e);
-    } catch (const std::exception&) {
+    } catch (const std::exception &) {
         // A failure without an error number of its own (out of memory and
         // the like) still ends in the fatal box, never in a crash.
         FatalError(plat::IoError(1000, "run", ""));
@@ -97,7 +102,7 @@ void Frame::ReadColourTable() {
     SetStep(step::ReadColours);
     try {
         colours_ = ParseColourTable(p_.files.ReadLines(kColourFile));
-    } catch (const plat::IoError&) {
+    } catch (const plat::IoError &) {
         ShowFailure("Color Configuration File Missing: VKT7.INI");
         colours_ = DefaultColourTable();
     }
@@ -133,7 +138,9 @@ void Frame::WriteProjectSettings() {
 
 // ---------------------------------------------------------------- keys
 
-plat::KeyCode Frame::WaitKey() { return p_.keyboard.Wait(); }
+plat::KeyCode Frame::WaitKey() {
+    return p_.keyboard.Wait();
+}
 
 plat::KeyCode Frame::GetKey() {
     for (;;) {
@@ -147,7 +154,7 @@ plat::KeyCode Frame::GetKey() {
 // ---------------------------------------------------------------- furniture
 
 void Frame::DrawFrame() {
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     UseColours(slot::WorkFg, slot::WorkBg);
     s.SetBorder(colours_[slot::Border]);
     s.Clear();
@@ -192,8 +199,8 @@ void Frame::RestoreScreen(int top, int bottom, int left, int right) {
 
 // ---------------------------------------------------------------- pull-down
 
-PullDownResult Frame::PullDown(const PullDownMenu& menu, int selected) {
-    plat::Screen& s = p_.screen;
+PullDownResult Frame::PullDown(const PullDownMenu &menu, int selected) {
+    plat::Screen &s = p_.screen;
     const int n = static_cast<int>(menu.lines.size());
     const int w = menu.width, left = menu.left;
     if (n == 0) return {PullDownEnd::Escaped, 0};
@@ -240,7 +247,7 @@ PullDownResult Frame::PullDown(const PullDownMenu& menu, int selected) {
         if (k.ch > 32) {
             for (int step = 1; step <= n; ++step) {
                 const int line = (sel - 1 + step) % n + 1;
-                const auto& text = menu.lines[line - 1];
+                const auto &text = menu.lines[line - 1];
                 if (!text.empty() && FoldUpper({static_cast<uint8_t>(text[0]), 0}).ch == k.ch) {
                     select(line);
                     break;
@@ -254,7 +261,7 @@ PullDownResult Frame::PullDown(const PullDownMenu& menu, int selected) {
 
 FieldResult Frame::FieldEdit(int width, int row, int column, std::string_view initial,
                              int position) {
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     const int w = std::max(width, 1);
     std::string text = Fit(initial, w);
     int p = std::clamp(position, 1, w);
@@ -277,15 +284,24 @@ FieldResult Frame::FieldEdit(int width, int row, int column, std::string_view in
             if (p > 1) deleteAt(--p);
         } else if (k.ch == 0) {
             switch (k.scan) {
-                case scan::Right: p = std::min(p + 1, w); break;
-                case scan::Left: p = std::max(p - 1, 1); break;
-                case scan::Ins: insert = !insert; break;
-                case scan::Del: deleteAt(p); break;
-                case scan::End:
-                    text.assign(w, ' ');
-                    p = 1;
-                    break;
-                default: break;
+            case scan::Right:
+                p = std::min(p + 1, w);
+                break;
+            case scan::Left:
+                p = std::max(p - 1, 1);
+                break;
+            case scan::Ins:
+                insert = !insert;
+                break;
+            case scan::Del:
+                deleteAt(p);
+                break;
+            case scan::End:
+                text.assign(w, ' ');
+                p = 1;
+                break;
+            default:
+                break;
             }
         } else if (k.ch >= 32) {
             if (insert) {
@@ -318,7 +334,7 @@ bool Frame::Confirm(std::string_view message, int left, int inner) {
 // column `right`; the message starts at left + h, h = (textWidth - length) / 2
 // taken to the nearest whole number.
 bool Frame::ConfirmBox(std::string_view message, int left, int inner, int textWidth, int right) {
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     SaveScreen(10, 17, left, right);
     UseColours(slot::ConfirmFg, slot::ConfirmBg);
     s.Write(10, left, std::string("╔"_cp) + Repeat("═"_cp, inner) + std::string("╗"_cp));
@@ -349,22 +365,24 @@ void Frame::ShowHelp(int topic) {
         if (!indexLength || *indexLength < kHelpIndexMinimum) return;
         HelpTopicEntry entry;
         {
-            auto index = p_.files.OpenRecords(kHelpIndexFile, kHelpIndexRecord, plat::Create::Never);
+            auto index =
+                p_.files.OpenRecords(kHelpIndexFile, kHelpIndexRecord, plat::Create::Never);
             const auto record = index->Read(topic);
             if (index->PastEnd()) return;
             entry = DecodeHelpIndex(record);
         }
         if (entry.firstRecord < 1 || entry.lines < 1) return;
         auto text = p_.files.OpenRecords(kHelpTextFile, kHelpTextRecord, plat::Create::Never);
-        const int64_t last = std::min<int64_t>(text->RecordCount(),
-                                               int64_t{entry.firstRecord} + entry.lines - 1);
-        for (int64_t r = entry.firstRecord; r <= last; ++r) lines.push_back(DecodeHelpText(text->Read(r)));
-    } catch (const plat::IoError&) {
-        return;  // help never ends a program
+        const int64_t last =
+            std::min<int64_t>(text->RecordCount(), int64_t{entry.firstRecord} + entry.lines - 1);
+        for (int64_t r = entry.firstRecord; r <= last; ++r)
+            lines.push_back(DecodeHelpText(text->Read(r)));
+    } catch (const plat::IoError &) {
+        return; // help never ends a program
     }
     if (lines.empty()) return;
 
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     SaveScreen(14, 24, 20, 79);
     s.Write(14, 20, std::string("╔═╡ Help Screen ╞"_cp) + Repeat("═"_cp, 38) + std::string("╗"_cp));
     for (int row = 15; row <= 23; ++row)
@@ -375,15 +393,18 @@ void Frame::ShowHelp(int topic) {
     for (;;) {
         for (int i = 0; i < 8; ++i) {
             const int line = offset + i;
-            s.Write(16 + i, 22, line < count ? Fit(lines[line], kHelpTextWidth)
-                                             : std::string(kHelpTextWidth, ' '));
+            s.Write(16 + i, 22,
+                    line < count ? Fit(lines[line], kHelpTextWidth)
+                                 : std::string(kHelpTextWidth, ' '));
         }
         const plat::KeyCode k = WaitKey();
         const uint8_t last = k.ch == 0 ? k.scan : k.ch;
         if (last == kEsc) break;
         int next = offset;
-        if (last == 'H') next = offset - 1;
-        else if (last == 'P') next = offset + 1;
+        if (last == 'H')
+            next = offset - 1;
+        else if (last == 'P')
+            next = offset + 1;
         if (next >= 0 && next <= count - 8) offset = next;
     }
     RestoreScreen(14, 24, 20, 79);
@@ -392,7 +413,7 @@ void Frame::ShowHelp(int topic) {
 // ---------------------------------------------------------------- failures
 
 void Frame::DrawErrorBox() {
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     SaveScreen(20, 25, 1, 80);
     if (readingSettings_) {
         colours_.slot[slot::ErrorFg] = 15;
@@ -416,7 +437,7 @@ void Frame::ShowFailure(std::string_view message) {
 }
 
 void Frame::FatalBox() {
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     UseColours(slot::ErrorFg, slot::ErrorBg);
     s.Write(22, 60, "┌────────────────┐"_cp);
     s.Write(23, 60, "│  Fatal Error   │"_cp);
@@ -432,22 +453,25 @@ void Frame::FatalError(std::string_view message) {
     FatalBox();
 }
 
-void Frame::FatalError(const plat::IoError& error) {
+void Frame::FatalError(const plat::IoError &error) {
     DrawErrorBox();
     if (IsSettingsFile(error.name))
-        p_.screen.Write(22, 10, error.code == kSettingsTooShort
-                                    ? "VKT7.CFG needs the project and library lines"
-                                    : "Project settings file VKT7.CFG cannot be read");
+        p_.screen.Write(22, 10,
+                        error.code == kSettingsTooShort
+                            ? "VKT7.CFG needs the project and library lines"
+                            : "Project settings file VKT7.CFG cannot be read");
     p_.screen.Write(23, 10, "Line Error: " + std::to_string(step_));
     p_.screen.Write(23, 30, "Type: " + std::to_string(error.code));
     FatalBox();
 }
 
-void Frame::ExitToMainMenu() { p_.launcher.ReplaceWith("MAINMENU"); }
+void Frame::ExitToMainMenu() {
+    p_.launcher.ReplaceWith("MAINMENU");
+}
 
 // ---------------------------------------------------------------- menu bar
 
-MenuBar::MenuBar(Frame& frame, std::string text, int topicBase)
+MenuBar::MenuBar(Frame &frame, std::string text, int topicBase)
     : frame_(frame), text_(std::move(text)), topicBase_(topicBase),
       items_(std::max(RoundDiv(static_cast<int>(text_.size()), 8), 0)) {}
 
@@ -468,7 +492,7 @@ void MenuBar::UpdateHelp() {
 }
 
 void MenuBar::Show() {
-    plat::Screen& s = frame_.Screen();
+    plat::Screen &s = frame_.Screen();
     frame_.UseColours(slot::BarFg, slot::BarBg);
     s.Write(1, 1, Fit(text_, 80));
     frame_.UseColours(slot::MessageFg, slot::MessageBg);
@@ -486,8 +510,12 @@ void MenuBar::Highlight(int item) {
     UpdateHelp();
 }
 
-void MenuBar::Next() { Highlight(highlighted_ == items_ ? 1 : highlighted_ + 1); }
-void MenuBar::Previous() { Highlight(highlighted_ == 1 ? items_ : highlighted_ - 1); }
+void MenuBar::Next() {
+    Highlight(highlighted_ == items_ ? 1 : highlighted_ + 1);
+}
+void MenuBar::Previous() {
+    Highlight(highlighted_ == 1 ? items_ : highlighted_ - 1);
+}
 
 int MenuBar::Handle(plat::KeyCode key) {
     key = FoldUpper(key);
@@ -500,11 +528,18 @@ int MenuBar::Handle(plat::KeyCode key) {
         if (at < text_.size() && static_cast<uint8_t>(text_[at]) == key.ch) return k;
     }
     switch (key.ch) {
-        case kTab: Next(); return -1;
-        case kCtrlO: Previous(); return -1;
-        case kEnter: return highlighted_;
-        case kEsc: return 0;
-        default: return -1;
+    case kTab:
+        Next();
+        return -1;
+    case kCtrlO:
+        Previous();
+        return -1;
+    case kEnter:
+        return highlighted_;
+    case kEsc:
+        return 0;
+    default:
+        return -1;
     }
 }
 
@@ -515,19 +550,25 @@ int MenuBar::Choose() {
     }
 }
 
-MenuBar::Pick MenuBar::OpenPullDown(int item, const std::vector<PullDownMenu>& menus) {
+MenuBar::Pick MenuBar::OpenPullDown(int item, const std::vector<PullDownMenu> &menus) {
     const int count = static_cast<int>(menus.size());
     for (;;) {
         if (item < 1 || item > count) return {item, 0};
         Highlight(item);
         const PullDownResult r = frame_.PullDown(menus[item - 1]);
         switch (r.end) {
-            case PullDownEnd::Chosen: return {item, r.line};
-            case PullDownEnd::Escaped: return {item, 0};
-            case PullDownEnd::Left: item = item == 1 ? count : item - 1; break;
-            case PullDownEnd::Right: item = item == count ? 1 : item + 1; break;
+        case PullDownEnd::Chosen:
+            return {item, r.line};
+        case PullDownEnd::Escaped:
+            return {item, 0};
+        case PullDownEnd::Left:
+            item = item == 1 ? count : item - 1;
+            break;
+        case PullDownEnd::Right:
+            item = item == count ? 1 : item + 1;
+            break;
         }
     }
 }
 
-}  // namespace common
+} // namespace common

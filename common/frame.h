@@ -34,11 +34,11 @@ struct IoError;
 namespace common {
 
 struct FrameStyle {
-    std::string_view title;      // CP437, written at row 3 from titleColumn
+    std::string_view title; // CP437, written at row 3 from titleColumn
     int titleColumn = 30;
-    std::string_view banner;     // CP437, written downwards in column 80
+    std::string_view banner; // CP437, written downwards in column 80
     int bannerRow = 6;
-    bool rungMarks = false;      // "╟" in column 1 on rows 4, 7, ..., 22
+    bool rungMarks = false; // "╟" in column 1 on rows 4, 7, ..., 22
 };
 
 // Failing-step numbers of the frame itself, shown after "Line Error:".
@@ -61,16 +61,20 @@ inline constexpr uint8_t kEnter = 13, kEsc = 27, kTab = 9, kBackspace = 8, kCtrl
 
 // A letter a-z folded to upper case; every other key unchanged.
 plat::KeyCode FoldUpper(plat::KeyCode k);
-inline bool IsExtended(plat::KeyCode k, uint8_t scanCode) { return k.ch == 0 && k.scan == scanCode; }
-inline bool IsKey(plat::KeyCode k, uint8_t ch) { return k.ch == ch && ch != 0; }
+inline bool IsExtended(plat::KeyCode k, uint8_t scanCode) {
+    return k.ch == 0 && k.scan == scanCode;
+}
+inline bool IsKey(plat::KeyCode k, uint8_t ch) {
+    return k.ch == ch && ch != 0;
+}
 
 // Rounds x/2 to the nearest whole number, a half to the even neighbour.
 int HalfToEven(int x);
 
 // What the field editor gives back.
 struct FieldResult {
-    std::string text;  // padded to the width; empty after Esc
-    std::string key;   // the first character when the cursor ended at position 2
+    std::string text; // padded to the width; empty after Esc
+    std::string key;  // the first character when the cursor ended at position 2
     bool escaped() const { return text.empty(); }
 };
 
@@ -78,16 +82,16 @@ struct FieldResult {
 long FieldNumber(std::string_view text);
 
 struct PullDownMenu {
-    std::vector<std::string> lines;  // CP437 line texts
-    int left = 2;                    // box columns left .. left + width
+    std::vector<std::string> lines; // CP437 line texts
+    int left = 2;                   // box columns left .. left + width
     int width = 20;
-    int topicBase = 0;               // help topic of line 1 (0 = no help)
+    int topicBase = 0; // help topic of line 1 (0 = no help)
 };
 
 enum class PullDownEnd { Chosen, Escaped, Left, Right };
 struct PullDownResult {
     PullDownEnd end = PullDownEnd::Escaped;
-    int line = 0;  // the selected line (1-based)
+    int line = 0; // the selected line (1-based)
 };
 
 class Frame;
@@ -96,12 +100,12 @@ class Frame;
 // the text, its hot letter the character 8k-6.
 class MenuBar {
 public:
-    MenuBar(Frame& frame, std::string text, int topicBase = 0);
+    MenuBar(Frame &frame, std::string text, int topicBase = 0);
 
-    void Show();                      // draws the bar, item 1 highlighted; blanks row 2
+    void Show(); // draws the bar, item 1 highlighted; blanks row 2
     int Items() const { return items_; }
     int Highlighted() const { return highlighted_; }
-    void Highlight(int item);         // moves the highlight (1..Items())
+    void Highlight(int item); // moves the highlight (1..Items())
     void Next();
     void Previous();
 
@@ -120,15 +124,15 @@ public:
     struct Pick {
         int item = 0, line = 0;
     };
-    Pick OpenPullDown(int item, const std::vector<PullDownMenu>& menus);
+    Pick OpenPullDown(int item, const std::vector<PullDownMenu> &menus);
 
-    const std::string& Text() const { return text_; }
+    const std::string &Text() const { return text_; }
 
 private:
     void DrawItem(int item, int fgSlot);
     void UpdateHelp();
 
-    Frame& frame_;
+    Frame &frame_;
     std::string text_;
     int topicBase_;
     int items_;
@@ -137,19 +141,19 @@ private:
 
 class Frame {
 public:
-    Frame(plat::Platform& platform, FrameStyle style);
+    Frame(plat::Platform &platform, FrameStyle style);
 
-    plat::Platform& Platform() { return p_; }
-    plat::Screen& Screen();
-    ColourTable& Colours() { return colours_; }
-    ProjectSettings& Settings() { return settings_; }
+    plat::Platform &Platform() { return p_; }
+    plat::Screen &Screen();
+    ColourTable &Colours() { return colours_; }
+    ProjectSettings &Settings() { return settings_; }
 
     // Current colours from two slots of the colour table.
     void UseColours(int fgSlot, int bgSlot);
 
     // Runs the program body under the failure handler: a plat::IoError that
     // escapes the body ends in the fatal box and the main menu.
-    void Run(const std::function<void()>& body);
+    void Run(const std::function<void()> &body);
 
     // Start sequence.  A missing VKT7.INI shows its message, waits for a key
     // and loads the defaults; a VKT7.CFG of two lines is completed and
@@ -157,7 +161,7 @@ public:
     void ReadColourTable();
     void WriteColourTable();
     void ReadProjectSettings();
-    void WriteProjectSettings();  // through a work file renamed into place
+    void WriteProjectSettings(); // through a work file renamed into place
 
     // Keys.  GetKey answers Alt-H with the help topic of the current menu
     // position and waits for another key; WaitKey offers no help.
@@ -174,9 +178,9 @@ public:
     void ShowMessage(std::string_view left, std::string_view right);
     void ClearMessage();
 
-    PullDownResult PullDown(const PullDownMenu& menu, int selected = 1);
+    PullDownResult PullDown(const PullDownMenu &menu, int selected = 1);
     FieldResult FieldEdit(int width, int row, int column, std::string_view initial, int position);
-    bool Confirm(std::string_view message, bool wide);  // Enter or Space consents
+    bool Confirm(std::string_view message, bool wide); // Enter or Space consents
     // The same box, `inner` columns wide inside, from column `left`; the
     // message centred inside it.
     bool Confirm(std::string_view message, int left, int inner);
@@ -195,7 +199,7 @@ public:
     int Step() const { return step_; }
     void ShowFailure(std::string_view message);
     [[noreturn]] void FatalError(std::string_view message);
-    [[noreturn]] void FatalError(const plat::IoError& error);
+    [[noreturn]] void FatalError(const plat::IoError &error);
     [[noreturn]] void ExitToMainMenu();
 
 private:
@@ -205,7 +209,7 @@ private:
     void RestoreErrorBox();
     [[noreturn]] void FatalBox();
 
-    plat::Platform& p_;
+    plat::Platform &p_;
     FrameStyle style_;
     ColourTable colours_;
     ProjectSettings settings_;
@@ -213,7 +217,7 @@ private:
     int step_ = 0;
     bool readingSettings_ = false;
     int barTopic_ = 0;
-    int pullTopic_ = -1;  // the open pull-down's topic; -1 while none is open
+    int pullTopic_ = -1; // the open pull-down's topic; -1 while none is open
 };
 
-}  // namespace common
+} // namespace common

@@ -6,7 +6,7 @@ namespace common {
 
 namespace {
 
-void PutNumber(uint8_t* out, int width, int value) {
+void PutNumber(uint8_t *out, int width, int value) {
     std::string digits = std::to_string(value);
     if (static_cast<int>(digits.size()) > width) digits.assign(width, '9');
     std::fill(out, out + width, ' ');
@@ -26,9 +26,9 @@ int GetNumber(std::span<const uint8_t> field) {
     return v;
 }
 
-}  // namespace
+} // namespace
 
-HelpIndexRecord EncodeHelpIndex(const HelpTopicEntry& entry) {
+HelpIndexRecord EncodeHelpIndex(const HelpTopicEntry &entry) {
     HelpIndexRecord r;
     PutNumber(r.data(), 5, entry.firstRecord);
     PutNumber(r.data() + 5, 5, entry.lines);
@@ -55,4 +55,4 @@ std::string DecodeHelpText(std::span<const uint8_t> record) {
     return {record.begin() + 6, record.begin() + 6 + n};
 }
 
-}  // namespace common
+} // namespace common

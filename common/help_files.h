@@ -18,20 +18,20 @@ inline constexpr std::string_view kHelpIndexFile = "SHINX";
 inline constexpr std::string_view kHelpTextFile = "SHELP";
 inline constexpr int kHelpIndexRecord = 10;
 inline constexpr int kHelpTextRecord = 64;
-inline constexpr int kHelpTextWidth = 52;   // bytes 6-57
-inline constexpr int kHelpIndexMinimum = 100;  // a shorter index holds no help
+inline constexpr int kHelpTextWidth = 52;     // bytes 6-57
+inline constexpr int kHelpIndexMinimum = 100; // a shorter index holds no help
 
 struct HelpTopicEntry {
-    int firstRecord = 0;  // 1-based record of SHELP
+    int firstRecord = 0; // 1-based record of SHELP
     int lines = 0;
 };
 
 using HelpIndexRecord = std::array<uint8_t, kHelpIndexRecord>;
 using HelpTextRecord = std::array<uint8_t, kHelpTextRecord>;
 
-HelpIndexRecord EncodeHelpIndex(const HelpTopicEntry& entry);
-HelpTopicEntry DecodeHelpIndex(std::span<const uint8_t> record);  // blanks read 0
-HelpTextRecord EncodeHelpText(int topic, std::string_view cp437Line);  // cut to 52
-std::string DecodeHelpText(std::span<const uint8_t> record);        // the 52 shown bytes
+HelpIndexRecord EncodeHelpIndex(const HelpTopicEntry &entry);
+HelpTopicEntry DecodeHelpIndex(std::span<const uint8_t> record);      // blanks read 0
+HelpTextRecord EncodeHelpText(int topic, std::string_view cp437Line); // cut to 52
+std::string DecodeHelpText(std::span<const uint8_t> record);          // the 52 shown bytes
 
-}  // namespace common
+} // namespace common

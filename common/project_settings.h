@@ -13,24 +13,24 @@ namespace common {
 inline constexpr int kSettingsLines = 13;
 
 struct ProjectSettings {
-    std::array<std::string, kSettingsLines> line;  // line[0] is line 1
+    std::array<std::string, kSettingsLines> line; // line[0] is line 1
 
-    const std::string& Line(int n) const { return line.at(static_cast<std::size_t>(n - 1)); }
-    std::string& Line(int n) { return line.at(static_cast<std::size_t>(n - 1)); }
+    const std::string &Line(int n) const { return line.at(static_cast<std::size_t>(n - 1)); }
+    std::string &Line(int n) { return line.at(static_cast<std::size_t>(n - 1)); }
 
-    const std::string& ProjectBase() const { return Line(1); }
-    const std::string& LibraryBase() const { return Line(2); }
-    const std::string& MnemonicFile() const { return Line(3); }
-    const std::string& IndexFile() const { return Line(4); }
-    const std::string& ListDevice() const { return Line(5); }
-    const std::string& MessageFile() const { return Line(6); }
-    const std::string& ConfigFile() const { return Line(7); }
-    const std::string& ExtensionFile() const { return Line(8); }
-    const std::string& StateTableFile() const { return Line(9); }
-    const std::string& CrossRefFile() const { return Line(10); }
-    const std::string& CrossRefDataFile() const { return Line(11); }
-    const std::string& SerialSettings() const { return Line(12); }
-    const std::string& EnvironmentFile() const { return Line(13); }
+    const std::string &ProjectBase() const { return Line(1); }
+    const std::string &LibraryBase() const { return Line(2); }
+    const std::string &MnemonicFile() const { return Line(3); }
+    const std::string &IndexFile() const { return Line(4); }
+    const std::string &ListDevice() const { return Line(5); }
+    const std::string &MessageFile() const { return Line(6); }
+    const std::string &ConfigFile() const { return Line(7); }
+    const std::string &ExtensionFile() const { return Line(8); }
+    const std::string &StateTableFile() const { return Line(9); }
+    const std::string &CrossRefFile() const { return Line(10); }
+    const std::string &CrossRefDataFile() const { return Line(11); }
+    const std::string &SerialSettings() const { return Line(12); }
+    const std::string &EnvironmentFile() const { return Line(13); }
 };
 
 // A complete set from the two main-menu lines: lines 3, 4, 6-11 and 13 from
@@ -39,14 +39,14 @@ ProjectSettings CompleteSettings(std::string_view projectBase, std::string_view 
 
 // Sets a new project base and derives lines 3, 4, 6-11 and 13 from it again;
 // the library base, the list device and the serial settings are kept.
-void ChangeProject(ProjectSettings& settings, std::string_view projectBase);
+void ChangeProject(ProjectSettings &settings, std::string_view projectBase);
 
 // What reading VKT7.CFG's lines gave.
 enum class SettingsForm {
-    TooShort,   // fewer than two lines: the file is unusable
-    TwoLines,   // completed from lines 1-2; the file must be rewritten
-    Complete,   // 13 lines (lines after the 13th are ignored)
-    Partial,    // 3-12 lines: the missing lines are derived, the file is left alone
+    TooShort, // fewer than two lines: the file is unusable
+    TwoLines, // completed from lines 1-2; the file must be rewritten
+    Complete, // 13 lines (lines after the 13th are ignored)
+    Partial,  // 3-12 lines: the missing lines are derived, the file is left alone
 };
 
 struct ParsedSettings {
@@ -54,7 +54,7 @@ struct ParsedSettings {
     ProjectSettings settings;
 };
 
-ParsedSettings ParseProjectSettings(const std::vector<std::string>& lines);
-std::vector<std::string> FormatProjectSettings(const ProjectSettings& settings);
+ParsedSettings ParseProjectSettings(const std::vector<std::string> &lines);
+std::vector<std::string> FormatProjectSettings(const ProjectSettings &settings);
 
-}  // namespace common
+} // namespace common

@@ -10,16 +10,16 @@
 namespace common {
 
 struct Rect {
-    int top, bottom, left, right;  // rows 1-25, columns 1-80, all inclusive
+    int top, bottom, left, right; // rows 1-25, columns 1-80, all inclusive
 };
 
 class ScreenSave {
 public:
-    void Save(const plat::Screen& screen, const Rect& r);
-    void Restore(plat::Screen& screen, const Rect& r) const;
+    void Save(const plat::Screen &screen, const Rect &r);
+    void Restore(plat::Screen &screen, const Rect &r) const;
 
 private:
     std::array<plat::Cell, 25 * 80> shadow_{};
 };
 
-}  // namespace common
+} // namespace common

@@ -23,14 +23,14 @@ std::vector<uint16_t> WordsFromBytes(std::span<const uint8_t> bytes) {
     return words;
 }
 
-std::vector<uint16_t> ReadWordFile(plat::FileSystem& fs, std::string_view name) {
+std::vector<uint16_t> ReadWordFile(plat::FileSystem &fs, std::string_view name) {
     if (!fs.Exists(name)) return {};
     const std::vector<uint8_t> bytes = fs.ReadAll(name);
     return WordsFromBytes(bytes);
 }
 
-ConfigRead ReadConfigurationBytes(std::span<const uint8_t> bytes, ControllerConfig& c,
-                                  FunctionCatalogue& cat) {
+ConfigRead ReadConfigurationBytes(std::span<const uint8_t> bytes, ControllerConfig &c,
+                                  FunctionCatalogue &cat) {
     ConfigRead out;
     if (bytes.size() < 2 * static_cast<size_t>(kFixedWords)) return out;
     const std::vector<uint16_t> words = WordsFromBytes(bytes);
@@ -43,8 +43,8 @@ ConfigRead ReadConfigurationBytes(std::span<const uint8_t> bytes, ControllerConf
     return out;
 }
 
-ConfigRead ReadConfiguration(plat::FileSystem& fs, std::string_view name, ControllerConfig& c,
-                             FunctionCatalogue& cat) {
+ConfigRead ReadConfiguration(plat::FileSystem &fs, std::string_view name, ControllerConfig &c,
+                             FunctionCatalogue &cat) {
     if (!fs.Exists(name)) return {};
     const std::vector<uint8_t> bytes = fs.ReadAll(name);
     ConfigRead out = ReadConfigurationBytes(bytes, c, cat);
@@ -54,13 +54,13 @@ ConfigRead ReadConfiguration(plat::FileSystem& fs, std::string_view name, Contro
 
 namespace {
 
-bool SameName(plat::FileSystem& fs, std::string_view a, std::string_view b) {
+bool SameName(plat::FileSystem &fs, std::string_view a, std::string_view b) {
     return !b.empty() && fs.SameFile(a, b);
 }
 
 // Appends `length` words from `at` (a record number) when the source holds them.
-bool CopyBlock(const std::vector<uint16_t>& source, int position, int length,
-               std::vector<BlockWords>& blocks) {
+bool CopyBlock(const std::vector<uint16_t> &source, int position, int length,
+               std::vector<BlockWords> &blocks) {
     const size_t at = static_cast<size_t>(position - 1);
     if (position < 1 || length < 1 || at + length > source.size() || source[at] != length)
         return false;
@@ -68,10 +68,10 @@ bool CopyBlock(const std::vector<uint16_t>& source, int position, int length,
     return true;
 }
 
-}  // namespace
+} // namespace
 
-ConfigWrite WriteConfiguration(plat::FileSystem& fs, std::string_view name,
-                               const ControllerConfig& c, const FunctionCatalogue& cat) {
+ConfigWrite WriteConfiguration(plat::FileSystem &fs, std::string_view name,
+                               const ControllerConfig &c, const FunctionCatalogue &cat) {
     ConfigWrite out;
     std::vector<BlockWords> blocks;
     int listed = 0;
@@ -85,7 +85,7 @@ ConfigWrite WriteConfiguration(plat::FileSystem& fs, std::string_view name,
             if (!IsLoadableSlot(s) || !IsLibraryPlace(index) || cat.places[index].Empty()) continue;
             if (!libraryRead) library = ReadWordFile(fs, LibraryNameFor(c.model));
             libraryRead = true;
-            const CatalogueEntry& e = cat.places[index];
+            const CatalogueEntry &e = cat.places[index];
             if (!CopyBlock(library, e.position, e.length, blocks)) ++out.libraryBlocksMissing;
         }
         for (int s = 2; s < kDxSlots; ++s) {
@@ -97,7 +97,7 @@ ConfigWrite WriteConfiguration(plat::FileSystem& fs, std::string_view name,
             }
             if (!oldRead) old = ReadWordFile(fs, name);
             oldRead = true;
-            const CatalogueEntry& e = cat.places[index];
+            const CatalogueEntry &e = cat.places[index];
             if (!CopyBlock(old, e.position, e.length, blocks)) ++out.oldCopiesRefused;
         }
     }
@@ -109,7 +109,7 @@ ConfigWrite WriteConfiguration(plat::FileSystem& fs, std::string_view name,
     return out;
 }
 
-std::optional<int> ReadListedFunctionCount(plat::FileSystem& fs, int model) {
+std::optional<int> ReadListedFunctionCount(plat::FileSystem &fs, int model) {
     if (!IsRModel(model) || !fs.Exists(RModelListName(model))) return std::nullopt;
     auto reader = fs.OpenRead(RModelListName(model));
     const auto line = reader->ReadLine();
@@ -126,4 +126,4 @@ std::optional<int> ReadListedFunctionCount(plat::FileSystem& fs, int model) {
     return n;
 }
 
-}  // namespace config
+} // namespace config

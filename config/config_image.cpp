@@ -8,7 +8,9 @@ namespace config {
 
 namespace {
 
-int RoundUp16(int v) { return (v + 15) / 16 * 16; }
+int RoundUp16(int v) {
+    return (v + 15) / 16 * 16;
+}
 
 // Named words of the fixed table.
 enum Word : int {
@@ -28,7 +30,7 @@ enum Word : int {
 // The image with every store bounds-checked.
 class ImageWriter {
 public:
-    explicit ImageWriter(ConfigImage& image) : image_(image) {}
+    explicit ImageWriter(ConfigImage &image) : image_(image) {}
     void Set(long k, long v) {
         if (k < 0 || k >= static_cast<long>(image_.size())) {
             overflow_ = true;
@@ -42,23 +44,25 @@ public:
     bool Overflow() const { return overflow_; }
 
 private:
-    ConfigImage& image_;
+    ConfigImage &image_;
     bool overflow_ = false;
 };
 
-bool K12(const ControllerConfig& c) { return IsK12Family(c.model); }
+bool K12(const ControllerConfig &c) {
+    return IsK12Family(c.model);
+}
 
 // The K12 L logic-space formula: round((2 (M - P) - 2) / 3 - 79), nearest.
 long K12LLogicWords(long m, long p) {
     const long x = 2 * (m - p) - 2;
-    const long q = x >= 0 ? (x + 1) / 3 : -((-x + 1) / 3);  // thirds never tie
+    const long q = x >= 0 ? (x + 1) / 3 : -((-x + 1) / 3); // thirds never tie
     return q - 79;
 }
 
-void WriteSolveTable(const ControllerConfig& c, ImageWriter& w, long at) {
+void WriteSolveTable(const ControllerConfig &c, ImageWriter &w, long at) {
     if (K12(c)) {
         for (int k = 0; k < kSolveEntries; ++k) {
-            const SolveEntry& e = c.solveTable[k];
+            const SolveEntry &e = c.solveTable[k];
             long v = 0;
             if (e.mode == SolveMode::Eol) v = 0xFFFF;
             if (e.mode == SolveMode::Continuous || e.mode == SolveMode::Controlled) v = e.segment;
@@ -67,24 +71,37 @@ void WriteSolveTable(const ControllerConfig& c, ImageWriter& w, long at) {
         return;
     }
     for (int k = 0; k < kK16SolveEntries; ++k) {
-        const SolveEntry& e = c.solveTable[k];
+        const SolveEntry &e = c.solveTable[k];
         long v[4] = {0, 0, 0, 0};
         const long io = (e.input & 0xFF) * 256 + (e.output & 0xFF);
         switch (e.mode) {
-        case SolveMode::Null: break;
-        case SolveMode::Eol: v[0] = 0xFFFF; break;
-        case SolveMode::Wdt: v[1] = v[2] = 0xFFFF; break;
-        case SolveMode::Continuous: v[0] = e.segment; v[1] = v[2] = 0xFFFF; v[3] = io; break;
+        case SolveMode::Null:
+            break;
+        case SolveMode::Eol:
+            v[0] = 0xFFFF;
+            break;
+        case SolveMode::Wdt:
+            v[1] = v[2] = 0xFFFF;
+            break;
+        case SolveMode::Continuous:
+            v[0] = e.segment;
+            v[1] = v[2] = 0xFFFF;
+            v[3] = io;
+            break;
         case SolveMode::Controlled:
-            v[0] = e.segment; v[1] = e.control; v[2] = 0xFFFF; v[3] = io;
+            v[0] = e.segment;
+            v[1] = e.control;
+            v[2] = 0xFFFF;
+            v[3] = io;
             break;
         }
-        const int words = k == kK16SolveEntries - 1 ? 1 : 4;  // the table ends on word 129
-        for (int i = 0; i < words; ++i) w.Set(at + 4 * k + i, v[i]);
+        const int words = k == kK16SolveEntries - 1 ? 1 : 4; // the table ends on word 129
+        for (int i = 0; i < words; ++i)
+            w.Set(at + 4 * k + i, v[i]);
     }
 }
 
-void WritePorts(const ControllerConfig& c, ImageWriter& w) {
+void WritePorts(const ControllerConfig &c, ImageWriter &w) {
     const uint16_t remote = c.specials.channelsRemote ? 0x5555 : 0;
     w.Set(128, 0x100);
     if (K12(c)) {
@@ -115,29 +132,36 @@ void WritePorts(const ControllerConfig& c, ImageWriter& w) {
     w.Set(141, 10);
 }
 
-}  // namespace
+} // namespace
 
 std::string_view AllocationMessage(int error) {
     switch (error) {
     case kDiscretesTooLarge:
     case kRegistersTooLarge:
-    case kTotalTooLarge: return "ILLEGAL SIZE OF 0X,1X,3X,4X";
-    case kTrafficCopOverflow: return "TRAFFIC COP EXCEEDS TCOP TOTAL";
-    case kImageOverflow: return "CONFIGURATION TABLES TOO LARGE";
-    case kNoLogicSpace: return "NO MEMORY LEFT FOR USER LOGIC";
-    default: return "";
+    case kTotalTooLarge:
+        return "ILLEGAL SIZE OF 0X,1X,3X,4X";
+    case kTrafficCopOverflow:
+        return "TRAFFIC COP EXCEEDS TCOP TOTAL";
+    case kImageOverflow:
+        return "CONFIGURATION TABLES TOO LARGE";
+    case kNoLogicSpace:
+        return "NO MEMORY LEFT FOR USER LOGIC";
+    default:
+        return "";
     }
 }
 
-int CheckSizes(const ControllerConfig& c) {
+int CheckSizes(const ControllerConfig &c) {
     const int s3 = RoundUp16((c.size0 + c.size1 + 15) / 16);
     const int s4 = RoundUp16(s3 + c.size3);
     const int r4 = (c.size4 + 15) / 16;
     const long total = (c.size0 + c.size1) / 8 + c.size4 + s4 + 2 * r4;
     switch (c.model) {
-    case kK12L: return total > 0x34FF ? kTotalTooLarge : kAllocated;
+    case kK12L:
+        return total > 0x34FF ? kTotalTooLarge : kAllocated;
     case kK16BQ227:
-    case kK16BQ235: return total > 0x31FF ? kTotalTooLarge : kAllocated;
+    case kK16BQ235:
+        return total > 0x31FF ? kTotalTooLarge : kAllocated;
     default: {
         const int limit = c.model == kK16R20 && c.memory == 10 ? 512 : 2048;
         if (c.size0 + c.size1 > limit) return kDiscretesTooLarge;
@@ -148,14 +172,14 @@ int CheckSizes(const ControllerConfig& c) {
     }
 }
 
-ImageBuild BuildConfigImage(const ControllerConfig& c, std::span<const BlockWords> blocks,
+ImageBuild BuildConfigImage(const ControllerConfig &c, std::span<const BlockWords> blocks,
                             int listedFunctions) {
     ImageBuild out;
     out.error = CheckSizes(c);
     if (out.error != kAllocated) return out;
     out.image.assign(kImageWords, 0);
     ImageWriter w(out.image);
-    const ModelInfo& model = ModelRow(c.model);
+    const ModelInfo &model = ModelRow(c.model);
     const bool k12 = K12(c);
     const bool drop = model.style == TrafficCopStyle::Drop;
     const long d0 = c.size0 / 16, d1 = c.size1 / 16, r4 = (c.size4 + 15) / 16;
@@ -175,7 +199,7 @@ ImageBuild BuildConfigImage(const ControllerConfig& c, std::span<const BlockWord
     w.Set(65, 0x8000 | state);
     w.Set(64, c.size4);
     long t = model.topT0;
-    for (const auto& [word, step] :
+    for (const auto &[word, step] :
          {std::pair{61, d1}, {56, d0}, {60, d1}, {55, d0}, {67, r4}, {66, r4}}) {
         t -= step;
         w.Set(word, 0x8000 | t);
@@ -196,7 +220,8 @@ ImageBuild BuildConfigImage(const ControllerConfig& c, std::span<const BlockWord
         functions += (c.dxSlots[3] != 0) + (c.dxSlots[4] != 0) + static_cast<long>(blocks.size());
     }
     if (!blocks.empty()) {
-        for (const BlockWords& b : blocks) p += static_cast<long>(b.size());
+        for (const BlockWords &b : blocks)
+            p += static_cast<long>(b.size());
         p += 1;
     }
 
@@ -315,7 +340,8 @@ ImageBuild BuildConfigImage(const ControllerConfig& c, std::span<const BlockWord
 
     // Specials.
     w.Set(57, c.specials.batteryCoil);
-    w.Set(157, c.specials.timerRegister > 0 ? 0x8000 | (layout.s4 + c.specials.timerRegister - 1) : 0);
+    w.Set(157,
+          c.specials.timerRegister > 0 ? 0x8000 | (layout.s4 + c.specials.timerRegister - 1) : 0);
     if (!k12) {
         w.Set(115, AsciiPortWord(c.specials.asciiPort));
         w.Set(116, c.specials.clockRegisters);
@@ -351,8 +377,9 @@ ImageBuild BuildConfigImage(const ControllerConfig& c, std::span<const BlockWord
 
     // The variable areas.
     long at = kFixedWords;
-    for (const BlockWords& b : blocks) {
-        for (uint16_t v : b) w.Set(at++, v);
+    for (const BlockWords &b : blocks) {
+        for (uint16_t v : b)
+            w.Set(at++, v);
     }
     if (drop) {
         if (!WriteDropBlock(c, out.image, w.Get(kTcopStart), reserve)) {
@@ -369,7 +396,8 @@ ImageBuild BuildConfigImage(const ControllerConfig& c, std::span<const BlockWord
         }
     }
     WriteSolveTable(c, w, solveAt);
-    for (int k = 0; k < remote; ++k) w.Set(remoteAt + k, c.remotePortWords[k]);
+    for (int k = 0; k < remote; ++k)
+        w.Set(remoteAt + k, c.remotePortWords[k]);
 
     if (w.Overflow()) {
         out.error = kImageOverflow;
@@ -414,8 +442,8 @@ bool IsListedModelWord(uint16_t w48) {
     return false;
 }
 
-int ClampSize(int v, int low, int high, bool multipleOf16, const char* name,
-              std::vector<std::string>& problems) {
+int ClampSize(int v, int low, int high, bool multipleOf16, const char *name,
+              std::vector<std::string> &problems) {
     int fixed = std::clamp(v, low, high);
     if (multipleOf16) fixed = std::max(low, fixed / 16 * 16);
     if (fixed != v)
@@ -424,7 +452,7 @@ int ClampSize(int v, int low, int high, bool multipleOf16, const char* name,
     return fixed;
 }
 
-void ReadChannelCop(const ImageReader& r, ControllerConfig& c, std::vector<std::string>& problems) {
+void ReadChannelCop(const ImageReader &r, ControllerConfig &c, std::vector<std::string> &problems) {
     const long n = r[kTcopEntries];
     const long in = r[kTcopStart], out = r[kTcopSecond];
     long count = std::min<long>(n, kChannelPairs * kPositions);
@@ -443,8 +471,8 @@ void ReadChannelCop(const ImageReader& r, ControllerConfig& c, std::vector<std::
     }
     int refused = 0;
     for (long k = 0; k < count; ++k) {
-        TcopPosition& pos = c.channelCop.pairs[k / 16][k % 16];
-        auto take = [&](uint16_t w, TcopSide side, uint16_t& word, int& points) {
+        TcopPosition &pos = c.channelCop.pairs[k / 16][k % 16];
+        auto take = [&](uint16_t w, TcopSide side, uint16_t &word, int &points) {
             if (!ChannelWordInLayout(c.layout, side, w)) {
                 ++refused;
                 w = kInhibited;
@@ -460,7 +488,7 @@ void ReadChannelCop(const ImageReader& r, ControllerConfig& c, std::vector<std::
                            " TRAFFIC COP WORDS OUTSIDE STATE RAM READ AS INHIBITED");
 }
 
-void ReadSolveTable(const ImageReader& r, ControllerConfig& c, std::vector<std::string>& problems) {
+void ReadSolveTable(const ImageReader &r, ControllerConfig &c, std::vector<std::string> &problems) {
     c.solveTable = SolveTable{};
     const long at = r[kSolveStart];
     long n = r[kSolveLength];
@@ -474,7 +502,7 @@ void ReadSolveTable(const ImageReader& r, ControllerConfig& c, std::vector<std::
     if (IsK12Family(c.model)) {
         for (long k = 0; k < n; ++k) {
             const uint16_t v = word(k);
-            SolveEntry& e = c.solveTable[k];
+            SolveEntry &e = c.solveTable[k];
             const int nibble = v >> 12, low = v & 0xFF;
             if (nibble == 0xF) {
                 e.mode = SolveMode::Eol;
@@ -491,7 +519,7 @@ void ReadSolveTable(const ImageReader& r, ControllerConfig& c, std::vector<std::
         return;
     }
     for (long k = 0; k < kK16SolveEntries && 4 * k < n; ++k) {
-        SolveEntry& e = c.solveTable[k];
+        SolveEntry &e = c.solveTable[k];
         e = SolveEntry{};
         const uint16_t first = word(4 * k), control = word(4 * k + 1), io = word(4 * k + 3);
         if (first == 0xFFFF) {
@@ -515,9 +543,9 @@ void ReadSolveTable(const ImageReader& r, ControllerConfig& c, std::vector<std::
     }
 }
 
-void ReadPortsAndSpecials(const ImageReader& r, ControllerConfig& c,
-                          std::vector<std::string>& problems) {
-    Specials& s = c.specials;
+void ReadPortsAndSpecials(const ImageReader &r, ControllerConfig &c,
+                          std::vector<std::string> &problems) {
+    Specials &s = c.specials;
     const bool k12 = IsK12Family(c.model);
     if (k12) {
         c.ports[0] = {static_cast<uint16_t>(r[130] & 0xFF), r[129], r[123]};
@@ -548,10 +576,12 @@ void ReadPortsAndSpecials(const ImageReader& r, ControllerConfig& c,
     }
 }
 
-void ReadLoadables(const ImageReader& r, ControllerConfig& c, FunctionCatalogue& cat,
-                   std::vector<std::string>& problems) {
-    for (int k = kFirstConfigPlace; k < kCataloguePlaces; ++k) cat.places[k] = CatalogueEntry{};
-    for (int s = 2; s < kDxSlots; ++s) c.dxSlots[s] = 0;
+void ReadLoadables(const ImageReader &r, ControllerConfig &c, FunctionCatalogue &cat,
+                   std::vector<std::string> &problems) {
+    for (int k = kFirstConfigPlace; k < kCataloguePlaces; ++k)
+        cat.places[k] = CatalogueEntry{};
+    for (int s = 2; s < kDxSlots; ++s)
+        c.dxSlots[s] = 0;
     if (IsRModel(c.model)) return;
     int n = r[kFunctionCount] & 0xFF;
     if (n <= 18) return;
@@ -580,12 +610,12 @@ void ReadLoadables(const ImageReader& r, ControllerConfig& c, FunctionCatalogue&
     }
 }
 
-}  // namespace
+} // namespace
 
-ImageRead DecodeConfigImage(std::span<const uint16_t> words, ControllerConfig& c,
-                            FunctionCatalogue& cat) {
+ImageRead DecodeConfigImage(std::span<const uint16_t> words, ControllerConfig &c,
+                            FunctionCatalogue &cat) {
     ImageRead out;
-    auto& problems = out.problems;
+    auto &problems = out.problems;
     const ImageReader r(words);
     if (r[kWordCount] > words.size())
         problems.push_back("FILE ENDS BEFORE ITS WORD COUNT " + std::to_string(r[kWordCount]));
@@ -610,10 +640,14 @@ ImageRead DecodeConfigImage(std::span<const uint16_t> words, ControllerConfig& c
     if (!IsListedModelWord(w48))
         problems.push_back("UNKNOWN MODEL WORD, READ AS " + std::string(ModelName(c.model)));
     if (IsRModel(c.model)) {
-        if (m100 == 1) memory = 10;
-        else if (memory == 1) memory = low175 == 0x80 ? 11 : 12;
-        else if (memory == 2) memory = low175 == 0x80 ? 13 : 14;
-        else if (memory == 4 && low175 == 0) memory = 15;
+        if (m100 == 1)
+            memory = 10;
+        else if (memory == 1)
+            memory = low175 == 0x80 ? 11 : 12;
+        else if (memory == 2)
+            memory = low175 == 0x80 ? 13 : 14;
+        else if (memory == 4 && low175 == 0)
+            memory = 15;
     }
     const int fitted = FitMemoryRow(c.model, memory);
     if (fitted != memory)
@@ -649,36 +683,40 @@ ImageRead DecodeConfigImage(std::span<const uint16_t> words, ControllerConfig& c
     if (!r.Holds(remoteAt, c.remotePorts)) {
         problems.push_back("REMOTE PORT TABLE LIES OUTSIDE THE FILE");
     } else {
-        for (int k = 0; k < c.remotePorts; ++k) c.remotePortWords[k] = r[remoteAt + k];
+        for (int k = 0; k < c.remotePorts; ++k)
+            c.remotePortWords[k] = r[remoteAt + k];
     }
     ReadPortsAndSpecials(r, c, problems);
     ReadLoadables(r, c, cat, problems);
     return out;
 }
 
-WriteWarnings CheckWriteWarnings(const ControllerConfig& c) {
+WriteWarnings CheckWriteWarnings(const ControllerConfig &c) {
     WriteWarnings w;
     w.dropsExceedMaximum = c.drops > ModelRow(c.model).maxDrops;
     if (IsDropStyle(c.model)) {
-        const auto beyond = [&](const Slot& s, TcopSide side) {
+        const auto beyond = [&](const Slot &s, TcopSide side) {
             const auto range = CardReferences(s, side);
             if (!range) return false;
             const int kind = side == TcopSide::Input ? s.inputKind : s.outputKind;
-            const int size = kind == 0 ? c.size0 : kind == 1 ? c.size1 : kind == 3 ? c.size3 : c.size4;
+            const int size = kind == 0   ? c.size0
+                             : kind == 1 ? c.size1
+                             : kind == 3 ? c.size3
+                                         : c.size4;
             return range->last - kind * 10000L > size;
         };
         for (int d = 0; d < std::clamp(c.drops, 0, kDrops); ++d)
-            for (const auto& rack : c.dropCop.drops[d].racks)
-                for (const Slot& s : rack)
+            for (const auto &rack : c.dropCop.drops[d].racks)
+                for (const Slot &s : rack)
                     if (s.Occupied() && (beyond(s, TcopSide::Input) || beyond(s, TcopSide::Output)))
                         w.referencesBeyondSizes = true;
         for (int d = std::clamp(c.drops, 0, kDrops); d < kDrops; ++d)
-            for (const auto& rack : c.dropCop.drops[d].racks)
-                for (const Slot& s : rack)
+            for (const auto &rack : c.dropCop.drops[d].racks)
+                for (const Slot &s : rack)
                     if (s.Occupied()) w.trafficCopNotWritten = true;
     } else {
         for (int n = std::clamp(c.segments, 0, kChannelPairs); n < kChannelPairs; ++n)
-            for (const TcopPosition& p : c.channelCop.pairs[n])
+            for (const TcopPosition &p : c.channelCop.pairs[n])
                 if (p.input != kInhibited || p.output != kInhibited) w.trafficCopNotWritten = true;
     }
     if (IsDropStyle(c.model) && c.drops >= 2) {
@@ -689,4 +727,4 @@ WriteWarnings CheckWriteWarnings(const ControllerConfig& c) {
     return w;
 }
 
-}  // namespace config
+} // namespace config

@@ -25,39 +25,39 @@ enum AllocationError : int {
     kDiscretesTooLarge = 2,
     kRegistersTooLarge = 3,
     kTotalTooLarge = 4,
-    kTrafficCopOverflow = 5,  // the drop block needs more than its reserve
-    kImageOverflow = 6,       // the written areas run past the image
-    kNoLogicSpace = 7,        // nothing left for user logic
+    kTrafficCopOverflow = 5, // the drop block needs more than its reserve
+    kImageOverflow = 6,      // the written areas run past the image
+    kNoLogicSpace = 7,       // nothing left for user logic
 };
 // The message shown for an allocation error.
 std::string_view AllocationMessage(int error);
 
 // The size check alone: 0, 2, 3 or 4.
-int CheckSizes(const ControllerConfig& c);
+int CheckSizes(const ControllerConfig &c);
 
 // A loadable block copied into the image: its words, length word first.
 using BlockWords = std::vector<uint16_t>;
 
 struct ImageBuild {
     int error = kAllocated;
-    ConfigImage image;  // words 0 .. word 72 - 1 when error is 0
+    ConfigImage image; // words 0 .. word 72 - 1 when error is 0
 };
 
 // Builds the image of a configuration.  `blocks` are the loadable blocks to
 // copy, in file order; `listedFunctions` is the count of an R model's DX
 // list file.
-ImageBuild BuildConfigImage(const ControllerConfig& c, std::span<const BlockWords> blocks,
+ImageBuild BuildConfigImage(const ControllerConfig &c, std::span<const BlockWords> blocks,
                             int listedFunctions);
 
 // Reading a configuration image back.
 struct ImageRead {
-    std::vector<std::string> problems;  // what was skipped, in plain words
+    std::vector<std::string> problems; // what was skipped, in plain words
 };
 
 // Fills `c` from the words of a configuration file (at least 176 words) and
 // the catalogue's configuration places and slots from its loadable blocks.
-ImageRead DecodeConfigImage(std::span<const uint16_t> words, ControllerConfig& c,
-                            FunctionCatalogue& cat);
+ImageRead DecodeConfigImage(std::span<const uint16_t> words, ControllerConfig &c,
+                            FunctionCatalogue &cat);
 
 // Warnings after a successful write.
 struct WriteWarnings {
@@ -70,6 +70,6 @@ struct WriteWarnings {
     // card was placed).
     bool referencesBeyondSizes = false;
 };
-WriteWarnings CheckWriteWarnings(const ControllerConfig& c);
+WriteWarnings CheckWriteWarnings(const ControllerConfig &c);
 
-}  // namespace config
+} // namespace config

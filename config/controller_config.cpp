@@ -5,8 +5,10 @@
 namespace config {
 
 namespace {
-int RoundUp16(int v) { return (v + 15) / 16 * 16; }
-}  // namespace
+int RoundUp16(int v) {
+    return (v + 15) / 16 * 16;
+}
+} // namespace
 
 uint16_t ControllerPortWord(uint16_t w) {
     uint16_t c = 0x4BE0 | (w & 0x0F);
@@ -26,7 +28,7 @@ uint16_t PortWordFromController(uint16_t c) {
     return w;
 }
 
-uint16_t AsciiPortWord(const AsciiPort& p) {
+uint16_t AsciiPortWord(const AsciiPort &p) {
     uint16_t w = 0x4BE0 | (p.baud & 0x0F);
     if (p.eightData) w |= 0x0400;
     if (p.twoStop) w |= 0x8000;
@@ -57,11 +59,11 @@ StateLayout ControllerConfig::ComputeLayout(int size0, int size1, int size3, int
     return l;
 }
 
-void RecomputeLayout(ControllerConfig& c) {
+void RecomputeLayout(ControllerConfig &c) {
     c.layout = ControllerConfig::ComputeLayout(c.size0, c.size1, c.size3, c.size4);
 }
 
-void ResetTrafficCop(ControllerConfig& c, TrafficCopStyle style) {
+void ResetTrafficCop(ControllerConfig &c, TrafficCopStyle style) {
     if (style == TrafficCopStyle::ChannelPair) {
         c.channelCop = ChannelTrafficCop{};
     } else {
@@ -69,12 +71,12 @@ void ResetTrafficCop(ControllerConfig& c, TrafficCopStyle style) {
     }
 }
 
-void ApplyDefaultSolveRule(ControllerConfig& c) {
+void ApplyDefaultSolveRule(ControllerConfig &c) {
     const bool drop = IsDropStyle(c.model);
     c.solveTable = SolveTable{};
     const int n = std::min(std::max(c.segments, 0), kSolveEntries - 1);
     for (int i = 0; i < n; ++i) {
-        SolveEntry& e = c.solveTable[i];
+        SolveEntry &e = c.solveTable[i];
         e.mode = SolveMode::Continuous;
         e.segment = i + 1;
         e.input = e.output = (drop && i >= c.drops) ? 0 : i + 1;
@@ -82,13 +84,13 @@ void ApplyDefaultSolveRule(ControllerConfig& c) {
     c.solveTable[n].mode = SolveMode::Eol;
 }
 
-void SetSegments(ControllerConfig& c, int segments) {
+void SetSegments(ControllerConfig &c, int segments) {
     c.segments = segments;
     c.drops = segments;
     ApplyDefaultSolveRule(c);
 }
 
-bool CheckMemory(ControllerConfig& c) {
+bool CheckMemory(ControllerConfig &c) {
     c.memory = FitMemoryRow(c.model, c.memory);
     if (c.memory >= 1 && c.memory <= 8 && !IsCompatible(c.model, c.memory, c.extended)) {
         c.memory = 1;
@@ -98,10 +100,10 @@ bool CheckMemory(ControllerConfig& c) {
     return true;
 }
 
-bool SelectModel(ControllerConfig& c, int model) {
+bool SelectModel(ControllerConfig &c, int model) {
     c.model = model;
     if (IsK12Family(model) && c.segments > 16) SetSegments(c, 16);
     return CheckMemory(c);
 }
 
-}  // namespace config
+} // namespace config

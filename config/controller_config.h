@@ -14,42 +14,42 @@ namespace config {
 
 // State-RAM layout: coil and input bits from word 0, then the register words.
 struct StateLayout {
-    int s0 = 0, e0 = 0, s1 = 0, e1 = 0;  // bit numbers
-    int s3 = 0, e3 = 0, s4 = 0, e4 = 0;  // register word addresses
+    int s0 = 0, e0 = 0, s1 = 0, e1 = 0; // bit numbers
+    int s3 = 0, e3 = 0, s4 = 0, e4 = 0; // register word addresses
 };
-inline constexpr int kStateRamLimit = 8191;  // last word the 8K state RAM holds
+inline constexpr int kStateRamLimit = 8191; // last word the 8K state RAM holds
 
 // A controller serial port.  The port word: bits 0-3 baud index, bit 4 two
 // stop bits, bits 5-6 parity index (ODD, EVEN, NONE, NONE), bit 7 RTU with 8
 // data bits (clear: ASCII, 7 data bits).
 struct Port {
     uint16_t word = 0xAE;
-    int address = 1;  // 1..247
-    int delay = 1;    // 1..20
+    int address = 1; // 1..247
+    int delay = 1;   // 1..20
 };
-inline constexpr int kPortCount = 3;  // the K12 family stores the first two
+inline constexpr int kPortCount = 3; // the K12 family stores the first two
 
 // The port word as the K16 family stores it, and back.
 uint16_t ControllerPortWord(uint16_t portWord);
 uint16_t PortWordFromController(uint16_t controllerWord);
 
 struct AsciiPort {
-    int baud = 0;  // index into the 16 rates
+    int baud = 0; // index into the 16 rates
     bool eightData = false;
     bool twoStop = false;
-    int parity = 0;  // 0..3
+    int parity = 0; // 0..3
 };
-uint16_t AsciiPortWord(const AsciiPort& port);
+uint16_t AsciiPortWord(const AsciiPort &port);
 AsciiPort AsciiPortFromWord(uint16_t word);
 
 struct Specials {
     bool skips = false;
-    int timerRegister = 0;   // 4xxxx number, 0 = none
-    int clockRegisters = 0;  // first of 7 registers, 0 = none (K16 family)
-    int batteryCoil = 0;     // coil number, 0 = none
+    int timerRegister = 0;  // 4xxxx number, 0 = none
+    int clockRegisters = 0; // first of 7 registers, 0 = none (K16 family)
+    int batteryCoil = 0;    // coil number, 0 = none
     bool channelsRemote = false;
-    int asciiOutput = 0;  // first of 32 registers, 0 = none (K16 family)
-    int asciiInput = 0;   // register, 0 = none (K16B models)
+    int asciiOutput = 0; // first of 32 registers, 0 = none (K16 family)
+    int asciiInput = 0;  // register, 0 = none (K16B models)
     AsciiPort asciiPort;
 };
 
@@ -63,7 +63,7 @@ inline constexpr uint16_t kAddressMask = 0x1FFF;
 
 struct TcopPosition {
     uint16_t input = kInhibited, output = kInhibited;
-    int inputCount = 0, outputCount = 0;  // points: 16 discrete, 1 register, 0 empty
+    int inputCount = 0, outputCount = 0; // points: 16 discrete, 1 register, 0 empty
 };
 inline constexpr int kChannelPairs = 16;
 inline constexpr int kPositions = 16;
@@ -80,9 +80,9 @@ struct Slot {
     int variant = 0;
     int inputBytes = 0, outputBytes = 0;
     CardMode mode = CardMode::Bin;
-    int inputKind = 0;  // 1 = 1xxxx, 3 = 3xxxx
+    int inputKind = 0; // 1 = 1xxxx, 3 = 3xxxx
     int inputRef = 0;
-    int outputKind = 0;  // 0 = 0xxxx, 4 = 4xxxx
+    int outputKind = 0; // 0 = 0xxxx, 4 = 4xxxx
     int outputRef = 0;
     bool Occupied() const { return cardType != 0; }
 };
@@ -90,9 +90,9 @@ inline constexpr int kDrops = 32;
 inline constexpr int kRacks = 5;
 inline constexpr int kSlots = 11;
 struct Drop {
-    int timeout = 3;      // 0..999
-    int portAddress = 0;  // 0..31
-    std::array<std::array<Slot, kSlots>, kRacks> racks{};  // [rack-1][slot-1]
+    int timeout = 3;                                      // 0..999
+    int portAddress = 0;                                  // 0..31
+    std::array<std::array<Slot, kSlots>, kRacks> racks{}; // [rack-1][slot-1]
 };
 struct DropTrafficCop {
     std::array<Drop, kDrops> drops{};
@@ -104,7 +104,7 @@ enum class SolveMode { Null, Eol, Wdt, Continuous, Controlled };
 struct SolveEntry {
     SolveMode mode = SolveMode::Null;
     int segment = 0;
-    int input = 0, output = 0;  // channel pairs
+    int input = 0, output = 0; // channel pairs
     uint16_t control = 0;
 };
 inline constexpr int kSolveEntries = 64;
@@ -118,20 +118,20 @@ inline constexpr int kRemotePortWords = 33;
 using RemotePortTable = std::array<uint16_t, kRemotePortWords>;
 
 inline constexpr int kDxSlots = 16;
-using DxSlotTable = std::array<int, kDxSlots>;  // function index per slot, 0 = empty
+using DxSlotTable = std::array<int, kDxSlots>; // function index per slot, 0 = empty
 
 struct ControllerConfig {
     int model = kK12M;
     int memory = 1;
     int extended = 1;
-    int redundant = 1;  // shown only
+    int redundant = 1; // shown only
     int size0 = 256, size1 = 256, size3 = 16, size4 = 2048;
     int messages = 0;
     int asciiWords = 0;
     int segments = 0;
     int remotePorts = 0;
     int drops = 0, cards = 0;
-    int wdt = 0, iolTimeout = 0;  // shown only
+    int wdt = 0, iolTimeout = 0; // shown only
     std::array<Port, kPortCount> ports{};
     Specials specials;
     ChannelTrafficCop channelCop;
@@ -145,33 +145,39 @@ struct ControllerConfig {
     static StateLayout ComputeLayout(int size0, int size1, int size3, int size4);
 };
 
-inline TrafficCopStyle StyleOf(const ControllerConfig& c) { return ModelRow(c.model).style; }
+inline TrafficCopStyle StyleOf(const ControllerConfig &c) {
+    return ModelRow(c.model).style;
+}
 
 // Derives the state-RAM layout from the four sizes.
-void RecomputeLayout(ControllerConfig& c);
+void RecomputeLayout(ControllerConfig &c);
 
 // Empties the traffic cop of one style.
-void ResetTrafficCop(ControllerConfig& c, TrafficCopStyle style);
+void ResetTrafficCop(ControllerConfig &c, TrafficCopStyle style);
 
 // The default rule of the segment scheduler: one CONTINUOUS entry per
 // segment, then EOL, then NULL.
-void ApplyDefaultSolveRule(ControllerConfig& c);
+void ApplyDefaultSolveRule(ControllerConfig &c);
 
 // Highest number of segments the model takes.
-inline int MaxSegments(int model) { return IsK12Family(model) ? 16 : 32; }
+inline int MaxSegments(int model) {
+    return IsK12Family(model) ? 16 : 32;
+}
 
 // Sets the number of segments (drops follow) and rebuilds the scheduler.
-void SetSegments(ControllerConfig& c, int segments);
+void SetSegments(ControllerConfig &c, int segments);
 
 // Chooses a model: the memory row is fitted to it and the K12 family caps the
 // segments.  Returns false when the compatibility check fails, in which case
 // memory and extended are back at row 1.
-bool SelectModel(ControllerConfig& c, int model);
+bool SelectModel(ControllerConfig &c, int model);
 
 // Runs the fit and compatibility check after a memory or extended change.
-bool CheckMemory(ControllerConfig& c);
+bool CheckMemory(ControllerConfig &c);
 
 // "TCOP TOTAL": the words reserved for the drop-style traffic cop block.
-inline int DropBlockReserve(const ControllerConfig& c) { return 6 * c.cards + 5 * c.drops + 4; }
+inline int DropBlockReserve(const ControllerConfig &c) {
+    return 6 * c.cards + 5 * c.drops + 4;
+}
 
-}  // namespace config
+} // namespace config

@@ -13,7 +13,7 @@ uint8_t BlockByte(std::span<const uint16_t> words, size_t at, size_t b) {
 }
 
 constexpr size_t kMaxNodes = 3;
-}  // namespace
+} // namespace
 
 std::optional<LoadableBlock> ParseLoadableBlock(std::span<const uint16_t> words, size_t at) {
     if (at >= words.size()) return std::nullopt;
@@ -24,7 +24,8 @@ std::optional<LoadableBlock> ParseLoadableBlock(std::span<const uint16_t> words,
     const size_t n = b.nodes;
     if (n > kMaxNodes || static_cast<size_t>(b.length) * 2 < 2 * n + 11) return std::nullopt;
     b.opCode = BlockByte(words, at, 2 * n + 3);
-    for (size_t i = 0; i < 4; ++i) b.name.push_back(static_cast<char>(BlockByte(words, at, 2 * n + 7 + i)));
+    for (size_t i = 0; i < 4; ++i)
+        b.name.push_back(static_cast<char>(BlockByte(words, at, 2 * n + 7 + i)));
     for (size_t i = 0; i < b.definition.size(); ++i) {
         const size_t byte = 2 + i;
         b.definition[i] = byte < static_cast<size_t>(b.length) * 2 ? BlockByte(words, at, byte) : 0;
@@ -32,15 +33,16 @@ std::optional<LoadableBlock> ParseLoadableBlock(std::span<const uint16_t> words,
     return b;
 }
 
-std::vector<int> DefinitionValues(const LoadableBlock& block, int slotOpCode) {
+std::vector<int> DefinitionValues(const LoadableBlock &block, int slotOpCode) {
     const int n = block.nodes;
     std::vector<int> v;
-    for (int i = 0; i < 2 * n + 5; ++i) v.push_back(block.definition[i]);
-    v[2 * n + 1] = slotOpCode;  // byte 2n + 3 of the block
+    for (int i = 0; i < 2 * n + 5; ++i)
+        v.push_back(block.definition[i]);
+    v[2 * n + 1] = slotOpCode; // byte 2n + 3 of the block
     return v;
 }
 
-std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockSpec& source) {
+std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockSpec &source) {
     std::vector<uint8_t> bytes = {0, 0, static_cast<uint8_t>(source.nodes.size())};
     for (auto [mask, flags] : source.nodes) {
         bytes.push_back(static_cast<uint8_t>(mask));
@@ -61,15 +63,16 @@ std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockSpec& source) {
     return words;
 }
 
-void ClearLibraryPlaces(FunctionCatalogue& cat) {
-    for (int k = kFirstLibraryPlace; k <= kLastLibraryPlace; ++k) cat.places[k] = CatalogueEntry{};
+void ClearLibraryPlaces(FunctionCatalogue &cat) {
+    for (int k = kFirstLibraryPlace; k <= kLastLibraryPlace; ++k)
+        cat.places[k] = CatalogueEntry{};
 }
 
-LibraryScan CatalogueLibrary(std::span<const uint16_t> words, FunctionCatalogue& cat, int model) {
+LibraryScan CatalogueLibrary(std::span<const uint16_t> words, FunctionCatalogue &cat, int model) {
     LibraryScan scan;
     ClearLibraryPlaces(cat);
     cat.libraryModel = model;
-    if (words.size() < 10) return scan;  // under 20 bytes: an empty library
+    if (words.size() < 10) return scan; // under 20 bytes: an empty library
     int place = kFirstLibraryPlace;
     size_t at = 0;
     while (at < words.size() && words[at] != 0) {
@@ -84,7 +87,7 @@ LibraryScan CatalogueLibrary(std::span<const uint16_t> words, FunctionCatalogue&
             scan.problems.push_back("MORE THAN 35 BLOCKS; THE REST IS NOT SHOWN");
             break;
         } else {
-            CatalogueEntry& e = cat.places[place++];
+            CatalogueEntry &e = cat.places[place++];
             e.name = block->name + static_cast<char>(block->opCode);
             e.position = static_cast<int>(at) + 1;
             e.length = block->length;
@@ -100,4 +103,4 @@ LibraryScan CatalogueLibrary(std::span<const uint16_t> words, FunctionCatalogue&
     return scan;
 }
 
-}  // namespace config
+} // namespace config

@@ -9,8 +9,8 @@ namespace config {
 namespace {
 
 // `count` definitions from line `first` (1-based) of a definition file.
-bool TakeDefinitions(const std::vector<std::string>& lines, size_t first, int count,
-                     ladder::EnvironmentFile& env) {
+bool TakeDefinitions(const std::vector<std::string> &lines, size_t first, int count,
+                     ladder::EnvironmentFile &env) {
     for (int i = 0; i < count; ++i) {
         const size_t at = first - 1 + 2 * static_cast<size_t>(i);
         if (at + 1 >= lines.size()) return false;
@@ -25,13 +25,14 @@ bool TakeDefinitions(const std::vector<std::string>& lines, size_t first, int co
 // The standard functions without the extended ones, and with them.
 constexpr int kStandard = 18, kWithExtended = 20;
 
-}  // namespace
+} // namespace
 
 std::optional<std::vector<int>> ParseDefinitionLine(std::string_view line) {
     std::vector<int> values;
     size_t at = 0;
     while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+            ++at;
         if (at >= line.size()) break;
         int v = 0, digits = 0;
         while (at < line.size() && line[at] >= '0' && line[at] <= '9' && digits < 4) {
@@ -48,15 +49,15 @@ std::optional<std::vector<int>> ParseDefinitionLine(std::string_view line) {
     return values;
 }
 
-EnvironmentMade DeriveEnvironment(plat::FileSystem& files, const ControllerConfig& c,
-                                  const FunctionCatalogue& catalogue) {
+EnvironmentMade DeriveEnvironment(plat::FileSystem &files, const ControllerConfig &c,
+                                  const FunctionCatalogue &catalogue) {
     EnvironmentMade made;
-    ladder::EnvironmentFile& env = made.environment;
+    ladder::EnvironmentFile &env = made.environment;
     auto fail = [&](EnvironmentFault fault) {
         made.fault = fault;
         return made;
     };
-    const auto& slots = c.dxSlots;
+    const auto &slots = c.dxSlots;
     env.modelClass = (c.model == kK12M || c.model == kK16AQ227) ? 0 : 1;
     env.ranges = {c.size0, c.size1, c.size3, c.size4};
     const std::vector<std::string> prom = files.Exists(kStandardFunctions)
@@ -83,7 +84,7 @@ EnvironmentMade DeriveEnvironment(plat::FileSystem& files, const ControllerConfi
         if (!IsLoadableSlot(s) || slots[s] == 0) continue;
         if (!read) library = ReadWordFile(files, LibraryNameFor(c.model));
         read = true;
-        const CatalogueEntry& e = catalogue.places[slots[s]];
+        const CatalogueEntry &e = catalogue.places[slots[s]];
         const auto block = e.Empty() ? std::nullopt : ParseLoadableBlock(library, e.position - 1);
         if (!block || block->nodes < 1) return fail(EnvironmentFault::LibraryFunctionMissing);
         ladder::FunctionDefinition def{DefinitionValues(*block, OpCodeOfSlot(s)), block->name};
@@ -92,4 +93,4 @@ EnvironmentMade DeriveEnvironment(plat::FileSystem& files, const ControllerConfi
     return made;
 }
 
-}  // namespace config
+} // namespace config

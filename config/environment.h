@@ -26,15 +26,15 @@ std::optional<std::vector<int>> ParseDefinitionLine(std::string_view line);
 // Why an environment could not be made; each names the file at fault.
 enum class EnvironmentFault {
     None,
-    ListMissing,          // the R model's list file is missing or its first line is no count
-    StandardIncomplete,   // DXPROM is missing or holds too few sound definitions
-    ListIncomplete,       // the R model's list file holds fewer sound definitions than it counts
+    ListMissing,            // the R model's list file is missing or its first line is no count
+    StandardIncomplete,     // DXPROM is missing or holds too few sound definitions
+    ListIncomplete,         // the R model's list file holds fewer sound definitions than it counts
     ConfigurationFunction,  // a slot holds a function carried only by the configuration
     LibraryFunctionMissing, // a slot's function is not a sound block of the DX library
 };
 
 struct EnvironmentMade {
-    ladder::EnvironmentFile environment;  // complete only when fault is None
+    ladder::EnvironmentFile environment; // complete only when fault is None
     EnvironmentFault fault = EnvironmentFault::None;
 };
 
@@ -50,7 +50,7 @@ struct EnvironmentMade {
 // A later definition with the same function index replaces an earlier one.
 // The files are read by their fixed names, and only as far as needed; the
 // first fault found ends the work.  File failures raise plat::IoError.
-EnvironmentMade DeriveEnvironment(plat::FileSystem& files, const ControllerConfig& c,
-                                  const FunctionCatalogue& catalogue);
+EnvironmentMade DeriveEnvironment(plat::FileSystem &files, const ControllerConfig &c,
+                                  const FunctionCatalogue &catalogue);
 
-}  // namespace config
+} // namespace config

@@ -31,9 +31,9 @@ constexpr std::string_view kExtendedLabels = "     16k  32k  48k  64k  80k  96k 
 constexpr uint16_t kMemoryMask = 0x7FFF;
 constexpr uint16_t kExtendedMask = 0x00FF;
 
-}  // namespace
+} // namespace
 
-const ModelInfo& ModelRow(int model) {
+const ModelInfo &ModelRow(int model) {
     if (model < 1 || model > kModelCount) model = 1;
     return kModels[model - 1];
 }
@@ -57,7 +57,9 @@ int MemoryWords(int row) {
     return 4096;
 }
 
-int ExtendedWords(int row) { return row >= 2 && row <= kExtendedRows ? (row - 1) * 16384 : 0; }
+int ExtendedWords(int row) {
+    return row >= 2 && row <= kExtendedRows ? (row - 1) * 16384 : 0;
+}
 
 MemoryWordSet MemoryWordsFor(int model, int row) {
     const bool large = model == kK12L || IsK16B(model);
@@ -66,14 +68,30 @@ MemoryWordSet MemoryWordsFor(int model, int row) {
     MemoryWordSet w{0, base100, base101, 0, 0};
     if (row >= 1 && row <= 8) w.w99 = static_cast<uint16_t>(row);
     switch (row) {
-    case 9: w.w99 = 16; w.w174 = 0x5555; break;
-    case 10: w = {1, 1, 0xF1E1, 0, 0x20A0}; break;
-    case 11: w = {1, 2, 0xF1E1, 0, 0x0080}; break;
-    case 12: w.w99 = 1; break;
-    case 13: w = {2, 2, 0xF1E1, 0, 0x0080}; break;
-    case 14: w.w99 = 2; break;
-    case 15: w.w99 = 4; break;
-    default: break;
+    case 9:
+        w.w99 = 16;
+        w.w174 = 0x5555;
+        break;
+    case 10:
+        w = {1, 1, 0xF1E1, 0, 0x20A0};
+        break;
+    case 11:
+        w = {1, 2, 0xF1E1, 0, 0x0080};
+        break;
+    case 12:
+        w.w99 = 1;
+        break;
+    case 13:
+        w = {2, 2, 0xF1E1, 0, 0x0080};
+        break;
+    case 14:
+        w.w99 = 2;
+        break;
+    case 15:
+        w.w99 = 4;
+        break;
+    default:
+        break;
     }
     return w;
 }
@@ -92,7 +110,7 @@ int ExtendedRowFromWords(uint16_t w171, uint16_t w172) {
 }
 
 int FitMemoryRow(int model, int row) {
-    const ModelInfo& m = ModelRow(model);
+    const ModelInfo &m = ModelRow(model);
     if (row >= m.memoryLow && row <= m.memoryHigh) return row;
     if (model == kK16R05) return m.memoryLow;
     if (IsRModel(model)) return row < m.memoryLow ? m.memoryLow : m.memoryHigh;
@@ -100,9 +118,9 @@ int FitMemoryRow(int model, int row) {
 }
 
 bool IsCompatible(int model, int memoryRow, int extendedRow) {
-    (void)model;  // one pair of masks serves every model
+    (void)model; // one pair of masks serves every model
     if (memoryRow < 1 || memoryRow > 8) return true;
     return (kMemoryMask >> (memoryRow - 1) & 1) && (kExtendedMask >> (extendedRow - 1) & 1);
 }
 
-}  // namespace config
+} // namespace config

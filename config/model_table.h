@@ -27,33 +27,43 @@ inline constexpr int kModelCount = 11;
 enum class TrafficCopStyle { ChannelPair, Drop };
 
 struct ModelInfo {
-    std::string_view name;  // 11 characters, as shown
-    uint16_t word48;        // model code word
+    std::string_view name; // 11 characters, as shown
+    uint16_t word48;       // model code word
     uint16_t word107;
     uint16_t word111;
-    int word96Bits;  // ORed into word 96; -1 = none
-    int topT0;       // top of the state-table area
+    int word96Bits; // ORed into word 96; -1 = none
+    int topT0;      // top of the state-table area
     TrafficCopStyle style;
     int maxDrops;
-    int memoryLow, memoryHigh;  // allowed memory rows
+    int memoryLow, memoryHigh; // allowed memory rows
 };
 
 // Row `model` (1..11); any other value gives row 1.
-const ModelInfo& ModelRow(int model);
-inline std::string_view ModelName(int model) { return ModelRow(model).name; }
+const ModelInfo &ModelRow(int model);
+inline std::string_view ModelName(int model) {
+    return ModelRow(model).name;
+}
 
-inline bool IsK12Family(int model) { return model == kK12M || model == kK12L; }
-inline bool IsRModel(int model) { return model >= kK16R20 && model <= kK16R05; }
-inline bool IsK16B(int model) { return model == kK16BQ227 || model == kK16BQ235; }
-inline bool IsDropStyle(int model) { return ModelRow(model).style == TrafficCopStyle::Drop; }
+inline bool IsK12Family(int model) {
+    return model == kK12M || model == kK12L;
+}
+inline bool IsRModel(int model) {
+    return model >= kK16R20 && model <= kK16R05;
+}
+inline bool IsK16B(int model) {
+    return model == kK16BQ227 || model == kK16BQ235;
+}
+inline bool IsDropStyle(int model) {
+    return ModelRow(model).style == TrafficCopStyle::Drop;
+}
 
 // Memory rows 1..15 and extended rows 1..7.
 inline constexpr int kMemoryRows = 15;
 inline constexpr int kExtendedRows = 7;
 
 // 4-character labels as the PLC screen shows them.
-std::string_view MemoryLabel(int row);    // "4k  " .. "18k "
-std::string_view ExtendedLabel(int row);  // "    ", "16k " .. "96k "
+std::string_view MemoryLabel(int row);   // "4k  " .. "18k "
+std::string_view ExtendedLabel(int row); // "    ", "16k " .. "96k "
 
 // Memory size in words used for the user-logic space (M).
 int MemoryWords(int row);
@@ -80,4 +90,4 @@ int FitMemoryRow(int model, int memoryRow);
 // Model/memory/extended compatibility; checked only for memory rows 1..8.
 bool IsCompatible(int model, int memoryRow, int extendedRow);
 
-}  // namespace config
+} // namespace config

@@ -13,10 +13,10 @@ struct Range {
     bool Holds(int a) const { return a >= low && a <= high; }
 };
 
-Range DiscreteWords(const StateLayout& l, TcopSide side) {
+Range DiscreteWords(const StateLayout &l, TcopSide side) {
     return side == TcopSide::Input ? Range{l.s1 / 16, l.e1 / 16} : Range{l.s0 / 16, l.e0 / 16};
 }
-Range RegisterWords(const StateLayout& l, TcopSide side) {
+Range RegisterWords(const StateLayout &l, TcopSide side) {
     return side == TcopSide::Input ? Range{l.s3, l.e3} : Range{l.s4, l.e4};
 }
 
@@ -25,10 +25,11 @@ int PointCount(uint16_t w) {
     return (w & kModeMask) == kDiscreteWord ? 16 : 1;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<uint16_t> ChannelWordForReference(const ControllerConfig& c, TcopSide side, long ref) {
-    const StateLayout& l = c.layout;
+std::optional<uint16_t> ChannelWordForReference(const ControllerConfig &c, TcopSide side,
+                                                long ref) {
+    const StateLayout &l = c.layout;
     long address = -1;
     uint16_t mode = kDiscreteWord;
     if (side == TcopSide::Output && ref >= 1 && ref <= 9999) {
@@ -46,9 +47,9 @@ std::optional<uint16_t> ChannelWordForReference(const ControllerConfig& c, TcopS
     return static_cast<uint16_t>(mode | address);
 }
 
-std::optional<ReferenceRange> ReferencesOfChannelWord(const ControllerConfig& c, TcopSide side,
+std::optional<ReferenceRange> ReferencesOfChannelWord(const ControllerConfig &c, TcopSide side,
                                                       uint16_t word) {
-    const StateLayout& l = c.layout;
+    const StateLayout &l = c.layout;
     const long a = word & kAddressMask;
     switch (word & kModeMask) {
     case kDiscreteWord: {
@@ -60,26 +61,31 @@ std::optional<ReferenceRange> ReferencesOfChannelWord(const ControllerConfig& c,
         const long r = side == TcopSide::Input ? 30001 + a - l.s3 : 40001 + a - l.s4;
         return ReferenceRange{r, r};
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
-bool ChannelWordInLayout(const StateLayout& l, TcopSide side, uint16_t word) {
+bool ChannelWordInLayout(const StateLayout &l, TcopSide side, uint16_t word) {
     const int a = word & kAddressMask;
     switch (word & kModeMask) {
-    case kInhibited: return true;
-    case kDiscreteWord: return DiscreteWords(l, side).Holds(a);
+    case kInhibited:
+        return true;
+    case kDiscreteWord:
+        return DiscreteWords(l, side).Holds(a);
     case kRegisterBin:
-    case kRegisterBcd: return RegisterWords(l, side).Holds(a);
-    default: return false;
+    case kRegisterBcd:
+        return RegisterWords(l, side).Holds(a);
+    default:
+        return false;
     }
 }
 
 namespace {
 
 // Moves one word; returns false when it was in neither old range.
-bool RelocateWord(uint16_t& w, int& count, TcopSide side, const StateLayout& old,
-                  const StateLayout& now, bool& pairError) {
+bool RelocateWord(uint16_t &w, int &count, TcopSide side, const StateLayout &old,
+                  const StateLayout &now, bool &pairError) {
     if ((w & kModeMask) == kInhibited) return true;
     const int a = w & kAddressMask;
     int moved;
@@ -109,14 +115,14 @@ bool RelocateWord(uint16_t& w, int& count, TcopSide side, const StateLayout& old
     return true;
 }
 
-}  // namespace
+} // namespace
 
-std::vector<RelocationEvent> RelocateTrafficCop(ControllerConfig& c, const StateLayout& old) {
+std::vector<RelocationEvent> RelocateTrafficCop(ControllerConfig &c, const StateLayout &old) {
     std::vector<RelocationEvent> events;
     for (int n = 0; n < kChannelPairs; ++n) {
         bool pairError = false;
         for (int p = 0; p < kPositions; ++p) {
-            TcopPosition& pos = c.channelCop.pairs[n][p];
+            TcopPosition &pos = c.channelCop.pairs[n][p];
             if (!RelocateWord(pos.input, pos.inputCount, TcopSide::Input, old, c.layout, pairError))
                 events.push_back({RelocationEvent::IllegalInput, n, p});
             if (!RelocateWord(pos.output, pos.outputCount, TcopSide::Output, old, c.layout,
@@ -128,11 +134,11 @@ std::vector<RelocationEvent> RelocateTrafficCop(ControllerConfig& c, const State
     return events;
 }
 
-CardRefusal SetCardReference(const ControllerConfig& c, Slot& slot, TcopSide side, long ref) {
+CardRefusal SetCardReference(const ControllerConfig &c, Slot &slot, TcopSide side, long ref) {
     const bool input = side == TcopSide::Input;
     const int bytes = input ? slot.inputBytes : slot.outputBytes;
     if (bytes <= 0) return CardRefusal::NotAllowed;
-    const StateLayout& l = c.layout;
+    const StateLayout &l = c.layout;
     const long discreteBase = input ? 10000 : 0, registerBase = input ? 30000 : 40000;
     const int discreteSize = input ? c.size1 : c.size0, registerSize = input ? c.size3 : c.size4;
     const int otherBytes = input ? slot.outputBytes : slot.inputBytes;
@@ -172,7 +178,7 @@ CardRefusal SetCardReference(const ControllerConfig& c, Slot& slot, TcopSide sid
     return CardRefusal::None;
 }
 
-std::optional<ReferenceRange> CardReferences(const Slot& slot, TcopSide side) {
+std::optional<ReferenceRange> CardReferences(const Slot &slot, TcopSide side) {
     const bool input = side == TcopSide::Input;
     const int bytes = input ? slot.inputBytes : slot.outputBytes;
     const int ref = input ? slot.inputRef : slot.outputRef;
@@ -184,10 +190,10 @@ std::optional<ReferenceRange> CardReferences(const Slot& slot, TcopSide side) {
     return ReferenceRange{first, first + span - 1};
 }
 
-CardCopy CopyCard(const ControllerConfig& c, std::array<Slot, kSlots>& rack, int from, int count) {
+CardCopy CopyCard(const ControllerConfig &c, std::array<Slot, kSlots> &rack, int from, int count) {
     CardCopy out;
     for (int k = from + 1; k <= kSlots && k <= from + count; ++k) {
-        const Slot& prev = rack[k - 2];
+        const Slot &prev = rack[k - 2];
         Slot copy = prev;
         copy.inputRef = copy.outputRef = 0;
         for (TcopSide side : {TcopSide::Input, TcopSide::Output}) {
@@ -212,27 +218,30 @@ constexpr size_t kPendingPlaces = kRacks * kSlots;
 
 uint16_t ModeBits(CardMode m) {
     switch (m) {
-    case CardMode::Bcd: return 0x4000;
+    case CardMode::Bcd:
+        return 0x4000;
     case CardMode::DiscreteInput:
-    case CardMode::DiscreteOutput: return 0x8000;
-    default: return 0;
+    case CardMode::DiscreteOutput:
+        return 0x8000;
+    default:
+        return 0;
     }
 }
 
 // Builds one drop record at `r`; false when the pending list overflows.
-bool WriteDropRecord(const ControllerConfig& c, int d, std::vector<uint16_t>& b, size_t r) {
-    const Drop& drop = c.dropCop.drops[d - 1];
+bool WriteDropRecord(const ControllerConfig &c, int d, std::vector<uint16_t> &b, size_t r) {
+    const Drop &drop = c.dropCop.drops[d - 1];
     size_t len = 5;
     int count = 0;
     std::vector<size_t> pending;
     auto ensure = [&](size_t k) {
         if (k >= b.size()) b.resize(k + 16, 0);
     };
-    auto at = [&](size_t k) -> uint16_t& { return b[k]; };
+    auto at = [&](size_t k) -> uint16_t & { return b[k]; };
     for (int pass = 0; pass < 2; ++pass) {
         for (int rack = 1; rack <= kRacks; ++rack) {
             for (int slot = 1; slot <= kSlots; ++slot) {
-                const Slot& s = drop.racks[rack - 1][slot - 1];
+                const Slot &s = drop.racks[rack - 1][slot - 1];
                 if (!s.Occupied() || (s.inputKind == 1) != (pass == 0)) continue;
                 const size_t e = r + len;
                 ensure(e + 6);
@@ -240,7 +249,8 @@ bool WriteDropRecord(const ControllerConfig& c, int d, std::vector<uint16_t>& b,
                 const uint16_t inRef = (s.inputRef & 0x3FFF) | m;
                 const uint16_t outRef = (s.outputRef & 0x3FFF) | m;
                 at(e) = static_cast<uint16_t>(rack * 4096 + slot * 256 + (s.cardType & 0xFF));
-                at(e + 1) = static_cast<uint16_t>((s.inputBytes & 0xFF) * 256 + (s.outputBytes & 0xFF));
+                at(e + 1) =
+                    static_cast<uint16_t>((s.inputBytes & 0xFF) * 256 + (s.outputBytes & 0xFF));
                 if (s.inputBytes > 0 && s.outputBytes > 0) {
                     at(e + 2) = inRef;
                     at(e + 3) = outRef;
@@ -296,9 +306,9 @@ bool WriteDropRecord(const ControllerConfig& c, int d, std::vector<uint16_t>& b,
     return true;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<int> WriteDropBlock(const ControllerConfig& c, std::span<uint16_t> image, size_t at,
+std::optional<int> WriteDropBlock(const ControllerConfig &c, std::span<uint16_t> image, size_t at,
                                   int reserve) {
     const int drops = std::clamp(c.drops, 0, kDrops);
     std::vector<uint16_t> b(3, 0);
@@ -317,14 +327,15 @@ std::optional<int> WriteDropBlock(const ControllerConfig& c, std::span<uint16_t>
     b.resize(length, 0);
     b[0] = static_cast<uint16_t>(length);
     uint16_t sum = 0;
-    for (size_t k = 0; k + 1 < length; ++k) sum = static_cast<uint16_t>(sum + b[k]);
+    for (size_t k = 0; k + 1 < length; ++k)
+        sum = static_cast<uint16_t>(sum + b[k]);
     b[length - 1] = sum;
     std::copy(b.begin(), b.end(), image.begin() + at);
     return static_cast<int>(length);
 }
 
-void ReadDropBlock(std::span<const uint16_t> words, size_t at, int reserve, ControllerConfig& c,
-                   std::vector<std::string>& problems) {
+void ReadDropBlock(std::span<const uint16_t> words, size_t at, int reserve, ControllerConfig &c,
+                   std::vector<std::string> &problems) {
     auto word = [&](size_t k) -> uint16_t { return k < words.size() ? words[k] : 0; };
     if (at + 3 > words.size()) {
         problems.push_back("TRAFFIC COP LIES OUTSIDE THE FILE");
@@ -336,7 +347,8 @@ void ReadDropBlock(std::span<const uint16_t> words, size_t at, int reserve, Cont
         length = std::min(words.size() - at, static_cast<size_t>(std::max(reserve, 4)));
     } else {
         uint16_t sum = 0;
-        for (size_t k = 0; k + 1 < length; ++k) sum = static_cast<uint16_t>(sum + word(at + k));
+        for (size_t k = 0; k + 1 < length; ++k)
+            sum = static_cast<uint16_t>(sum + word(at + k));
         if (sum != word(at + length - 1)) problems.push_back("TRAFFIC COP CHECKSUM DOES NOT MATCH");
     }
     int drops = word(at + 2);
@@ -346,7 +358,7 @@ void ReadDropBlock(std::span<const uint16_t> words, size_t at, int reserve, Cont
     }
     c.drops = drops;
     c.cards = std::clamp((reserve - 5 * drops - 4) / 6, 0, 1024);
-    const size_t end = at + length;  // records end before the checksum word
+    const size_t end = at + length; // records end before the checksum word
     size_t r = at + 3;
     for (int k = 0; k < drops; ++k) {
         const size_t len = word(r);
@@ -360,7 +372,7 @@ void ReadDropBlock(std::span<const uint16_t> words, size_t at, int reserve, Cont
             r += len;
             continue;
         }
-        Drop& drop = c.dropCop.drops[number - 1];
+        Drop &drop = c.dropCop.drops[number - 1];
         drop.timeout = word(r + 2);
         drop.portAddress = word(r + 3);
         int entries = word(r + 4);
@@ -371,7 +383,7 @@ void ReadDropBlock(std::span<const uint16_t> words, size_t at, int reserve, Cont
             const size_t size = in > 0 && out > 0 ? 4 : 3;
             if (e + size > r + len) break;
             const int rack = w0 >> 12, slot = (w0 >> 8) & 0xF;
-            if (w0 == 0) {  // placeholder for the other half of a group
+            if (w0 == 0) { // placeholder for the other half of a group
                 e += size;
                 continue;
             }
@@ -381,7 +393,7 @@ void ReadDropBlock(std::span<const uint16_t> words, size_t at, int reserve, Cont
                 e += size;
                 continue;
             }
-            Slot& s = drop.racks[rack - 1][slot - 1];
+            Slot &s = drop.racks[rack - 1][slot - 1];
             s = Slot{};
             s.cardType = w0 & 0xFF;
             s.variant = 1;
@@ -389,7 +401,7 @@ void ReadDropBlock(std::span<const uint16_t> words, size_t at, int reserve, Cont
             s.outputBytes = out;
             auto take = [&](uint16_t ref, bool input) {
                 const int kind = input ? (ref & 0x8000 ? 1 : 3) : (ref & 0x8000 ? 0 : 4);
-                s.mode = ref & 0x8000   ? (input ? CardMode::DiscreteInput : CardMode::DiscreteOutput)
+                s.mode = ref & 0x8000 ? (input ? CardMode::DiscreteInput : CardMode::DiscreteOutput)
                          : ref & 0x4000 ? CardMode::Bcd
                                         : CardMode::Bin;
                 (input ? s.inputKind : s.outputKind) = kind;
@@ -403,4 +415,4 @@ void ReadDropBlock(std::span<const uint16_t> words, size_t at, int reserve, Cont
     }
 }
 
-}  // namespace config
+} // namespace config

@@ -20,51 +20,51 @@ enum class TcopSide { Input, Output };
 // 40001..): inputs take 1xxxx and 3xxxx, outputs 0xxxx and 4xxxx; discrete
 // references start a group of 16 and lie within the configured size.  A
 // state-RAM word above 0x1FFF is refused, since it would spill into the mode.
-std::optional<uint16_t> ChannelWordForReference(const ControllerConfig& c, TcopSide side, long ref);
+std::optional<uint16_t> ChannelWordForReference(const ControllerConfig &c, TcopSide side, long ref);
 
 // The first and last reference a channel-pair word covers (e.g. 10017-10032),
 // nullopt for an inhibited word.
 struct ReferenceRange {
     long first = 0, last = 0;
 };
-std::optional<ReferenceRange> ReferencesOfChannelWord(const ControllerConfig& c, TcopSide side,
+std::optional<ReferenceRange> ReferencesOfChannelWord(const ControllerConfig &c, TcopSide side,
                                                       uint16_t word);
 
 // Whether a word is a sound entry of the side under the layout.
-bool ChannelWordInLayout(const StateLayout& l, TcopSide side, uint16_t word);
+bool ChannelWordInLayout(const StateLayout &l, TcopSide side, uint16_t word);
 
 // What relocation reports, in the order it happens.
 struct RelocationEvent {
     enum Kind {
-        IllegalInput,   // "ILLEGAL REF #": input word in neither old range
-        IllegalOutput,  // "ERROR REF #": output word in neither old range
-        PairError,      // "ERROR IN C/PAIR ": a moved word fell outside the new layout
+        IllegalInput,  // "ILLEGAL REF #": input word in neither old range
+        IllegalOutput, // "ERROR REF #": output word in neither old range
+        PairError,     // "ERROR IN C/PAIR ": a moved word fell outside the new layout
     } kind;
-    int pair = 0;      // 0..15
-    int position = 0;  // 0..15 (not for PairError)
+    int pair = 0;     // 0..15
+    int position = 0; // 0..15 (not for PairError)
 };
 
 // Moves every non-empty channel-pair word from the old layout to the
 // current one; words that do not fit are inhibited.
-std::vector<RelocationEvent> RelocateTrafficCop(ControllerConfig& c, const StateLayout& old);
+std::vector<RelocationEvent> RelocateTrafficCop(ControllerConfig &c, const StateLayout &old);
 
 // Why a drop-card reference was refused.
 enum class CardRefusal {
     None,
-    NotAllowed,  // "INPUT NOT ALLOWED" / "OUTPUT NOT ALLOWED"
-    Invalid,     // "INVALID REFERENCE": wrong kind, or beyond the configured size
-    NotMod8,     // "NOT MOD 8": a discrete group starts 1 after a multiple of 8 (16)
-    Mix,         // "CAN NOT MIX DISC AND REG"
-    Illegal,     // "ILLEGAL REFERENCE ": beyond state-RAM word 0x1FFF
+    NotAllowed, // "INPUT NOT ALLOWED" / "OUTPUT NOT ALLOWED"
+    Invalid,    // "INVALID REFERENCE": wrong kind, or beyond the configured size
+    NotMod8,    // "NOT MOD 8": a discrete group starts 1 after a multiple of 8 (16)
+    Mix,        // "CAN NOT MIX DISC AND REG"
+    Illegal,    // "ILLEGAL REFERENCE ": beyond state-RAM word 0x1FFF
 };
 
 // Sets the input (1xxxx or 3xxxx) or output (0xxxx or 4xxxx) reference of the
 // card in `slot`; the slot is unchanged when the reference is refused.
-CardRefusal SetCardReference(const ControllerConfig& c, Slot& slot, TcopSide side, long ref);
+CardRefusal SetCardReference(const ControllerConfig &c, Slot &slot, TcopSide side, long ref);
 
 // The first and last reference of a side of the card, as typed (10001-10008);
 // nullopt when the side has no bytes or no reference yet.
-std::optional<ReferenceRange> CardReferences(const Slot& slot, TcopSide side);
+std::optional<ReferenceRange> CardReferences(const Slot &slot, TcopSide side);
 
 // Copies the card of slot `from` (1-11) of a rack into the next `count` slots,
 // each with references following the previous card's; stops at slot 11 and at
@@ -73,16 +73,16 @@ struct CardCopy {
     int copied = 0;
     CardRefusal refusal = CardRefusal::None;
 };
-CardCopy CopyCard(const ControllerConfig& c, std::array<Slot, kSlots>& rack, int from, int count);
+CardCopy CopyCard(const ControllerConfig &c, std::array<Slot, kSlots> &rack, int from, int count);
 
 // Writes the drop-style block at word `at` of `image`: returns its length,
 // or nullopt when it would need more than `reserve` words or the image end.
-std::optional<int> WriteDropBlock(const ControllerConfig& c, std::span<uint16_t> image, size_t at,
+std::optional<int> WriteDropBlock(const ControllerConfig &c, std::span<uint16_t> image, size_t at,
                                   int reserve);
 
 // Reads the drop-style block at word `at` into the configuration's drops,
 // skipping what does not fit the drop, rack and slot bounds.
-void ReadDropBlock(std::span<const uint16_t> words, size_t at, int reserve, ControllerConfig& c,
-                   std::vector<std::string>& problems);
+void ReadDropBlock(std::span<const uint16_t> words, size_t at, int reserve, ControllerConfig &c,
+                   std::vector<std::string> &problems);
 
-}  // namespace config
+} // namespace config

@@ -17,32 +17,33 @@
 namespace {
 
 struct Topic {
-    std::vector<std::string> lines;  // CP437
+    std::vector<std::string> lines; // CP437
     std::string where;
 };
 
-bool Fail(const std::string& where, const std::string& what) {
+bool Fail(const std::string &where, const std::string &what) {
     std::cerr << where << ": " << what << "\n";
     return false;
 }
 
 // Number of code points in a UTF-8 line.
-std::size_t Utf8Length(const std::string& s) {
+std::size_t Utf8Length(const std::string &s) {
     std::size_t n = 0;
     for (unsigned char c : s)
         if ((c & 0xC0) != 0x80) ++n;
     return n;
 }
 
-bool ReadSource(const std::string& path, std::map<int, Topic>& topics) {
+bool ReadSource(const std::string &path, std::map<int, Topic> &topics) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return Fail(path, "cannot be read");
     std::string line;
     int number = 0;
-    Topic* current = nullptr;
+    Topic *current = nullptr;
     auto finish = [&] {
         if (current)
-            while (!current->lines.empty() && current->lines.back().find_first_not_of(' ') == std::string::npos)
+            while (!current->lines.empty() &&
+                   current->lines.back().find_first_not_of(' ') == std::string::npos)
                 current->lines.pop_back();
     };
     while (std::getline(in, line)) {
@@ -71,14 +72,15 @@ bool ReadSource(const std::string& path, std::map<int, Topic>& topics) {
             return Fail(where, "line longer than " + std::to_string(common::kHelpTextWidth) +
                                    " characters");
         const std::string cp = plat::Utf8ToCp437(line);
-        if (cp.size() != Utf8Length(line)) return Fail(where, "a character the screen does not have");
+        if (cp.size() != Utf8Length(line))
+            return Fail(where, "a character the screen does not have");
         current->lines.push_back(cp);
     }
     finish();
     return true;
 }
 
-bool Write(const std::string& path, const std::string& bytes) {
+bool Write(const std::string &path, const std::string &bytes) {
     const std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -89,9 +91,9 @@ bool Write(const std::string& path, const std::string& bytes) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc < 2) {
         std::cerr << "usage: helpbuild OUTPUT_DIR SOURCE.txt...\n";
         return 2;
@@ -110,7 +112,7 @@ int main(int argc, char** argv) {
         common::HelpTopicEntry entry;
         if (auto it = topics.find(t); it != topics.end() && !it->second.lines.empty()) {
             entry = {nextRecord, static_cast<int>(it->second.lines.size())};
-            for (const auto& l : it->second.lines) {
+            for (const auto &l : it->second.lines) {
                 const auto rec = common::EncodeHelpText(t, l);
                 text.append(rec.begin(), rec.end());
                 ++nextRecord;

@@ -10,7 +10,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc != 2) {
         std::cerr << "usage: mkdemo_settings DEMO_DIR\n";
         return 2;
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         if (!files.Exists("VKT7.INI"))
             files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
         if (!files.Exists("VKT7.CFG")) files.WriteLines("VKT7.CFG", {"DEMO", "DEMOLIB"});
-    } catch (const plat::IoError& e) {
+    } catch (const plat::IoError &e) {
         std::cerr << "mkdemo_settings: " << e.what() << "\n";
         return 1;
     }

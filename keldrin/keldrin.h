@@ -10,8 +10,8 @@
 namespace keldrin {
 
 // The six logo lines of 68 CP437 characters.
-const std::array<std::string_view, 6>& LogoLines();
+const std::array<std::string_view, 6> &LogoLines();
 
-void RunKeldrin(plat::Platform& p);
+void RunKeldrin(plat::Platform &p);
 
-}  // namespace keldrin
+} // namespace keldrin

@@ -1,4 +1,6 @@
 #include "keldrin/keldrin.h"
 #include "platform/term/run_program.h"
 
-int main() { return plat::term::RunProgram("KELDRIN", keldrin::RunKeldrin); }
+int main() {
+    return plat::term::RunProgram("KELDRIN", keldrin::RunKeldrin);
+}

@@ -18,23 +18,31 @@ struct Controller::Request {
     int page() const { return at(5); }
     int high() const { return at(6); }
     int low() const { return at(7); }
-    static constexpr size_t kData = 8;  // first word or node of a write
+    static constexpr size_t kData = 8; // first word or node of a write
 };
 
 namespace {
 
-uint8_t Hi(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
-uint8_t Lo(uint16_t v) { return static_cast<uint8_t>(v & 0xFF); }
-uint16_t Word(uint8_t h, uint8_t l) { return static_cast<uint16_t>(h << 8 | l); }
+uint8_t Hi(uint16_t v) {
+    return static_cast<uint8_t>(v >> 8);
+}
+uint8_t Lo(uint16_t v) {
+    return static_cast<uint8_t>(v & 0xFF);
+}
+uint16_t Word(uint8_t h, uint8_t l) {
+    return static_cast<uint16_t>(h << 8 | l);
+}
 
-void PutWord(Bytes& b, uint16_t v) {
+void PutWord(Bytes &b, uint16_t v) {
     b.push_back(Hi(v));
     b.push_back(Lo(v));
 }
 
 // A node type the controller knows: 0-27, or a function group 28-31 with
 // its sub-code in bits 5-7.
-bool KnownNodeType(uint8_t type) { return type < 28 || (type & 0x1F) >= 28; }
+bool KnownNodeType(uint8_t type) {
+    return type < 28 || (type & 0x1F) >= 28;
+}
 
 // The eighteen standard functions when no definitions file was given.
 std::vector<Descriptor> PlaceholderDescriptors() {
@@ -43,13 +51,12 @@ std::vector<Descriptor> PlaceholderDescriptors() {
         int op = k < 8 ? 0x1C + 32 * k : k < 16 ? 0x1D + 32 * (k - 8) : k == 16 ? 0x1E : 0x3E;
         char name[8];
         std::snprintf(name, sizeof name, "FN%02d", k + 1);
-        out.push_back({{3, 0x8C, 0, 0x8C, 0, 0x01, 0, static_cast<uint8_t>(op), 0, 0, 255},
-                       name});
+        out.push_back({{3, 0x8C, 0, 0x8C, 0, 0x01, 0, static_cast<uint8_t>(op), 0, 0, 255}, name});
     }
     return out;
 }
 
-}  // namespace
+} // namespace
 
 Controller::Controller(ControllerOptions options) : options_(options) {
     standard_ = PlaceholderDescriptors();
@@ -120,22 +127,36 @@ Controller::Reply Controller::Handle(std::span<const uint8_t> request) {
         return reply;
     }
     switch (fn) {
-    case kFnPoll: reply.bytes = Poll(); break;
-    case kFnReadRegisters: reply.bytes = ReadHoldingRegisters(request); break;
-    case kFnWriteRegisters: reply.bytes = WriteHoldingRegisters(request); break;
-    case kFnReadExtended: reply.bytes = ReadExtended(request); break;
-    case kFnWriteExtended: reply.bytes = WriteExtended(request); break;
+    case kFnPoll:
+        reply.bytes = Poll();
+        break;
+    case kFnReadRegisters:
+        reply.bytes = ReadHoldingRegisters(request);
+        break;
+    case kFnWriteRegisters:
+        reply.bytes = WriteHoldingRegisters(request);
+        break;
+    case kFnReadExtended:
+        reply.bytes = ReadExtended(request);
+        break;
+    case kFnWriteExtended:
+        reply.bytes = WriteExtended(request);
+        break;
     case kFnProgram:
-    case kFnProgramOnline: reply.bytes = HandleProgramming(request, reply.afterReset); break;
-    default: reply.bytes = Exception(static_cast<uint8_t>(fn | 0x80), 1); break;
+    case kFnProgramOnline:
+        reply.bytes = HandleProgramming(request, reply.afterReset);
+        break;
+    default:
+        reply.bytes = Exception(static_cast<uint8_t>(fn | 0x80), 1);
+        break;
     }
     return reply;
 }
 
-Bytes Controller::HandleProgramming(std::span<const uint8_t> bytes, bool& afterReset) {
+Bytes Controller::HandleProgramming(std::span<const uint8_t> bytes, bool &afterReset) {
     Request r{bytes};
     if (bytes.size() < 4 || r.count() + 3u != bytes.size()) return Nak(r, kErrMalformed);
-    const SubFunction& sf = subs_[r.sub()];
+    const SubFunction &sf = subs_[r.sub()];
     if (!sf.handler) return Nak(r, kErrMalformed);
     if (sf.needsLogin && !loggedIn_) return Nak(r, kErrNotLoggedIn);
     Bytes reply = (this->*sf.handler)(r);
@@ -149,7 +170,7 @@ Bytes Controller::HandleProgramming(std::span<const uint8_t> bytes, bool& afterR
     return reply;
 }
 
-Bytes Controller::Ok(const Request& r, std::span<const uint8_t> payload) {
+Bytes Controller::Ok(const Request &r, std::span<const uint8_t> payload) {
     Bytes b(4 + payload.size());
     b[0] = r.station(), b[1] = r.fn(), b[2] = static_cast<uint8_t>(payload.size() + 1);
     b[3] = r.sub();
@@ -167,7 +188,7 @@ Bytes Controller::Exception(uint8_t fn, uint8_t code) const {
     return {options_.station, fn, code};
 }
 
-Bytes Controller::Nak(const Request& r, uint8_t code) {
+Bytes Controller::Nak(const Request &r, uint8_t code) {
     lastError_ = code;
     return Exception(ProgrammingExceptionFn(r.fn()), kExcNak);
 }
@@ -215,13 +236,13 @@ uint16_t Controller::ReadPage0(int a) {
         if (state_.dim) v |= kDimAwareness;
         return v | (state_.errors & 0x1FFF) | forced105_;
     }
-    const Layout& l = layout_;
+    const Layout &l = layout_;
     if (a >= l.logicStart && a < l.logicStart + l.logicSize) return mem_.logic[a].value;
     return mem_.page0[a];
 }
 
 void Controller::WritePage0(int a, uint16_t v) {
-    const Layout& l = layout_;
+    const Layout &l = layout_;
     if (a >= l.logicStart && a < l.logicStart + l.logicSize && !state_.dim) {
         mem_.logic[a].value = v;
         eolKnown_ = false;
@@ -257,7 +278,7 @@ void Controller::ClearForcing() {
 
 // Page 0 takes the full high byte; page 15 ignores bit 7 of it, so that
 // 0x94EE and 0x14EE name the same word.
-bool Controller::WordRange(int page, int high, int low, int count, int& first) const {
+bool Controller::WordRange(int page, int high, int low, int count, int &first) const {
     if (page == 0) {
         first = high * 256 + low;
         return first + count <= kPage0Words;
@@ -269,16 +290,17 @@ bool Controller::WordRange(int page, int high, int low, int count, int& first) c
     return false;
 }
 
-Bytes Controller::ReadWords(const Request& r) {
+Bytes Controller::ReadWords(const Request &r) {
     int n = r.quantity(), first = 0;
     if (r.count() != 5) return Nak(r, kErrMalformed);
     if (!WordRange(r.page(), r.high(), r.low(), n, first)) return Nak(r, kErrAddress);
     Bytes payload{r.at(4), r.at(5), r.at(6), r.at(7)};
-    for (int i = 0; i < n; ++i) PutWord(payload, ReadWord(r.page() == 15 ? 15 : 0, first + i));
+    for (int i = 0; i < n; ++i)
+        PutWord(payload, ReadWord(r.page() == 15 ? 15 : 0, first + i));
     return Ok(r, payload);
 }
 
-Bytes Controller::WriteWords(const Request& r) {
+Bytes Controller::WriteWords(const Request &r) {
     int n = r.quantity(), first = 0;
     if (r.count() != 2 * n + 5) return Nak(r, kErrMalformed);
     if (!WordRange(r.page(), r.high(), r.low(), n, first)) return Nak(r, kErrAddress);
@@ -292,7 +314,7 @@ Bytes Controller::WriteWords(const Request& r) {
 
 // ------------------------------------------------------------------- logic
 
-Bytes Controller::ReadLogic(const Request& r) {
+Bytes Controller::ReadLogic(const Request &r) {
     int n = r.quantity();
     int first = r.high() * 256 + r.low();
     if (r.count() != 5) return Nak(r, kErrMalformed);
@@ -300,18 +322,18 @@ Bytes Controller::ReadLogic(const Request& r) {
         return Nak(r, kErrAddress);
     Bytes payload{r.at(4), r.at(5), r.at(6), r.at(7)};
     for (int i = 0; i < n; ++i) {
-        const Node& node = mem_.logic[first + i];
+        const Node &node = mem_.logic[first + i];
         payload.push_back(node.type);
         PutWord(payload, node.value);
     }
     return Ok(r, payload);
 }
 
-Bytes Controller::WriteLogic(const Request& r) {
+Bytes Controller::WriteLogic(const Request &r) {
     int n = r.quantity();
     if (r.count() != 3 * n + 5) return Nak(r, kErrMalformed);
-    int first = r.page() == 15 ? 0x8000 + (r.high() & 0x7F) * 256 + r.low()
-                               : r.high() * 256 + r.low();
+    int first =
+        r.page() == 15 ? 0x8000 + (r.high() & 0x7F) * 256 + r.low() : r.high() * 256 + r.low();
     if (r.page() != 0 && r.page() != 15) return Nak(r, kErrAddress);
     if (first < layout_.logicStart || first + n > layout_.logicStart + layout_.logicSize)
         return Nak(r, kErrAddress);
@@ -329,7 +351,7 @@ Bytes Controller::WriteLogic(const Request& r) {
 
 int Controller::EndOfLogic() {
     if (eolKnown_) return eol_;
-    const Layout& l = layout_;
+    const Layout &l = layout_;
     int end = l.logicStart + l.logicSize;
     eol_ = end - 1;
     for (int a = l.logicStart; a < end; ++a)
@@ -344,12 +366,14 @@ int Controller::EndOfLogic() {
 // G-1 segment ends and the end of logic at the logic start, end-of-logic
 // fill behind them; the coil-usage table keeps only the battery coil.
 void Controller::ClearLogic() {
-    const Layout& l = layout_;
+    const Layout &l = layout_;
     int end = std::min(l.logicStart + l.logicSize, kLogicNodes);
-    for (int a = l.logicStart; a < end; ++a) mem_.logic[a] = Node{kTypeEnd, 0};
+    for (int a = l.logicStart; a < end; ++a)
+        mem_.logic[a] = Node{kTypeEnd, 0};
     for (int s = 0; s < l.segments - 1 && l.logicStart + s < end; ++s)
         mem_.logic[l.logicStart + s] = Node{kTypeEnd, 1};
-    for (int i = 0; i < l.coilUsageWords; ++i) mem_.page0[l.coilUsage + i] = 0;
+    for (int i = 0; i < l.coilUsageWords; ++i)
+        mem_.page0[l.coilUsage + i] = 0;
     if (l.batteryCoil > 0 && l.batteryCoil <= l.q0) {
         BitAddress bit = BitOf(l.coilUsage, l.batteryCoil - 1);
         mem_.page0[bit.word] |= bit.mask;
@@ -363,15 +387,17 @@ void Controller::ClearLogic() {
 // Every segment that holds logic begins with a SON, G-1 segment ends come
 // before the end of logic, and every node type is known.
 void Controller::RunLogicChecks() {
-    const Layout& l = layout_;
+    const Layout &l = layout_;
     uint16_t bits = 0;
     int end = l.logicStart + l.logicSize, segmentEnds = 0;
     bool atSegmentStart = true, foundEnd = false;
     for (int a = l.logicStart; a < end && !foundEnd; ++a) {
-        const Node& n = mem_.logic[a];
+        const Node &n = mem_.logic[a];
         if (n.type == kTypeEnd) {
-            if (n.value == 0) foundEnd = true;
-            else ++segmentEnds, atSegmentStart = true;
+            if (n.value == 0)
+                foundEnd = true;
+            else
+                ++segmentEnds, atSegmentStart = true;
             continue;
         }
         if (!KnownNodeType(n.type)) bits |= kInvalidNode;
@@ -384,7 +410,7 @@ void Controller::RunLogicChecks() {
 
 // --------------------------------------------------------------- commands
 
-Bytes Controller::Stop(const Request& r) {
+Bytes Controller::Stop(const Request &r) {
     if (state_.running || !state_.portStop) changed_ = true;
     state_.running = false;
     state_.portStop = true;
@@ -392,7 +418,7 @@ Bytes Controller::Stop(const Request& r) {
     return Ok(r, done);
 }
 
-Bytes Controller::Start(const Request& r) {
+Bytes Controller::Start(const Request &r) {
     if (state_.configDirty && !state_.running) Apply();
     if (state_.dim) return Nak(r, kErrDim);
     RunLogicChecks();
@@ -405,19 +431,19 @@ Bytes Controller::Start(const Request& r) {
     return Ok(r, done);
 }
 
-Bytes Controller::Login(const Request& r) {
+Bytes Controller::Login(const Request &r) {
     loggedIn_ = true;
     const uint8_t done[] = {0};
     return Ok(r, done);
 }
 
-Bytes Controller::Logout(const Request& r) {
+Bytes Controller::Logout(const Request &r) {
     loggedIn_ = false;
     const uint8_t done[] = {0};
     return Ok(r, done);
 }
 
-Bytes Controller::ClearLogicCommand(const Request& r) {
+Bytes Controller::ClearLogicCommand(const Request &r) {
     if (state_.dim) return Nak(r, kErrDim);
     ClearLogic();
     const uint8_t done[] = {0};
@@ -425,15 +451,17 @@ Bytes Controller::ClearLogicCommand(const Request& r) {
 }
 
 void Controller::ClearMessages() {
-    const Layout& l = layout_;
-    for (int m = 0; m < l.messageSlots; ++m) mem_.page0[l.messageTable + m] = 0xFFFF;
-    for (int i = 0; i < l.messageAreaSize; ++i) mem_.page0[l.messageArea + i] = 0;
+    const Layout &l = layout_;
+    for (int m = 0; m < l.messageSlots; ++m)
+        mem_.page0[l.messageTable + m] = 0xFFFF;
+    for (int i = 0; i < l.messageAreaSize; ++i)
+        mem_.page0[l.messageArea + i] = 0;
     mem_.page0[158] = l.messageAreaSize > 0 ? static_cast<uint16_t>(l.messageArea - 1) : 0;
     mem_.page0[159] = 0;
     changed_ = true;
 }
 
-Bytes Controller::ClearAsciiCommand(const Request& r) {
+Bytes Controller::ClearAsciiCommand(const Request &r) {
     if (state_.dim) return Nak(r, kErrDim);
     ClearMessages();
     const uint8_t done[] = {0};
@@ -442,7 +470,7 @@ Bytes Controller::ClearAsciiCommand(const Request& r) {
 
 // Sub-function 53 announces a new configuration: the controller holds off
 // (dim awareness) until 54 or Start applies it.
-Bytes Controller::PrepareConfiguration(const Request& r) {
+Bytes Controller::PrepareConfiguration(const Request &r) {
     state_.dim = true;
     state_.configDirty = true;
     changed_ = true;
@@ -450,7 +478,7 @@ Bytes Controller::PrepareConfiguration(const Request& r) {
     return Ok(r, done);
 }
 
-Bytes Controller::ApplyConfiguration(const Request& r) {
+Bytes Controller::ApplyConfiguration(const Request &r) {
     if (state_.configDirty && !state_.running) Apply();
     const uint8_t dim[] = {static_cast<uint8_t>(state_.dim ? 1 : 0)};
     return Ok(r, dim);
@@ -482,12 +510,13 @@ void Controller::Apply() {
 // are on, then the loadable blocks of the configuration area from word 176.
 std::vector<Descriptor> Controller::Descriptors() const {
     std::vector<Descriptor> loadable;
-    const auto& w = mem_.page0;
+    const auto &w = mem_.page0;
     int end = std::min<int>(w[89] ? w[89] : kFixedTableWords, kPage0Words);
     for (int at = kFixedTableWords; at < end && w[at] != 0 && w[at] < 0x8000;) {
         int length = w[at];
         Bytes block;
-        for (int i = 0; i < length && at + i < kPage0Words; ++i) PutWord(block, w[at + i]);
+        for (int i = 0; i < length && at + i < kPage0Words; ++i)
+            PutWord(block, w[at + i]);
         size_t n = block.size() > 2 ? block[2] : 0;
         size_t definitionEnd = 2 * n + 7, nameEnd = 2 * n + 11;
         if (block.size() < nameEnd) break;
@@ -504,12 +533,12 @@ std::vector<Descriptor> Controller::Descriptors() const {
     return all;
 }
 
-Bytes Controller::ReadDescriptor(const Request& r) {
+Bytes Controller::ReadDescriptor(const Request &r) {
     int k = r.at(4);
     std::vector<Descriptor> all = Descriptors();
     if (r.count() != 2 || k < 1 || k > layout_.descriptors || k > static_cast<int>(all.size()))
         return Nak(r, kErrBadNode);
-    const Descriptor& d = all[k - 1];
+    const Descriptor &d = all[k - 1];
     Bytes payload = d.definition;
     std::string name = d.name;
     name.resize(4, ' ');
@@ -527,15 +556,15 @@ Bytes Controller::ReadHoldingRegisters(std::span<const uint8_t> r) {
     if (quantity < 1 || quantity > 125) return Exception(0x83, 3);
     if (start + quantity > layout_.q4) return Exception(0x83, 2);
     Bytes b{r[0], kFnReadRegisters, static_cast<uint8_t>(2 * quantity)};
-    for (int i = 0; i < quantity; ++i) PutWord(b, mem_.page15[layout_.reg4 + start + i]);
+    for (int i = 0; i < quantity; ++i)
+        PutWord(b, mem_.page15[layout_.reg4 + start + i]);
     return b;
 }
 
 // Function 16: [A, 16, start, N, 2N, values] into the 4xxxx registers.
 Bytes Controller::WriteHoldingRegisters(std::span<const uint8_t> r) {
     int start = Word(r[2], r[3]), quantity = Word(r[4], r[5]);
-    if (quantity < 1 || r[6] != 2 * quantity || r.size() != 7u + r[6])
-        return Exception(0x90, 3);
+    if (quantity < 1 || r[6] != 2 * quantity || r.size() != 7u + r[6]) return Exception(0x90, 3);
     if (start + quantity > layout_.q4) return Exception(0x90, 2);
     for (int i = 0; i < quantity; ++i)
         mem_.page15[layout_.reg4 + start + i] = Word(r[7 + 2 * i], r[8 + 2 * i]);
@@ -549,14 +578,14 @@ namespace {
 struct ExtendedRequest {
     int first, count;
 };
-bool DecodeExtended(std::span<const uint8_t> r, ExtendedRequest& x) {
+bool DecodeExtended(std::span<const uint8_t> r, ExtendedRequest &x) {
     if (r.size() < 10 || r[3] != 6) return false;
     int file = Word(r[4], r[5]), record = Word(r[6], r[7]);
     x.first = (file - 1) * 10000 + record;
     x.count = Word(r[8], r[9]);
     return file >= 1 && x.count >= 1;
 }
-}  // namespace
+} // namespace
 
 Bytes Controller::ReadExtended(std::span<const uint8_t> r) {
     ExtendedRequest x{};
@@ -565,7 +594,8 @@ Bytes Controller::ReadExtended(std::span<const uint8_t> r) {
         return Exception(0x94, 2);
     Bytes b{r[0], kFnReadExtended, static_cast<uint8_t>(2 * x.count + 2),
             static_cast<uint8_t>(2 * x.count + 1), 6};
-    for (int i = 0; i < x.count; ++i) PutWord(b, mem_.extended[x.first + i]);
+    for (int i = 0; i < x.count; ++i)
+        PutWord(b, mem_.extended[x.first + i]);
     return b;
 }
 
@@ -573,7 +603,8 @@ Bytes Controller::WriteExtended(std::span<const uint8_t> r) {
     ExtendedRequest x{};
     if (!DecodeExtended(r, x) || r[2] != 2 * x.count + 7) return Exception(0x95, 3);
     if (x.first + x.count > static_cast<int>(mem_.extended.size())) return Exception(0x95, 2);
-    for (int i = 0; i < x.count; ++i) mem_.extended[x.first + i] = Word(r[10 + 2 * i], r[11 + 2 * i]);
+    for (int i = 0; i < x.count; ++i)
+        mem_.extended[x.first + i] = Word(r[10 + 2 * i], r[11 + 2 * i]);
     changed_ = true;
     return Bytes(r.begin(), r.end());
 }
@@ -585,9 +616,9 @@ Bytes Controller::WriteExtended(std::span<const uint8_t> r) {
 void Controller::RestoreAfterPowerCycle() {
     AdoptLayout();
     if (state_.dim) return;
-    const Layout& l = layout_;
+    const Layout &l = layout_;
     for (int a = l.logicStart; a < l.logicStart + l.logicSize; ++a) {
-        const Node& n = mem_.logic[a];
+        const Node &n = mem_.logic[a];
         if (n.type == kTypeEnd && n.value == 0) break;
         if (n.type != kTypeCoil || n.value >= l.q0) continue;
         BitAddress bit = BitOf(l.coils, n.value);
@@ -595,4 +626,4 @@ void Controller::RestoreAfterPowerCycle() {
     }
 }
 
-}  // namespace ksim
+} // namespace ksim

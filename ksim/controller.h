@@ -49,7 +49,7 @@ struct ControllerOptions {
     uint8_t station = 1;
     ExceptionStyle exceptions = ExceptionStyle::Fixed141;
     Profile profile = Profile::Immediate;
-    int deferredPolls = 1;  // busy polls before a deferred reply (realistic profile)
+    int deferredPolls = 1; // busy polls before a deferred reply (realistic profile)
 };
 
 // One standard or loadable function descriptor as sub-function 42 sends it:
@@ -66,7 +66,7 @@ struct RunState {
     bool batteryBad = false;
     bool memoryProtect = false;
     bool configDirty = false;
-    uint16_t errors = 0;  // word 105, bits 0-12
+    uint16_t errors = 0; // word 105, bits 0-12
 };
 
 class Controller {
@@ -79,15 +79,15 @@ public:
     void SetStandardDescriptors(std::vector<Descriptor> standard);
 
     struct Reply {
-        Bytes bytes;            // empty: no reply
-        bool afterReset = false;  // a Start under 126: answered after the reset time
+        Bytes bytes;             // empty: no reply
+        bool afterReset = false; // a Start under 126: answered after the reset time
     };
     // The reply to one request (station already checked).
     Reply Handle(std::span<const uint8_t> request);
 
     // Fault actions.
-    Bytes Refuse(std::span<const uint8_t> request, uint8_t code);  // NAK, code latched
-    Bytes Defer(Bytes finalReply, int busyPolls);                  // -1: busy for ever
+    Bytes Refuse(std::span<const uint8_t> request, uint8_t code); // NAK, code latched
+    Bytes Defer(Bytes finalReply, int busyPolls);                 // -1: busy for ever
     void ForceStatus(int word, uint16_t bits);
     void SetBattery(bool bad) { state_.batteryBad = bad; }
     void SetMemoryProtect(bool on) { state_.memoryProtect = on; }
@@ -106,14 +106,14 @@ public:
     void RunLogicChecks();
     int EndOfLogic();
 
-    Memory& memory() { return mem_; }
-    const Memory& memory() const { return mem_; }
-    const Layout& layout() const { return layout_; }
-    RunState& state() { return state_; }
-    const RunState& state() const { return state_; }
+    Memory &memory() { return mem_; }
+    const Memory &memory() const { return mem_; }
+    const Layout &layout() const { return layout_; }
+    RunState &state() { return state_; }
+    const RunState &state() const { return state_; }
     bool loggedIn() const { return loggedIn_; }
     uint8_t latchedError() const { return lastError_; }
-    const ControllerOptions& options() const { return options_; }
+    const ControllerOptions &options() const { return options_; }
     // Set whenever memory or state changed: the image is then due to be saved.
     bool TakeChanged();
     // How often a configuration was applied and the logic cleared (for the trace).
@@ -121,45 +121,48 @@ public:
     int logicClears() const { return logicClears_; }
     void MarkChanged() { changed_ = true; }
     // Re-derives the layout from page 0 (used after loading an image).
-    void AdoptLayout() { layout_ = DeriveLayout(mem_.page0); eolKnown_ = false; }
+    void AdoptLayout() {
+        layout_ = DeriveLayout(mem_.page0);
+        eolKnown_ = false;
+    }
 
 private:
     struct Request;
-    using Handler = Bytes (Controller::*)(const Request&);
+    using Handler = Bytes (Controller::*)(const Request &);
     struct SubFunction {
         Handler handler = nullptr;
         bool needsLogin = false;
-        bool defers = false;  // deferred under the realistic profile
+        bool defers = false; // deferred under the realistic profile
     };
 
-    Bytes HandleProgramming(std::span<const uint8_t> request, bool& afterReset);
+    Bytes HandleProgramming(std::span<const uint8_t> request, bool &afterReset);
     Bytes Poll();
     Bytes ReadHoldingRegisters(std::span<const uint8_t> r);
     Bytes WriteHoldingRegisters(std::span<const uint8_t> r);
     Bytes ReadExtended(std::span<const uint8_t> r);
     Bytes WriteExtended(std::span<const uint8_t> r);
 
-    Bytes Stop(const Request& r);
-    Bytes Start(const Request& r);
-    Bytes ReadWords(const Request& r);
-    Bytes WriteWords(const Request& r);
-    Bytes ReadLogic(const Request& r);
-    Bytes WriteLogic(const Request& r);
-    Bytes Login(const Request& r);
-    Bytes Logout(const Request& r);
-    Bytes ReadDescriptor(const Request& r);
-    Bytes ClearLogicCommand(const Request& r);
-    Bytes PrepareConfiguration(const Request& r);
-    Bytes ApplyConfiguration(const Request& r);
-    Bytes ClearAsciiCommand(const Request& r);
+    Bytes Stop(const Request &r);
+    Bytes Start(const Request &r);
+    Bytes ReadWords(const Request &r);
+    Bytes WriteWords(const Request &r);
+    Bytes ReadLogic(const Request &r);
+    Bytes WriteLogic(const Request &r);
+    Bytes Login(const Request &r);
+    Bytes Logout(const Request &r);
+    Bytes ReadDescriptor(const Request &r);
+    Bytes ClearLogicCommand(const Request &r);
+    Bytes PrepareConfiguration(const Request &r);
+    Bytes ApplyConfiguration(const Request &r);
+    Bytes ClearAsciiCommand(const Request &r);
 
-    Bytes Ok(const Request& r, std::span<const uint8_t> payload);
-    Bytes Nak(const Request& r, uint8_t code);
+    Bytes Ok(const Request &r, std::span<const uint8_t> payload);
+    Bytes Nak(const Request &r, uint8_t code);
     Bytes Exception(uint8_t fn, uint8_t code) const;
     uint8_t ProgrammingExceptionFn(uint8_t fn) const;
     void Apply();
     std::vector<Descriptor> Descriptors() const;
-    bool WordRange(int page, int high, int low, int count, int& first) const;
+    bool WordRange(int page, int high, int low, int count, int &first) const;
     uint16_t ReadPage0(int address);
     void WritePage0(int address, uint16_t value);
 
@@ -172,7 +175,7 @@ private:
     uint16_t forced101_ = 0, forced105_ = 0;
     struct Pending {
         Bytes reply;
-        int busyPolls;  // -1: for ever
+        int busyPolls; // -1: for ever
     };
     std::optional<Pending> pending_;
     std::vector<Descriptor> standard_;
@@ -183,4 +186,4 @@ private:
     int eol_ = 0;
 };
 
-}  // namespace ksim
+} // namespace ksim

@@ -6,35 +6,37 @@
 namespace ksim {
 namespace {
 
-std::vector<std::string> Split(const std::string& s, char sep) {
+std::vector<std::string> Split(const std::string &s, char sep) {
     std::vector<std::string> parts;
     std::string part;
     std::istringstream in(s);
-    while (std::getline(in, part, sep)) parts.push_back(part);
+    while (std::getline(in, part, sep))
+        parts.push_back(part);
     return parts;
 }
 
-long Number(const std::string& s) {
+long Number(const std::string &s) {
     size_t used = 0;
     long v = 0;
     try {
         v = std::stol(s, &used, 0);
-    } catch (const std::exception&) {
+    } catch (const std::exception &) {
         used = 0;
     }
     if (used != s.size() || s.empty()) throw std::invalid_argument("bad number '" + s + "'");
     return v;
 }
 
-std::vector<uint8_t> Hex(const std::string& s) {
+std::vector<uint8_t> Hex(const std::string &s) {
     if (s.size() % 2 != 0 || s.empty()) throw std::invalid_argument("bad hex '" + s + "'");
     std::vector<uint8_t> out;
-    for (size_t i = 0; i < s.size(); i += 2) out.push_back(static_cast<uint8_t>(Number("0x" + s.substr(i, 2))));
+    for (size_t i = 0; i < s.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(Number("0x" + s.substr(i, 2))));
     return out;
 }
 
 struct ActionSpec {
-    const char* name;
+    const char *name;
     FaultKind kind;
     size_t minArgs, maxArgs;
 };
@@ -59,16 +61,16 @@ constexpr ActionSpec kActions[] = {
     {"memprotect", FaultKind::MemoryProtect, 1, 1},
 };
 
-const ActionSpec* FindAction(const std::string& name) {
-    for (const ActionSpec& a : kActions)
+const ActionSpec *FindAction(const std::string &name) {
+    for (const ActionSpec &a : kActions)
         if (name == a.name) return &a;
     return nullptr;
 }
 
-void ParseAction(const std::string& text, FaultRule& rule) {
+void ParseAction(const std::string &text, FaultRule &rule) {
     size_t colon = text.find(':');
     std::string name = text.substr(0, colon);
-    const ActionSpec* action = FindAction(name);
+    const ActionSpec *action = FindAction(name);
     if (!action) throw std::invalid_argument("unknown action '" + name + "'");
     rule.kind = action->kind;
     std::vector<std::string> args;
@@ -76,7 +78,9 @@ void ParseAction(const std::string& text, FaultRule& rule) {
     if (args.size() < action->minArgs || args.size() > action->maxArgs)
         throw std::invalid_argument("wrong arguments for '" + name + "'");
     switch (rule.kind) {
-    case FaultKind::Prefix: rule.hex = Hex(args[0]); break;
+    case FaultKind::Prefix:
+        rule.hex = Hex(args[0]);
+        break;
     case FaultKind::Status: {
         auto eq = args[0].find('=');
         if (eq == std::string::npos) throw std::invalid_argument("status needs WORD=VALUE");
@@ -87,19 +91,20 @@ void ParseAction(const std::string& text, FaultRule& rule) {
     }
     case FaultKind::Battery:
     case FaultKind::MemoryProtect: {
-        const std::string& v = args[0];
+        const std::string &v = args[0];
         bool on = v == "bad" || v == "on";
         if (!on && v != "ok" && v != "off") throw std::invalid_argument("bad value '" + v + "'");
         rule.args = {on ? 1 : 0};
         break;
     }
     default:
-        for (const std::string& a : args) rule.args.push_back(static_cast<int>(Number(a)));
+        for (const std::string &a : args)
+            rule.args.push_back(static_cast<int>(Number(a)));
     }
 }
 
-void ParseMatch(const std::string& text, FaultRule& rule) {
-    for (const std::string& item : Split(text, ',')) {
+void ParseMatch(const std::string &text, FaultRule &rule) {
+    for (const std::string &item : Split(text, ',')) {
         if (item == "once") {
             rule.once = true;
             continue;
@@ -107,16 +112,23 @@ void ParseMatch(const std::string& text, FaultRule& rule) {
         auto eq = item.find('=');
         if (eq == std::string::npos) throw std::invalid_argument("bad match '" + item + "'");
         std::string key = item.substr(0, eq), value = item.substr(eq + 1);
-        if (key == "fn") rule.fn = static_cast<int>(Number(value));
-        else if (key == "sub") rule.sub = static_cast<int>(Number(value));
-        else if (key == "nth") rule.nth = static_cast<int>(Number(value));
-        else if (key == "every") rule.every = static_cast<int>(Number(value));
-        else if (key == "seed") rule.random.seed(static_cast<uint32_t>(Number(value)));
-        else if (key == "prob") rule.probability = std::stod(value);
+        if (key == "fn")
+            rule.fn = static_cast<int>(Number(value));
+        else if (key == "sub")
+            rule.sub = static_cast<int>(Number(value));
+        else if (key == "nth")
+            rule.nth = static_cast<int>(Number(value));
+        else if (key == "every")
+            rule.every = static_cast<int>(Number(value));
+        else if (key == "seed")
+            rule.random.seed(static_cast<uint32_t>(Number(value)));
+        else if (key == "prob")
+            rule.probability = std::stod(value);
         else if (key == "addr") {
             auto dash = value.find('-');
             int from = static_cast<int>(Number(value.substr(0, dash)));
-            int to = dash == std::string::npos ? from : static_cast<int>(Number(value.substr(dash + 1)));
+            int to =
+                dash == std::string::npos ? from : static_cast<int>(Number(value.substr(dash + 1)));
             rule.addresses = std::make_pair(from, to);
         } else {
             throw std::invalid_argument("unknown match '" + key + "'");
@@ -124,9 +136,9 @@ void ParseMatch(const std::string& text, FaultRule& rule) {
     }
 }
 
-}  // namespace
+} // namespace
 
-FaultRule ParseFault(const std::string& text) {
+FaultRule ParseFault(const std::string &text) {
     FaultRule rule;
     rule.text = text;
     size_t at = text.find('@');
@@ -135,15 +147,15 @@ FaultRule ParseFault(const std::string& text) {
     return rule;
 }
 
-const FaultRule& FaultEngine::Arm(FaultRule rule) {
+const FaultRule &FaultEngine::Arm(FaultRule rule) {
     rule.id = nextId_++;
     rules_.push_back(std::move(rule));
     return rules_.back();
 }
 
-std::vector<const FaultRule*> FaultEngine::Fire(const RequestKey& key) {
-    std::vector<const FaultRule*> fired;
-    for (FaultRule& r : rules_) {
+std::vector<const FaultRule *> FaultEngine::Fire(const RequestKey &key) {
+    std::vector<const FaultRule *> fired;
+    for (FaultRule &r : rules_) {
         if (r.spent || r.IsStateFault()) continue;
         if (r.fn && *r.fn != key.fn) continue;
         if (r.sub && *r.sub != key.sub) continue;
@@ -152,7 +164,8 @@ std::vector<const FaultRule*> FaultEngine::Fire(const RequestKey& key) {
         ++r.seen;
         if (r.nth > 0 && r.seen != r.nth) continue;
         if (r.every > 0 && r.seen % r.every != 0) continue;
-        if (r.probability >= 0 && std::uniform_real_distribution<double>(0, 1)(r.random) >= r.probability)
+        if (r.probability >= 0 &&
+            std::uniform_real_distribution<double>(0, 1)(r.random) >= r.probability)
             continue;
         if (r.once || r.nth > 0) r.spent = true;
         fired.push_back(&r);
@@ -160,4 +173,4 @@ std::vector<const FaultRule*> FaultEngine::Fire(const RequestKey& key) {
     return fired;
 }
 
-}  // namespace ksim
+} // namespace ksim

@@ -16,8 +16,23 @@
 namespace ksim {
 
 enum class FaultKind {
-    Drop, Busy, BusyForever, Nak, Exception, BadCrc, Truncate, DropByte, Prefix, Split,
-    Pad256, Delay, Station, RxDrop, Status, Battery, MemoryProtect,
+    Drop,
+    Busy,
+    BusyForever,
+    Nak,
+    Exception,
+    BadCrc,
+    Truncate,
+    DropByte,
+    Prefix,
+    Split,
+    Pad256,
+    Delay,
+    Station,
+    RxDrop,
+    Status,
+    Battery,
+    MemoryProtect,
 };
 
 struct FaultRule {
@@ -42,13 +57,12 @@ struct FaultRule {
     }
     // Answers in place of the controller (the request is not carried out).
     bool ReplacesReply() const {
-        return kind == FaultKind::Nak || kind == FaultKind::Exception ||
-               kind == FaultKind::RxDrop;
+        return kind == FaultKind::Nak || kind == FaultKind::Exception || kind == FaultKind::RxDrop;
     }
 };
 
 // Throws std::invalid_argument with a readable reason.
-FaultRule ParseFault(const std::string& text);
+FaultRule ParseFault(const std::string &text);
 
 // What identifies a request for matching: fn, sub-function, word address.
 struct RequestKey {
@@ -57,15 +71,15 @@ struct RequestKey {
 
 class FaultEngine {
 public:
-    const FaultRule& Arm(FaultRule rule);
+    const FaultRule &Arm(FaultRule rule);
     void Clear() { rules_.clear(); }
     // The rules that fire for this request, in the order they were armed.
-    std::vector<const FaultRule*> Fire(const RequestKey& key);
-    const std::vector<FaultRule>& rules() const { return rules_; }
+    std::vector<const FaultRule *> Fire(const RequestKey &key);
+    const std::vector<FaultRule> &rules() const { return rules_; }
 
 private:
     std::vector<FaultRule> rules_;
     int nextId_ = 1;
 };
 
-}  // namespace ksim
+} // namespace ksim

@@ -16,16 +16,16 @@
 
 namespace ksim {
 
-std::vector<uint8_t> EncodeImage(const Controller& controller);
+std::vector<uint8_t> EncodeImage(const Controller &controller);
 // Throws std::runtime_error when the bytes are not an image.
-void DecodeImage(const std::vector<uint8_t>& bytes, Controller& controller);
+void DecodeImage(const std::vector<uint8_t> &bytes, Controller &controller);
 
 // Written beside the target and renamed into place.
-void SaveImage(const std::string& path, const Controller& controller);
+void SaveImage(const std::string &path, const Controller &controller);
 // False when there is no file; throws when it is not an image.
-bool LoadImage(const std::string& path, Controller& controller);
+bool LoadImage(const std::string &path, Controller &controller);
 
 // "logic", "config", "state" or "messages"; throws std::invalid_argument.
-std::string DumpListing(Controller& controller, const std::string& what);
+std::string DumpListing(Controller &controller, const std::string &what);
 
-}  // namespace ksim
+} // namespace ksim

@@ -14,19 +14,19 @@
 
 namespace ksim {
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
+std::vector<uint8_t> ReadFileBytes(const std::string &path);
 
 // Record n, high byte first, is word n-1; fewer than 176 words is refused.
-std::vector<uint16_t> ReadConfigurationWords(const std::string& path);
+std::vector<uint16_t> ReadConfigurationWords(const std::string &path);
 
 // The following load into a controller whose configuration is in place.
-void LoadLadder(const std::string& path, Controller& controller);
-void LoadStateTable(const std::string& path, Controller& controller);
-void LoadMessages(const std::string& path, Controller& controller);
-void LoadExtended(const std::string& path, Controller& controller);
+void LoadLadder(const std::string &path, Controller &controller);
+void LoadStateTable(const std::string &path, Controller &controller);
+void LoadMessages(const std::string &path, Controller &controller);
+void LoadExtended(const std::string &path, Controller &controller);
 
 // Two lines per function: the definition numbers and the 4-character name.
 // An environment file (six header lines) or a bare definitions list.
-std::vector<Descriptor> ReadFunctionDefinitions(const std::string& path);
+std::vector<Descriptor> ReadFunctionDefinitions(const std::string &path);
 
-}  // namespace ksim
+} // namespace ksim

@@ -1,3 +1,5 @@
 #include "ksim/ksim.h"
 
-int main(int argc, char** argv) { return ksim::RunKsim(argc, argv); }
+int main(int argc, char **argv) {
+    return ksim::RunKsim(argc, argv);
+}

@@ -5,24 +5,26 @@
 namespace ksim {
 namespace {
 
-int Offset(uint16_t pointer) { return pointer & 0x7FFF; }
+int Offset(uint16_t pointer) {
+    return pointer & 0x7FFF;
+}
 
 bool InsideState(int start, int words, int top) {
     return words >= 0 && start >= 0 && start + words <= top;
 }
 
 // A drop-style traffic cop block ends with the 16-bit sum of its other words.
-bool TrafficCopChecksumOk(const std::vector<uint16_t>& w, int block) {
+bool TrafficCopChecksumOk(const std::vector<uint16_t> &w, int block) {
     int length = w[block];
     if (length < 2 || block + length > kPage0Words) return false;
     uint16_t sum = 0;
-    for (int i = 0; i < length - 1; ++i) sum = static_cast<uint16_t>(sum + w[block + i]);
+    for (int i = 0; i < length - 1; ++i)
+        sum = static_cast<uint16_t>(sum + w[block + i]);
     return sum == w[block + length - 1];
 }
 
 // The scheduler's entries name segments 1..G; EOL ends the table.
-bool SchedulerOk(const std::vector<uint16_t>& w, int table, int length, int segments,
-                 bool k16) {
+bool SchedulerOk(const std::vector<uint16_t> &w, int table, int length, int segments, bool k16) {
     if (table <= 0 || length <= 0 || table + length > kPage0Words) return true;
     int step = k16 ? 4 : 1;
     for (int i = 0; i < length; i += step) {
@@ -39,11 +41,11 @@ struct Span {
     int start, words;
 };
 
-bool Overlap(const std::vector<Span>& spans) {
+bool Overlap(const std::vector<Span> &spans) {
     for (size_t i = 0; i < spans.size(); ++i)
         for (size_t j = i + 1; j < spans.size(); ++j) {
-            const Span& a = spans[i];
-            const Span& b = spans[j];
+            const Span &a = spans[i];
+            const Span &b = spans[j];
             if (a.words > 0 && b.words > 0 && a.start < b.start + b.words &&
                 b.start < a.start + a.words)
                 return true;
@@ -51,16 +53,15 @@ bool Overlap(const std::vector<Span>& spans) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
-bool Layout::SameState(const Layout& o) const {
+bool Layout::SameState(const Layout &o) const {
     return q0 == o.q0 && q1 == o.q1 && q3 == o.q3 && q4 == o.q4 && coils == o.coils &&
-           inputs == o.inputs && coilDisable == o.coilDisable &&
-           inputDisable == o.inputDisable && reg3 == o.reg3 && reg4 == o.reg4 &&
-           bits4a == o.bits4a && bits4b == o.bits4b;
+           inputs == o.inputs && coilDisable == o.coilDisable && inputDisable == o.inputDisable &&
+           reg3 == o.reg3 && reg4 == o.reg4 && bits4a == o.bits4a && bits4b == o.bits4b;
 }
 
-Layout DeriveLayout(const std::vector<uint16_t>& w) {
+Layout DeriveLayout(const std::vector<uint16_t> &w) {
     Layout l;
     l.q0 = w[53];
     l.q1 = w[58];
@@ -99,15 +100,18 @@ Layout DeriveLayout(const std::vector<uint16_t>& w) {
     l.dropStyle = high == 8 || (high == 9 && (low & 0x10) != 0);
     bool k16 = high == 8 || high == 9;
 
-    bool ok = l.configLength >= kFixedTableWords && l.q0 % 16 == 0 && l.q1 % 16 == 0 &&
-              l.q0 > 0 && l.q1 > 0 && l.top <= kPage15Words;
+    bool ok = l.configLength >= kFixedTableWords && l.q0 % 16 == 0 && l.q1 % 16 == 0 && l.q0 > 0 &&
+              l.q1 > 0 && l.top <= kPage15Words;
     ok = ok && InsideState(l.coils, d0, l.top) && InsideState(l.inputs, d1, l.top) &&
          InsideState(l.reg3, l.q3, l.top) && InsideState(l.reg4, l.q4, l.top) &&
          InsideState(l.coilDisable, d0, l.top) && InsideState(l.inputDisable, d1, l.top) &&
-         InsideState(l.bits4a, l.BitWords4(), l.top) &&
-         InsideState(l.bits4b, l.BitWords4(), l.top);
-    ok = ok && !Overlap({{l.coils, d0}, {l.inputs, d1}, {l.reg3, l.q3}, {l.reg4, l.q4},
-                         {l.coilDisable, d0}, {l.inputDisable, d1}});
+         InsideState(l.bits4a, l.BitWords4(), l.top) && InsideState(l.bits4b, l.BitWords4(), l.top);
+    ok = ok && !Overlap({{l.coils, d0},
+                         {l.inputs, d1},
+                         {l.reg3, l.q3},
+                         {l.reg4, l.q4},
+                         {l.coilDisable, d0},
+                         {l.inputDisable, d1}});
     ok = ok && l.logicStart >= l.configLength && l.logicSize > 0 &&
          l.logicStart + l.logicSize <= kLogicNodes;
     ok = ok && l.coilUsage + l.coilUsageWords <= kPage0Words &&
@@ -128,4 +132,4 @@ Layout DeriveLayout(const std::vector<uint16_t>& w) {
     return l;
 }
 
-}  // namespace ksim
+} // namespace ksim

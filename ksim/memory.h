@@ -16,14 +16,14 @@ constexpr int kFixedTableWords = 176;
 
 // Node types that structure the logic.
 constexpr uint8_t kTypeSon = 4;
-constexpr uint8_t kTypeEnd = 5;  // value 1: end of segment, 0: end of logic
+constexpr uint8_t kTypeEnd = 5; // value 1: end of segment, 0: end of logic
 constexpr uint8_t kTypeCoil = 12;
 constexpr uint8_t kTypeLatch = 13;
 
 struct Node {
     uint8_t type = kTypeEnd;
     uint16_t value = 0;
-    bool operator==(const Node&) const = default;
+    bool operator==(const Node &) const = default;
 };
 
 // Bits of status word 105 that the controller sets itself.
@@ -44,33 +44,33 @@ struct Layout {
     int q0 = 0, q1 = 0, q3 = 0, q4 = 0;
     int coils = 0, inputs = 0, coilDisable = 0, inputDisable = 0;
     int reg3 = 0, reg4 = 0, bits4a = 0, bits4b = 0, coilHistory = 0, inputHistory = 0;
-    int top = 0;  // T0: the first system word of page 15
+    int top = 0; // T0: the first system word of page 15
     int configLength = 0;
     int logicStart = 0, logicSize = 0;
     int coilUsage = 0, coilUsageWords = 0;
     int messageSlots = 0, messageTable = 0, messageAreaSize = 0, messageArea = 0;
     int descriptors = 0;
     int segments = 1;
-    int eolPointer = -1;  // page-15 offset that reads as the end-of-logic address
-    int extended = 0;     // registers
+    int eolPointer = -1; // page-15 offset that reads as the end-of-logic address
+    int extended = 0;    // registers
     int batteryCoil = 0;
     bool skips = false;
     bool dropStyle = false;
-    uint16_t errors = 0;  // configuration faults: bits 0, 4, 11 of word 105
+    uint16_t errors = 0; // configuration faults: bits 0, 4, 11 of word 105
 
     int BitWords4() const { return (q4 + 15) / 16; }
-    bool SameState(const Layout& o) const;
-    bool SameLogic(const Layout& o) const {
+    bool SameState(const Layout &o) const;
+    bool SameLogic(const Layout &o) const {
         return logicStart == o.logicStart && logicSize == o.logicSize;
     }
-    bool SameMessages(const Layout& o) const {
+    bool SameMessages(const Layout &o) const {
         return messageSlots == o.messageSlots && messageTable == o.messageTable &&
                messageAreaSize == o.messageAreaSize && messageArea == o.messageArea;
     }
 };
 
 // Reads the layout from the configuration words and validates it.
-Layout DeriveLayout(const std::vector<uint16_t>& page0);
+Layout DeriveLayout(const std::vector<uint16_t> &page0);
 
 struct Memory {
     std::vector<uint16_t> page0 = std::vector<uint16_t>(kPage0Words, 0);
@@ -89,4 +89,4 @@ inline BitAddress BitOf(int tableBase, int index) {
     return {tableBase + index / 16, static_cast<uint16_t>(0x8000u >> (index % 16))};
 }
 
-}  // namespace ksim
+} // namespace ksim

@@ -12,7 +12,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc != 2) {
         std::cerr << "usage: mkdemo_ksim DEMO_DIR\n";
         return 2;
@@ -31,13 +31,14 @@ int main(int argc, char** argv) {
         const config::FunctionCatalogue catalogue;
         const config::ConfigWrite w = config::WriteConfiguration(files, "DEMO.CFG", c, catalogue);
         if (w.error != config::kAllocated) {
-            std::cerr << "mkdemo_ksim: the demo configuration does not fit (error " << w.error << ")\n";
+            std::cerr << "mkdemo_ksim: the demo configuration does not fit (error " << w.error
+                      << ")\n";
             return 1;
         }
-    } catch (const plat::IoError& e) {
+    } catch (const plat::IoError &e) {
         std::cerr << "mkdemo_ksim: " << e.what() << "\n";
         return 1;
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         std::cerr << "mkdemo_ksim: " << e.what() << "\n";
         return 1;
     }

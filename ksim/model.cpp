@@ -3,14 +3,16 @@
 namespace ksim {
 namespace {
 
-constexpr int kTop = 0x3500;  // first system word of a K12's page 15
+constexpr int kTop = 0x3500; // first system word of a K12's page 15
 constexpr int kUserMemory = 4096;
 
-int RoundUp16(int v) { return (v + 15) / 16 * 16; }
+int RoundUp16(int v) {
+    return (v + 15) / 16 * 16;
+}
 
-}  // namespace
+} // namespace
 
-std::vector<uint16_t> BuildK12Configuration(const ModelChoice& c) {
+std::vector<uint16_t> BuildK12Configuration(const ModelChoice &c) {
     std::vector<uint16_t> w(2048, 0);
     auto set = [&w](int i, int v) { w[i] = static_cast<uint16_t>(v); };
     int d0 = c.q0 / 16, d1 = c.q1 / 16, r4 = (c.q4 + 15) / 16;
@@ -30,10 +32,12 @@ std::vector<uint16_t> BuildK12Configuration(const ModelChoice& c) {
     // Channel-pair traffic cop, all positions inhibited; then the scheduler.
     int p = 176;
     set(91, 16 * c.segments), set(89, p), p += w[91], set(90, p), p += w[91];
-    for (int i = w[89]; i < p; ++i) set(i, 0x8000);
+    for (int i = w[89]; i < p; ++i)
+        set(i, 0x8000);
     set(106, c.segments);
     set(94, 64), set(93, p);
-    for (int s = 0; s < c.segments; ++s) set(p + s, s + 1);
+    for (int s = 0; s < c.segments; ++s)
+        set(p + s, s + 1);
     set(p + c.segments, 0xFFFF);
     p += 64;
     set(126, p), set(127, p), set(72, p);
@@ -71,4 +75,4 @@ std::vector<uint16_t> BuildK12Configuration(const ModelChoice& c) {
     return w;
 }
 
-}  // namespace ksim
+} // namespace ksim

@@ -34,7 +34,7 @@ double Now() {
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-std::runtime_error SystemError(const std::string& what) {
+std::runtime_error SystemError(const std::string &what) {
     return std::runtime_error(what + ": " + std::strerror(errno));
 }
 
@@ -43,14 +43,14 @@ struct BaudRate {
     int baud;
 };
 constexpr BaudRate kBaudRates[] = {
-    {B50, 50}, {B75, 75}, {B110, 110}, {B134, 134}, {B150, 150}, {B200, 200},
-    {B300, 300}, {B600, 600}, {B1200, 1200}, {B1800, 1800}, {B2400, 2400},
-    {B4800, 4800}, {B9600, 9600}, {B19200, 19200}, {B38400, 38400},
+    {B50, 50},       {B75, 75},         {B110, 110},   {B134, 134},     {B150, 150},
+    {B200, 200},     {B300, 300},       {B600, 600},   {B1200, 1200},   {B1800, 1800},
+    {B2400, 2400},   {B4800, 4800},     {B9600, 9600}, {B19200, 19200}, {B38400, 38400},
     {B57600, 57600}, {B115200, 115200},
 };
 
 int BaudOf(speed_t s) {
-    for (const BaudRate& b : kBaudRates)
+    for (const BaudRate &b : kBaudRates)
         if (b.speed == s) return b.baud;
     return 9600;
 }
@@ -95,17 +95,18 @@ struct Pty {
 // temporary name and renamed, removed at exit if it is still ours.
 struct PortLink {
     std::string path, target;
-    void Create(const std::string& dir, const std::string& port, const std::string& slave) {
+    void Create(const std::string &dir, const std::string &port, const std::string &slave) {
         std::string wanted = dir + "/" + port;
         // An entry that leads anywhere but to a pseudo-terminal is the user's
         // port (a link to the adapter): it is never replaced.
         struct stat st;
         if (lstat(wanted.c_str(), &st) == 0) {
             char buffer[512];
-            ssize_t n = S_ISLNK(st.st_mode) ? readlink(wanted.c_str(), buffer, sizeof buffer - 1) : -1;
+            ssize_t n =
+                S_ISLNK(st.st_mode) ? readlink(wanted.c_str(), buffer, sizeof buffer - 1) : -1;
             if (n <= 0 || std::string(buffer, n).rfind("/dev/pts/", 0) != 0)
                 throw std::runtime_error(wanted + " exists and is not a simulator's link; "
-                                         "remove it or use --port");
+                                                  "remove it or use --port");
         }
         path = wanted;
         target = slave;
@@ -140,7 +141,8 @@ public:
         if (!options_.trace.empty() && !traceFile_) throw SystemError("trace " + options_.trace);
     }
     ~Server() {
-        for (auto& [fd, client] : clients_) close(fd);
+        for (auto &[fd, client] : clients_)
+            close(fd);
         if (listener_ >= 0) {
             close(listener_);
             unlink(options_.control.c_str());
@@ -152,7 +154,8 @@ public:
     int Run() {
         epoch_ = Now();
         trace_.Line(0, PrepareController(options_, controller_));
-        for (const std::string& rule : options_.faults) station_.ArmFault(rule, 0);
+        for (const std::string &rule : options_.faults)
+            station_.ArmFault(rule, 0);
         pty_.Open();
         station_.SetBaud(pty_.Baud());
         link_.Create(options_.dir, options_.port, pty_.slaveName);
@@ -172,7 +175,8 @@ private:
     void OpenSignals() {
         sigset_t set;
         sigemptyset(&set);
-        for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, s);
+        for (int s : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&set, s);
         sigprocmask(SIG_BLOCK, &set, nullptr);
         signals_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
         if (signals_ < 0) throw SystemError("signalfd");
@@ -187,7 +191,8 @@ private:
         std::strcpy(address.sun_path, options_.control.c_str());
         unlink(options_.control.c_str());
         listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        if (listener_ < 0 ||
+            bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
             listen(listener_, 8) != 0)
             throw SystemError("control socket " + options_.control);
     }
@@ -197,11 +202,12 @@ private:
             std::vector<pollfd> fds{{pty_.master, POLLIN, 0}, {signals_, POLLIN, 0}};
             if (!unwritten_.empty()) fds[0].events |= POLLOUT;
             if (listener_ >= 0) fds.push_back({listener_, POLLIN, 0});
-            for (auto& [fd, client] : clients_) fds.push_back({fd, POLLIN, 0});
+            for (auto &[fd, client] : clients_)
+                fds.push_back({fd, POLLIN, 0});
 
             double wake = std::min(station_.NextDeadline(), saveDue_);
             timespec timeout{};
-            timespec* limit = nullptr;
+            timespec *limit = nullptr;
             if (std::isfinite(wake)) {
                 double wait = std::max(0.0, wake - Time());
                 timeout.tv_sec = static_cast<time_t>(wait);
@@ -217,8 +223,10 @@ private:
             WriteLine();
             for (size_t i = 2; i < fds.size(); ++i) {
                 if (!fds[i].revents) continue;
-                if (fds[i].fd == listener_) Accept();
-                else ServeClient(fds[i].fd);
+                if (fds[i].fd == listener_)
+                    Accept();
+                else
+                    ServeClient(fds[i].fd);
             }
             if (controller_.TakeChanged() && !std::isfinite(saveDue_))
                 saveDue_ = std::max(Time(), lastSave_ + kSaveInterval);
@@ -265,7 +273,7 @@ private:
             clients_.erase(fd);
             return;
         }
-        ControlClient& client = clients_[fd];
+        ControlClient &client = clients_[fd];
         client.input.append(buffer, static_cast<size_t>(n));
         for (size_t end; (end = client.input.find('\n')) != std::string::npos;) {
             std::string line = client.input.substr(0, end);
@@ -273,7 +281,7 @@ private:
             if (!line.empty() && line.back() == '\r') line.pop_back();
             bool save = false;
             std::string out;
-            for (const std::string& reply :
+            for (const std::string &reply :
                  ControlCommand(line, controller_, station_, trace_, Time(), save, quit_))
                 out += reply + "\n";
             if (save) Save();
@@ -300,7 +308,7 @@ private:
     Options options_;
     Controller controller_;
     FaultEngine faults_;
-    FILE* traceFile_;
+    FILE *traceFile_;
     Trace trace_;
     Station station_;
     Pty pty_;
@@ -312,7 +320,7 @@ private:
     bool quit_ = false;
 };
 
-int Dump(const Options& o) {
+int Dump(const Options &o) {
     Controller c(o.controller);
     if (!LoadImage(o.dump->first, c)) {
         std::fprintf(stderr, "KSIM: no image %s\n", o.dump->first.c_str());
@@ -322,9 +330,9 @@ int Dump(const Options& o) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int RunKsim(int argc, char** argv) {
+int RunKsim(int argc, char **argv) {
     try {
         bool help = false;
         Options o = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), help);
@@ -335,10 +343,10 @@ int RunKsim(int argc, char** argv) {
         if (o.dump) return Dump(o);
         Server server(std::move(o));
         return server.Run();
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         std::fprintf(stderr, "KSIM: %s\n", e.what());
         return 2;
     }
 }
 
-}  // namespace ksim
+} // namespace ksim

@@ -13,24 +13,34 @@ constexpr char kDigits[] = "0123456789ABCDEF";
 
 struct SubName {
     int sub;
-    const char* name;
+    const char *name;
 };
 constexpr SubName kSubNames[] = {
-    {1, "Stop"}, {2, "Start"}, {3, "read words"}, {4, "write words"}, {6, "read logic"},
-    {7, "write logic"}, {25, "Login"}, {26, "Logout"}, {42, "read descriptor"},
-    {43, "Clear logic"}, {53, "new configuration"}, {54, "apply/ready"},
-    {57, "write message words"}, {58, "Clear ascii"},
+    {1, "Stop"},
+    {2, "Start"},
+    {3, "read words"},
+    {4, "write words"},
+    {6, "read logic"},
+    {7, "write logic"},
+    {25, "Login"},
+    {26, "Logout"},
+    {42, "read descriptor"},
+    {43, "Clear logic"},
+    {53, "new configuration"},
+    {54, "apply/ready"},
+    {57, "write message words"},
+    {58, "Clear ascii"},
 };
 
-const char* SubNameOf(int sub) {
-    for (const SubName& s : kSubNames)
+const char *SubNameOf(int sub) {
+    for (const SubName &s : kSubNames)
         if (s.sub == sub) return s.name;
     return "unknown";
 }
 
-void AppendCrc(Bytes& frame) {
+void AppendCrc(Bytes &frame) {
     uint16_t crc = plclink::Crc16(frame);
-    frame.push_back(static_cast<uint8_t>(crc & 0xFF));  // low byte first
+    frame.push_back(static_cast<uint8_t>(crc & 0xFF)); // low byte first
     frame.push_back(static_cast<uint8_t>(crc >> 8));
 }
 
@@ -58,11 +68,11 @@ RequestKey KeyOf(std::span<const uint8_t> f) {
     return k;
 }
 
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------------ trace
 
-void Trace::Line(double t, const std::string& text) {
+void Trace::Line(double t, const std::string &text) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "t=%.4f ", t);
     std::string line = stamp + text;
@@ -91,12 +101,18 @@ std::string RequestName(std::span<const uint8_t> f) {
     if ((fn == kFnProgram || fn == kFnProgramOnline) && f.size() > 3)
         return name + "/" + std::to_string(f[3]) + " " + SubNameOf(f[3]);
     switch (fn) {
-    case kFnReadRegisters: return name + " read registers";
-    case kFnPoll: return name + " poll";
-    case kFnWriteRegisters: return name + " write registers";
-    case kFnReadExtended: return name + " read extended";
-    case kFnWriteExtended: return name + " write extended";
-    default: return name + " unknown";
+    case kFnReadRegisters:
+        return name + " read registers";
+    case kFnPoll:
+        return name + " poll";
+    case kFnWriteRegisters:
+        return name + " write registers";
+    case kFnReadExtended:
+        return name + " read extended";
+    case kFnWriteExtended:
+        return name + " write extended";
+    default:
+        return name + " unknown";
     }
 }
 
@@ -105,23 +121,30 @@ std::string RequestName(std::span<const uint8_t> f) {
 int RequestLength(std::span<const uint8_t> b) {
     if (b.size() < 2) return 0;
     switch (b[1]) {
-    case kFnReadRegisters: return 8;
-    case kFnPoll: return 4;
-    case kFnWriteRegisters: return b.size() < 7 ? 0 : 9 + b[6];
+    case kFnReadRegisters:
+        return 8;
+    case kFnPoll:
+        return 4;
+    case kFnWriteRegisters:
+        return b.size() < 7 ? 0 : 9 + b[6];
     case kFnProgramOnline:
     case kFnReadExtended:
     case kFnWriteExtended:
-    case kFnProgram: return b.size() < 3 ? 0 : 5 + b[2];
-    default: return -1;
+    case kFnProgram:
+        return b.size() < 3 ? 0 : 5 + b[2];
+    default:
+        return -1;
     }
 }
 
 // ---------------------------------------------------------------- station
 
-Station::Station(Controller& controller, FaultEngine& faults, Trace& trace, LineTiming timing)
+Station::Station(Controller &controller, FaultEngine &faults, Trace &trace, LineTiming timing)
     : controller_(controller), faults_(faults), trace_(trace), timing_(timing) {}
 
-double Station::Silence() const { return std::max(3.5 * CharTime(), 0.002); }
+double Station::Silence() const {
+    return std::max(3.5 * CharTime(), 0.002);
+}
 
 void Station::Receive(double now, std::span<const uint8_t> bytes) {
     if (bytes.empty()) return;
@@ -142,7 +165,8 @@ void Station::Advance(double now) {
     if (rx_.empty() || now - rxLast_ < Silence()) return;
     Bytes bytes;
     bytes.swap(rx_);
-    if (bytes.size() >= 2 && RequestLength(bytes) < 0 && bytes[0] == controller_.options().station) {
+    if (bytes.size() >= 2 && RequestLength(bytes) < 0 &&
+        bytes[0] == controller_.options().station) {
         trace_.Line(now, "RX " + HexText(bytes) + " " + RequestName(bytes));
         Bytes reply{bytes[0], static_cast<uint8_t>(bytes[1] | 0x80), 1};
         Emit(reply, now, {}, false, RequestName(bytes), now);
@@ -166,7 +190,7 @@ std::vector<uint8_t> Station::TakeDue(double now) {
     return bytes;
 }
 
-void Station::Discard(double now, const std::string& reason) {
+void Station::Discard(double now, const std::string &reason) {
     trace_.Line(now, "RX-DISCARD " + reason);
 }
 
@@ -174,24 +198,24 @@ void Station::Process(std::span<const uint8_t> frame, double firstByte, double n
     double ready = timing_.paced ? std::max(now, firstByte + frame.size() * CharTime()) : now;
     if (now < resetUntil_) return Discard(now, "reset " + HexText(frame));
     if (!CrcOk(frame)) return Discard(now, "crc " + HexText(frame));
-    if (frame[0] != controller_.options().station)
-        return Discard(now, "station " + HexText(frame));
+    if (frame[0] != controller_.options().station) return Discard(now, "station " + HexText(frame));
     std::string name = RequestName(frame);
     trace_.Line(now, "RX " + HexText(frame) + " " + name);
 
     std::span<const uint8_t> request = frame.first(frame.size() - 2);
-    std::vector<const FaultRule*> fired = faults_.Fire(KeyOf(frame));
-    for (const FaultRule* f : fired)
+    std::vector<const FaultRule *> fired = faults_.Fire(KeyOf(frame));
+    for (const FaultRule *f : fired)
         trace_.Line(now, "FAULT rule#" + std::to_string(f->id) + " " + f->text);
     auto replacing = std::find_if(fired.begin(), fired.end(),
-                                  [](const FaultRule* f) { return f->ReplacesReply(); });
+                                  [](const FaultRule *f) { return f->ReplacesReply(); });
     Bytes reply;
     bool afterReset = false;
     if (replacing != fired.end()) {
-        const FaultRule& f = **replacing;
+        const FaultRule &f = **replacing;
         if (f.kind == FaultKind::RxDrop) return Discard(now, "rxdrop " + HexText(frame));
         if (f.kind == FaultKind::Nak)
-            reply = controller_.Refuse(request, static_cast<uint8_t>(f.args.empty() ? kErrMalformed : f.args[0]));
+            reply = controller_.Refuse(
+                request, static_cast<uint8_t>(f.args.empty() ? kErrMalformed : f.args[0]));
         else
             reply = {request[0], static_cast<uint8_t>(f.args[0]), static_cast<uint8_t>(f.args[1])};
     } else {
@@ -201,7 +225,7 @@ void Station::Process(std::span<const uint8_t> frame, double firstByte, double n
         TraceEffects(now, wasRunning, applies, clears);
         reply = std::move(r.bytes);
         afterReset = r.afterReset;
-        for (const FaultRule* f : fired) {
+        for (const FaultRule *f : fired) {
             if (f->kind == FaultKind::Busy)
                 reply = controller_.Defer(std::move(reply), f->args.empty() ? 0 : f->args[0]);
             else if (f->kind == FaultKind::BusyForever)
@@ -214,48 +238,57 @@ void Station::Process(std::span<const uint8_t> frame, double firstByte, double n
 // What a request did to the controller, after the RX line of the request.
 void Station::TraceEffects(double now, bool wasRunning, int applies, int clears) {
     if (controller_.applies() != applies) {
-        const Layout& l = controller_.layout();
-        trace_.Line(now, "CONFIG APPLY C=" + std::to_string(l.configLength) + " logic=" +
-                             std::to_string(l.logicStart) + "+" + std::to_string(l.logicSize) +
-                             (controller_.state().dim ? " dim" : ""));
+        const Layout &l = controller_.layout();
+        trace_.Line(now, "CONFIG APPLY C=" + std::to_string(l.configLength) +
+                             " logic=" + std::to_string(l.logicStart) + "+" +
+                             std::to_string(l.logicSize) + (controller_.state().dim ? " dim" : ""));
     }
     if (controller_.logicClears() != clears) trace_.Line(now, "CLEAR LOGIC");
     bool running = controller_.state().running;
     if (running != wasRunning) trace_.Line(now, running ? "STATE STOP->RUN" : "STATE RUN->STOP");
 }
 
-void Station::Emit(Bytes reply, double ready, const std::vector<const FaultRule*>& fired,
-                   bool afterReset, const std::string& name, double now) {
+void Station::Emit(Bytes reply, double ready, const std::vector<const FaultRule *> &fired,
+                   bool afterReset, const std::string &name, double now) {
     if (reply.empty()) return;
     double delay = 0, splitGap = 0;
     int splitAt = -1;
     bool drop = false;
-    for (const FaultRule* f : fired)
+    for (const FaultRule *f : fired)
         if (f->kind == FaultKind::Station) reply[0] = static_cast<uint8_t>(f->args[0]);
     Bytes wire = reply;
     AppendCrc(wire);
-    for (const FaultRule* f : fired) {
+    for (const FaultRule *f : fired) {
         switch (f->kind) {
-        case FaultKind::Drop: drop = true; break;
+        case FaultKind::Drop:
+            drop = true;
+            break;
         case FaultKind::BadCrc:
             wire[wire.size() - 1] ^= 0xFF;
             wire[wire.size() - 2] ^= 0xFF;
             break;
-        case FaultKind::Truncate: wire.resize(std::min<size_t>(wire.size(), f->args[0])); break;
+        case FaultKind::Truncate:
+            wire.resize(std::min<size_t>(wire.size(), f->args[0]));
+            break;
         case FaultKind::DropByte:
             if (f->args[0] >= 0 && static_cast<size_t>(f->args[0]) < wire.size())
                 wire.erase(wire.begin() + f->args[0]);
             break;
-        case FaultKind::Prefix: wire.insert(wire.begin(), f->hex.begin(), f->hex.end()); break;
+        case FaultKind::Prefix:
+            wire.insert(wire.begin(), f->hex.begin(), f->hex.end());
+            break;
         case FaultKind::Pad256:
             if (wire.size() < 256) wire.resize(256, 0);
             break;
-        case FaultKind::Delay: delay += f->args[0] / 1000.0; break;
+        case FaultKind::Delay:
+            delay += f->args[0] / 1000.0;
+            break;
         case FaultKind::Split:
             splitAt = f->args[0];
             splitGap = f->args[1] / 1000.0;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (drop) return trace_.Line(now, "TX-DROP " + HexText(wire) + " " + name);
@@ -282,7 +315,7 @@ void Station::Emit(Bytes reply, double ready, const std::vector<const FaultRule*
     trace_.Line(start, "TX " + HexText(wire) + " " + name + detail);
 }
 
-std::string Station::ArmFault(const std::string& text, double now) {
+std::string Station::ArmFault(const std::string &text, double now) {
     FaultRule rule = ParseFault(text);
     if (rule.IsStateFault()) {
         if (rule.kind == FaultKind::Status)
@@ -292,7 +325,7 @@ std::string Station::ArmFault(const std::string& text, double now) {
         else
             controller_.SetMemoryProtect(rule.args[0] != 0);
     }
-    const FaultRule& armed = faults_.Arm(std::move(rule));
+    const FaultRule &armed = faults_.Arm(std::move(rule));
     std::string described = "rule#" + std::to_string(armed.id) + " " + armed.text;
     trace_.Line(now, "FAULT ARM " + described);
     return described;
@@ -303,4 +336,4 @@ void Station::ClearFaults() {
     controller_.ClearForcing();
 }
 
-}  // namespace ksim
+} // namespace ksim

@@ -22,22 +22,22 @@ struct LineTiming {
     bool paced = true;
     int bitsPerChar = 11;      // 8E1: start, 8 data, parity, stop
     int fixedBaud = 0;         // 0: the rate the port was set to
-    double turnaround = 0.005;  // from the end of a request to the reply
-    double resetTime = 1.5;     // a Start under 126 answers after this
+    double turnaround = 0.005; // from the end of a request to the reply
+    double resetTime = 1.5;    // a Start under 126 answers after this
 };
 
 // One line per event, "t=12.3456 RX 017E0119A19A 126/25 Login".
 class Trace {
 public:
     Trace() = default;
-    Trace(FILE* file, bool toStderr) : file_(file), stderr_(toStderr) {}
-    void Line(double t, const std::string& text);
+    Trace(FILE *file, bool toStderr) : file_(file), stderr_(toStderr) {}
+    void Line(double t, const std::string &text);
     bool On() const { return file_ || stderr_; }
     // The most recent lines, kept for the control socket and the tests.
-    const std::deque<std::string>& recent() const { return recent_; }
+    const std::deque<std::string> &recent() const { return recent_; }
 
 private:
-    FILE* file_ = nullptr;
+    FILE *file_ = nullptr;
     bool stderr_ = false;
     std::deque<std::string> recent_;
 };
@@ -54,7 +54,7 @@ class Station {
 public:
     static constexpr double kNever = std::numeric_limits<double>::infinity();
 
-    Station(Controller& controller, FaultEngine& faults, Trace& trace, LineTiming timing);
+    Station(Controller &controller, FaultEngine &faults, Trace &trace, LineTiming timing);
 
     void SetBaud(int baud) { baud_ = baud > 0 ? baud : 9600; }
     int baud() const { return timing_.fixedBaud > 0 ? timing_.fixedBaud : baud_; }
@@ -70,22 +70,22 @@ public:
     bool Sending() const { return !out_.empty(); }
 
     // Arms a rule (state faults act at once); returns its description.
-    std::string ArmFault(const std::string& text, double now);
+    std::string ArmFault(const std::string &text, double now);
     void ClearFaults();
 
-    const LineTiming& timing() const { return timing_; }
+    const LineTiming &timing() const { return timing_; }
 
 private:
     void Process(std::span<const uint8_t> frame, double firstByte, double now);
-    void Emit(Bytes reply, double ready, const std::vector<const FaultRule*>& fired,
-              bool afterReset, const std::string& name, double now);
-    void Discard(double now, const std::string& reason);
+    void Emit(Bytes reply, double ready, const std::vector<const FaultRule *> &fired,
+              bool afterReset, const std::string &name, double now);
+    void Discard(double now, const std::string &reason);
     void TraceEffects(double now, bool wasRunning, int applies, int clears);
     double Silence() const;
 
-    Controller& controller_;
-    FaultEngine& faults_;
-    Trace& trace_;
+    Controller &controller_;
+    FaultEngine &faults_;
+    Trace &trace_;
     LineTiming timing_;
     int baud_ = 9600;
     Bytes rx_;
@@ -99,4 +99,4 @@ private:
     double resetUntil_ = -1;
 };
 
-}  // namespace ksim
+} // namespace ksim

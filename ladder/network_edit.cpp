@@ -66,8 +66,7 @@ bool DeleteNetworks(RecordStore &file, NetworkPosition from, int first, int coun
     if (first < 1 || count < 1) return false;
     const NetworkSearch start = FindNetwork(file, from, first);
     if (!start.found) return false;
-    const NetworkSearch last =
-        count == 1 ? start : FindNetwork(file, start.at, first + count - 1);
+    const NetworkSearch last = count == 1 ? start : FindNetwork(file, start.at, first + count - 1);
     if (!last.found) return false;
     MoveRecords(file, last.at.record + NetworkLength(file, last.at.record), start.at.record);
     RewriteTrailingBlanks(file);

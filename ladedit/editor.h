@@ -23,7 +23,7 @@ namespace ladedit {
 namespace step {
 inline constexpr int ReadEnvironment = 109, ReadNetwork = 111, WriteNetwork = 112, MainLoop = 120;
 inline constexpr int DeleteNetwork = 113, CopyBlock = 114, LibraryEnvironment = 115;
-}
+} // namespace step
 
 // Help topic bases of the menu bars and pull-downs.
 namespace topic {

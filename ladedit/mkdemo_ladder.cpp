@@ -31,11 +31,14 @@ std::string FaultText(config::EnvironmentFault fault, int model) {
     using Fault = config::EnvironmentFault;
     const std::string list = config::RModelListName(model);
     switch (fault) {
-    case Fault::None: break;
-    case Fault::ListMissing: return list + " not found or not a function list";
+    case Fault::None:
+        break;
+    case Fault::ListMissing:
+        return list + " not found or not a function list";
     case Fault::StandardIncomplete:
         return std::string(config::kStandardFunctions) + " not found or incomplete";
-    case Fault::ListIncomplete: return list + " incomplete";
+    case Fault::ListIncomplete:
+        return list + " incomplete";
     case Fault::ConfigurationFunction:
         return std::string(kConfiguration) + " selects a function it carries itself";
     case Fault::LibraryFunctionMissing:

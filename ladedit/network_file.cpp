@@ -46,7 +46,8 @@ void Editor::SetPosition(NetFile f, NetworkPosition at) {
 // of the file when the record kept for it is no longer a network start.
 NetworkPosition Editor::KnownPosition(NetFile f, RecordStore &file) {
     const NetworkPosition at = Position(f);
-    if (at.number < 1 || at.record < 1 || at.record > file.Count() || !IsStart(file.Read(at.record)))
+    if (at.number < 1 || at.record < 1 || at.record > file.Count() ||
+        !IsStart(file.Read(at.record)))
         return {};
     return at;
 }
@@ -88,8 +89,8 @@ void Editor::InsertNetworkOf(NetFile f, int k) {
     if (k < 1) return;
     frame_.SetStep(step::WriteNetwork);
     ProgramImage image(platform_.files, FileName(f));
-    const auto at = InsertNetwork(image.Records(), KnownPosition(f, image.Records()), k,
-                                  buffer_.Records());
+    const auto at =
+        InsertNetwork(image.Records(), KnownPosition(f, image.Records()), k, buffer_.Records());
     image.Commit();
     if (at) SetPosition(f, *at);
 }
@@ -99,8 +100,8 @@ bool Editor::ReplaceNetworkOf(NetFile f, int k) {
     if (k < 1) return false;
     frame_.SetStep(step::WriteNetwork);
     ProgramImage image(platform_.files, FileName(f));
-    const auto at = ReplaceNetwork(image.Records(), KnownPosition(f, image.Records()), k,
-                                   buffer_.Records());
+    const auto at =
+        ReplaceNetwork(image.Records(), KnownPosition(f, image.Records()), k, buffer_.Records());
     image.Commit();
     if (at) SetPosition(f, *at);
     return at.has_value();

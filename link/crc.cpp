@@ -24,9 +24,11 @@ constexpr CrcTable BuildCrcTable() {
 constexpr CrcTable kCrcTable = BuildCrcTable();
 static_assert(kCrcTable[1] == 0xC0C1 && kCrcTable[2] == 0xC181 && kCrcTable[128] == 0xA001);
 
-}  // namespace
+} // namespace
 
-const CrcTable& GetCrcTable() { return kCrcTable; }
+const CrcTable &GetCrcTable() {
+    return kCrcTable;
+}
 
 uint16_t Crc16(std::span<const uint8_t> bytes) {
     uint16_t crc = 0xFFFF;
@@ -37,4 +39,4 @@ uint16_t Crc16(std::span<const uint8_t> bytes) {
     return crc;
 }
 
-}  // namespace plclink
+} // namespace plclink

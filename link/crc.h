@@ -12,8 +12,8 @@ namespace plclink {
 using CrcTable = std::array<uint16_t, 256>;
 
 // The byte table: entry 1 = 0xC0C1, entry 2 = 0xC181, entry 128 = 0xA001.
-const CrcTable& GetCrcTable();
+const CrcTable &GetCrcTable();
 
 uint16_t Crc16(std::span<const uint8_t> bytes);
 
-}  // namespace plclink
+} // namespace plclink

@@ -6,17 +6,21 @@ namespace plclink {
 
 namespace {
 
-uint8_t High(uint32_t v) { return static_cast<uint8_t>((v >> 8) & 0xFF); }
-uint8_t Low(uint32_t v) { return static_cast<uint8_t>(v & 0xFF); }
+uint8_t High(uint32_t v) {
+    return static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+uint8_t Low(uint32_t v) {
+    return static_cast<uint8_t>(v & 0xFF);
+}
 
-void AppendWords(std::vector<uint8_t>& out, std::span<const uint16_t> words) {
+void AppendWords(std::vector<uint8_t> &out, std::span<const uint16_t> words) {
     for (uint16_t w : words) {
         out.push_back(High(w));
         out.push_back(Low(w));
     }
 }
 
-}  // namespace
+} // namespace
 
 uint8_t LinkRequest::SubFunctionOf(uint8_t programmingFunction) const {
     if (Function() != programmingFunction || bytes.size() <= kSubFunctionOffset) return 0;
@@ -29,7 +33,8 @@ uint16_t LinkReply::Word(size_t offset) const {
 
 std::vector<uint16_t> LinkReply::Words(size_t offset, size_t count) const {
     std::vector<uint16_t> words;
-    for (size_t i = 0; i < count; ++i) words.push_back(Word(offset + 2 * i));
+    for (size_t i = 0; i < count; ++i)
+        words.push_back(Word(offset + 2 * i));
     return words;
 }
 
@@ -88,7 +93,9 @@ LinkRequest RequestBuilder::ReadHoldingRegisters(uint32_t start, uint32_t quanti
     return Raw(kReadHoldingRegisters, data);
 }
 
-LinkRequest RequestBuilder::Poll() const { return Raw(kPollFunction, {}); }
+LinkRequest RequestBuilder::Poll() const {
+    return Raw(kPollFunction, {});
+}
 
 LinkRequest RequestBuilder::ReadExtended(uint32_t registerNumber, uint8_t count) const {
     ExtendedAddress at = EncodeExtendedAddress(registerNumber);
@@ -101,8 +108,9 @@ LinkRequest RequestBuilder::ReadExtended(uint32_t registerNumber, uint8_t count)
 LinkRequest RequestBuilder::WriteExtended(uint32_t registerNumber,
                                           std::span<const uint16_t> words) const {
     ExtendedAddress at = EncodeExtendedAddress(registerNumber);
-    std::vector<uint8_t> data{Low(2 * words.size() + 7), 6, 0, Low(at.file), High(at.record),
-                              Low(at.record), 0, Low(words.size())};
+    std::vector<uint8_t> data{
+        Low(2 * words.size() + 7), 6, 0, Low(at.file), High(at.record), Low(at.record), 0,
+        Low(words.size())};
     AppendWords(data, words);
     return Raw(kWriteExtended, data);
 }
@@ -146,7 +154,7 @@ LinkRequest RequestBuilder::ReadLogic(uint32_t address, uint8_t count) const {
 LinkRequest RequestBuilder::WriteLogic(uint32_t address, std::span<const LinkNode> nodes) const {
     WordAddress at = EncodeWordAddress(address, kWriteLogic);
     std::vector<uint8_t> parameters{Low(nodes.size()), at.page, at.high, at.low};
-    for (const LinkNode& n : nodes) {
+    for (const LinkNode &n : nodes) {
         parameters.push_back(n.type);
         parameters.push_back(High(n.value));
         parameters.push_back(Low(n.value));
@@ -164,4 +172,4 @@ LinkRequest RequestBuilder::ReadDescriptor(uint8_t number) const {
     return r;
 }
 
-}  // namespace plclink
+} // namespace plclink

@@ -74,7 +74,7 @@ struct LinkRequest {
 struct LinkNode {
     uint8_t type = 0;
     uint16_t value = 0;
-    bool operator==(const LinkNode&) const = default;
+    bool operator==(const LinkNode &) const = default;
 };
 
 // The bytes of one reply without the check value.  Words travel high byte first.
@@ -83,7 +83,7 @@ public:
     LinkReply() = default;
     explicit LinkReply(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
-    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    const std::vector<uint8_t> &Bytes() const { return bytes_; }
     size_t Size() const { return bytes_.size(); }
     // A byte beyond the reply reads as 0.
     uint8_t Byte(size_t offset) const { return offset < bytes_.size() ? bytes_[offset] : 0; }
@@ -107,7 +107,7 @@ bool CheckValueMatches(std::span<const uint8_t> frame);
 // full high byte.
 struct WordAddress {
     uint8_t page = 0, high = 0, low = 0;
-    bool operator==(const WordAddress&) const = default;
+    bool operator==(const WordAddress &) const = default;
 };
 WordAddress EncodeWordAddress(uint32_t address, uint8_t subFunction);
 
@@ -163,10 +163,10 @@ private:
 };
 
 // Offsets of the data in the replies the callers read.
-inline constexpr size_t kReadWordsDataOffset = 8;     // sub-functions 3 and 6
-inline constexpr size_t kExtendedDataOffset = 5;      // function 20
-inline constexpr size_t kDescriptorCountOffset = 4;   // sub-function 42: N
+inline constexpr size_t kReadWordsDataOffset = 8;   // sub-functions 3 and 6
+inline constexpr size_t kExtendedDataOffset = 5;    // function 20
+inline constexpr size_t kDescriptorCountOffset = 4; // sub-function 42: N
 // A descriptor of N is bytes 4 to 2N + 8 of the reply; its name the next four.
 inline constexpr size_t kDescriptorOffset = 4;
 
-}  // namespace plclink
+} // namespace plclink

@@ -11,8 +11,8 @@ namespace plclink {
 
 namespace {
 
-constexpr uint8_t kOnlineExceptionFunction = kOnlineProgramming + kExceptionFlag;  // 141
-constexpr uint8_t kPollExceptionFunction = kPollFunction + kExceptionFlag;         // 142
+constexpr uint8_t kOnlineExceptionFunction = kOnlineProgramming + kExceptionFlag; // 141
+constexpr uint8_t kPollExceptionFunction = kPollFunction + kExceptionFlag;        // 142
 constexpr int kMinimumReply = 3;
 
 // The baud rate of a settings or open string: the number from character 6 up
@@ -21,21 +21,27 @@ double BaudOf(std::string_view text) {
     if (text.size() <= 5) return 0;
     std::string_view field = text.substr(5);
     std::string number(field.substr(0, field.find(',')));
-    char* end = nullptr;
+    char *end = nullptr;
     double baud = std::strtod(number.c_str(), &end);
     return end == number.c_str() ? 0 : baud;
 }
 
-}  // namespace
+} // namespace
 
 std::string_view StatusName(LinkStatus status) {
     switch (status) {
-        case LinkStatus::Ok: return "Ok";
-        case LinkStatus::NoResponse: return "NoResponse";
-        case LinkStatus::Busy: return "Busy";
-        case LinkStatus::Nak: return "Nak";
-        case LinkStatus::PortErrorCancelled: return "PortErrorCancelled";
-        case LinkStatus::PortErrorRetried: return "PortErrorRetried";
+    case LinkStatus::Ok:
+        return "Ok";
+    case LinkStatus::NoResponse:
+        return "NoResponse";
+    case LinkStatus::Busy:
+        return "Busy";
+    case LinkStatus::Nak:
+        return "Nak";
+    case LinkStatus::PortErrorCancelled:
+        return "PortErrorCancelled";
+    case LinkStatus::PortErrorRetried:
+        return "PortErrorRetried";
     }
     return "?";
 }
@@ -52,7 +58,7 @@ LinkParams LinkParams::Online() {
     return p;
 }
 
-int GapBudget(const LinkParams& params, double baud) {
+int GapBudget(const LinkParams &params, double baud) {
     if (!(baud > 0)) return params.gapBeforeOpen;
     double polls = params.gapNumerator / baud;
     int gap = static_cast<int>(params.gapRoundsToNearest ? std::lround(polls) : std::floor(polls));
@@ -69,7 +75,7 @@ std::string HexBytes(std::span<const uint8_t> bytes) {
     return text;
 }
 
-Link::Link(plat::SerialPort& port, LinkUi& ui, LinkParams params)
+Link::Link(plat::SerialPort &port, LinkUi &ui, LinkParams params)
     : port_(port), ui_(ui), params_(params), firstByteBudget_(params.firstByteBudget),
       gapBudget_(params.gapBeforeOpen) {}
 
@@ -86,7 +92,7 @@ bool Link::OpenPort(std::string_view openString, uint8_t lineControl) {
         port_.Open(openString);
         bool com2 = openString.size() >= 4 && openString[3] == '2';
         port_.PortOut(com2 ? kLineControlPortCom2 : kLineControlPortCom1, lineControl);
-    } catch (const plat::IoError&) {
+    } catch (const plat::IoError &) {
         port_.Close();
         return false;
     }
@@ -100,13 +106,22 @@ bool Link::OpenPort(std::string_view openString, uint8_t lineControl) {
 // one stop bit with the string's parity, whatever its other parts say.
 bool Link::OpenLinkPort(std::string_view settings) {
     std::string openString(settings);
-    if (size_t at = openString.find(",8,"); at != std::string::npos) openString.replace(at, 3, ",7,");
+    if (size_t at = openString.find(",8,"); at != std::string::npos)
+        openString.replace(at, 3, ",7,");
     uint8_t lineControl = kLineControlEven;
-    if (size_t comma = settings.find(','); comma != std::string_view::npos && comma + 1 < settings.size()) {
+    if (size_t comma = settings.find(',');
+        comma != std::string_view::npos && comma + 1 < settings.size()) {
         switch (settings[comma + 1]) {
-            case 'o': case 'O': lineControl = kLineControlOdd; break;
-            case 'n': case 'N': lineControl = kLineControlNone; break;
-            default: break;
+        case 'o':
+        case 'O':
+            lineControl = kLineControlOdd;
+            break;
+        case 'n':
+        case 'N':
+            lineControl = kLineControlNone;
+            break;
+        default:
+            break;
         }
     }
     if (OpenPort(openString, lineControl)) return true;
@@ -124,13 +139,17 @@ void Link::SetTrace(TraceMode mode) {
     traceMode_ = mode;
 }
 
-LinkStatus Link::Exchange(const LinkRequest& request) { return Transact(request, true, 1); }
+LinkStatus Link::Exchange(const LinkRequest &request) {
+    return Transact(request, true, 1);
+}
 
-LinkStatus Link::ExchangeWithLongWait(const LinkRequest& request, int periods) {
+LinkStatus Link::ExchangeWithLongWait(const LinkRequest &request, int periods) {
     return Transact(request, true, std::max(1, periods));
 }
 
-LinkStatus Link::AwaitFurtherReply() { return Transact(lastRequest_, false, 1); }
+LinkStatus Link::AwaitFurtherReply() {
+    return Transact(lastRequest_, false, 1);
+}
 
 LinkStatus Link::PollUntilReady() {
     LinkStatus status = LinkStatus::NoResponse;
@@ -198,9 +217,10 @@ std::vector<uint8_t> Link::Collect(int periods) {
 // A reply counts only when the port saw no fault, its check value verifies, it
 // comes from the station asked, and a normal reply holds every byte the caller
 // reads.
-Link::Received Link::Check(const LinkRequest& request, const std::vector<uint8_t>& bytes) {
+Link::Received Link::Check(const LinkRequest &request, const std::vector<uint8_t> &bytes) {
     bool fault = port_.TakeReceiveFault();
-    if (bytes.size() < static_cast<size_t>(kMinimumReply)) return fault ? Received::Damaged : Received::Nothing;
+    if (bytes.size() < static_cast<size_t>(kMinimumReply))
+        return fault ? Received::Damaged : Received::Nothing;
     if (fault || !CheckValueMatches(bytes) || bytes[kStationOffset] != request.Station())
         return Received::Damaged;
     size_t length = bytes.size() - 2;
@@ -231,10 +251,11 @@ void Link::Message(std::string_view text) {
     if (params_.showsMessages) ui_.ShowLinkMessage(text, outputTrace_);
 }
 
-LinkStatus Link::Transact(const LinkRequest& request, bool send, int periods) {
+LinkStatus Link::Transact(const LinkRequest &request, bool send, int periods) {
     if (request.bytes.size() < 2 || request.bytes.size() > kMaxRequestBytes || !port_.IsOpen()) {
         lastInput_.clear();
-        outputTrace_ = request.bytes.empty() ? std::string() : "Output   " + HexBytes(BuildFrame(request.bytes));
+        outputTrace_ = request.bytes.empty() ? std::string()
+                                             : "Output   " + HexBytes(BuildFrame(request.bytes));
         if (request.Function() != kPollFunction) Message(kNoResponseMessage);
         return LinkStatus::NoResponse;
     }
@@ -247,7 +268,7 @@ LinkStatus Link::Transact(const LinkRequest& request, bool send, int periods) {
             // of a pseudo-terminal gone) is a controller that does not answer.
             try {
                 port_.Write(lastFrame_);
-            } catch (const plat::IoError&) {
+            } catch (const plat::IoError &) {
                 lastInput_.clear();
                 TraceExchange(true);
                 return Classify(request, false);
@@ -262,7 +283,7 @@ LinkStatus Link::Transact(const LinkRequest& request, bool send, int periods) {
                 portErrorAborted_ = true;
                 return LinkStatus::PortErrorCancelled;
             }
-            send = true;  // asked again once
+            send = true; // asked again once
             continue;
         }
         if (received == Received::Valid)
@@ -273,7 +294,8 @@ LinkStatus Link::Transact(const LinkRequest& request, bool send, int periods) {
             bool programming = request.Function() == params_.programmingFunction ||
                                request.Function() == kPcxferProgramming;
             uint8_t sub = programming && request.bytes.size() > kSubFunctionOffset
-                              ? request.bytes[kSubFunctionOffset] : 0;
+                              ? request.bytes[kSubFunctionOffset]
+                              : 0;
             if (sub == kLogin) loggedIn_ = true;
             if (sub == kLogout) loggedIn_ = false;
         }
@@ -281,7 +303,7 @@ LinkStatus Link::Transact(const LinkRequest& request, bool send, int periods) {
     }
 }
 
-LinkStatus Link::Classify(const LinkRequest& request, bool received) {
+LinkStatus Link::Classify(const LinkRequest &request, bool received) {
     if (!received) {
         if (request.Function() != kPollFunction) Message(kNoResponseMessage);
         return LinkStatus::NoResponse;
@@ -319,14 +341,14 @@ LinkStatus Link::AcknowledgePolling(LinkStatus status) {
         if (status == LinkStatus::NoResponse) {
             if (++timeouts >= params_.acknowledgeTimeouts) return status;
         } else if (status != LinkStatus::Busy && status != LinkStatus::Nak) {
-            return status;  // a damaged reply, already asked for again
+            return status; // a damaged reply, already asked for again
         } else if (!(function == kOnlineExceptionFunction && code == kExceptionBusy) &&
                    function != kPollExceptionFunction) {
-            return status;  // refused, or an exception that ends the wait
+            return status; // refused, or an exception that ends the wait
         }
         port_.BusyWait(params_.acknowledgeDelayPasses);
         status = Exchange(Requests().Poll());
     }
 }
 
-}  // namespace plclink
+} // namespace plclink

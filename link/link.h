@@ -45,7 +45,7 @@ struct LinkParams {
 };
 
 // A reply pause that ends a frame, in polls, for the given line speed.
-int GapBudget(const LinkParams& params, double baud);
+int GapBudget(const LinkParams &params, double baud);
 
 // What the link shows and asks: the program draws it with its own colours.
 class LinkUi {
@@ -88,7 +88,7 @@ public:
     // polls for each further batch before judging it.
     static constexpr int kLateBytePolls = 300;
 
-    Link(plat::SerialPort& port, LinkUi& ui, LinkParams params = LinkParams::Transfer());
+    Link(plat::SerialPort &port, LinkUi &ui, LinkParams params = LinkParams::Transfer());
 
     // Opens the port from a settings string ("COM1:9600,E,8,1,cs,ds,cd") with
     // 8 data bits, one stop bit and the string's parity, and sets the wait
@@ -102,17 +102,17 @@ public:
 
     // Sends the request and collects, checks, traces, stores and classifies
     // its reply.
-    LinkStatus Exchange(const LinkRequest& request);
+    LinkStatus Exchange(const LinkRequest &request);
     // Collects and classifies a further reply to the last request, sending nothing.
     LinkStatus AwaitFurtherReply();
     // Exchange, allowing `periods` first-byte waits for the reply to begin
     // (the controller's start after a reset).
-    LinkStatus ExchangeWithLongWait(const LinkRequest& request, int periods);
+    LinkStatus ExchangeWithLongWait(const LinkRequest &request, int periods);
     // Polls until an exchange ends Ok, at most 30 times.
     LinkStatus PollUntilReady();
 
     // The last reply that verified, without its check value.
-    const LinkReply& Reply() const { return reply_; }
+    const LinkReply &Reply() const { return reply_; }
     RequestBuilder Requests() const { return {station_, params_.programmingFunction}; }
 
     uint8_t Station() const { return station_; }
@@ -133,26 +133,26 @@ public:
 
     int FirstByteBudget() const { return firstByteBudget_; }
     int GapPolls() const { return gapBudget_; }
-    const LinkParams& Params() const { return params_; }
+    const LinkParams &Params() const { return params_; }
     // The frame last sent and the bytes last received, check values included.
-    const std::vector<uint8_t>& LastFrame() const { return lastFrame_; }
-    const std::vector<uint8_t>& LastInput() const { return lastInput_; }
+    const std::vector<uint8_t> &LastFrame() const { return lastFrame_; }
+    const std::vector<uint8_t> &LastInput() const { return lastInput_; }
 
 private:
     enum class Received { Nothing, Valid, Damaged };
 
-    LinkStatus Transact(const LinkRequest& request, bool send, int periods);
+    LinkStatus Transact(const LinkRequest &request, bool send, int periods);
     LinkStatus AcknowledgePolling(LinkStatus first);
     void DiscardStale();
     std::vector<uint8_t> Collect(int periods);
     int CollectGap(int waiting);
-    Received Check(const LinkRequest& request, const std::vector<uint8_t>& bytes);
-    LinkStatus Classify(const LinkRequest& request, bool received);
+    Received Check(const LinkRequest &request, const std::vector<uint8_t> &bytes);
+    LinkStatus Classify(const LinkRequest &request, bool received);
     void TraceExchange(bool sent);
     void Message(std::string_view text);
 
-    plat::SerialPort& port_;
-    LinkUi& ui_;
+    plat::SerialPort &port_;
+    LinkUi &ui_;
     LinkParams params_;
     int firstByteBudget_;
     int gapBudget_;
@@ -172,4 +172,4 @@ private:
 // Two upper-case hexadecimal digits per byte, no separators.
 std::string HexBytes(std::span<const uint8_t> bytes);
 
-}  // namespace plclink
+} // namespace plclink

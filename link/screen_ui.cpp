@@ -21,11 +21,12 @@ constexpr int kMessageTraceColumn = 40;
 
 std::string Edge(std::string_view left, std::string_view right) {
     std::string line(left);
-    for (int i = 0; i < 78; ++i) line += "═"_cp;
+    for (int i = 0; i < 78; ++i)
+        line += "═"_cp;
     return line + std::string(right);
 }
 
-}  // namespace
+} // namespace
 
 // The text is padded to the full width, so that a shorter trace never leaves
 // the end of an older one behind.
@@ -40,7 +41,9 @@ void ScreenLinkUi::PrintTrace(std::string_view output, std::string_view input) {
     printer_.PrintLine({input});
 }
 
-void ScreenLinkUi::EndTracePrint() { printer_.Close(); }
+void ScreenLinkUi::EndTracePrint() {
+    printer_.Close();
+}
 
 void ScreenLinkUi::BlankMessageLine() {
     p_.screen.Write(kMessageRow, 1, std::string(80, ' '), colours_.message);
@@ -57,13 +60,14 @@ void ScreenLinkUi::ShowLinkMessage(std::string_view message, std::string_view ou
 // The error box of rows 21-25 under the frame's closed bottom edge; the rows
 // it covers come back when it is removed.
 bool ScreenLinkUi::ErrorBox(std::string_view text) {
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     const plat::ScreenRect covered{20, 25, 1, 80};
     std::vector<plat::Cell> saved = s.CopyOut(covered);
     s.Write(20, 1, Edge("╚"_cp, "╝"_cp), colours_.frame);
     s.Write(21, 1, Edge("╔"_cp, "╗"_cp), colours_.error);
     for (int row = 22; row <= 24; ++row)
-        s.Write(row, 1, std::string("║"_cp) + std::string(78, ' ') + std::string("║"_cp), colours_.error);
+        s.Write(row, 1, std::string("║"_cp) + std::string(78, ' ') + std::string("║"_cp),
+                colours_.error);
     s.Write(25, 1, Edge("╚"_cp, "╝"_cp), colours_.error);
     s.Write(23, 10, text, colours_.error);
     plat::KeyCode key = p_.keyboard.Wait();
@@ -71,4 +75,4 @@ bool ScreenLinkUi::ErrorBox(std::string_view text) {
     return key == plat::keys::Esc;
 }
 
-}  // namespace plclink
+} // namespace plclink

@@ -11,14 +11,14 @@
 namespace plclink {
 
 struct LinkColours {
-    uint8_t message = 0x07;  // the message line (colours 10/24)
-    uint8_t frame = 0x07;    // the frame's bottom edge above the box (colours 1/2)
-    uint8_t error = 0x0F;    // the error box (colours 20/19)
+    uint8_t message = 0x07; // the message line (colours 10/24)
+    uint8_t frame = 0x07;   // the frame's bottom edge above the box (colours 1/2)
+    uint8_t error = 0x0F;   // the error box (colours 20/19)
 };
 
 class ScreenLinkUi final : public LinkUi {
 public:
-    ScreenLinkUi(plat::Platform& platform, LinkColours colours)
+    ScreenLinkUi(plat::Platform &platform, LinkColours colours)
         : p_(platform), colours_(colours), printer_(platform.lists) {}
     void SetColours(LinkColours colours) { colours_ = colours; }
 
@@ -27,16 +27,16 @@ public:
     void EndTracePrint() override;
     // The printer of the Dual trace, opened when needed: a program prints its
     // own lines of a transfer here, so that they share the trace's print job.
-    TracePrinter& Printer() { return printer_; }
+    TracePrinter &Printer() { return printer_; }
     void ShowLinkMessage(std::string_view message, std::string_view outputTrace) override;
     bool ErrorBox(std::string_view text) override;
 
 private:
     void BlankMessageLine();
 
-    plat::Platform& p_;
+    plat::Platform &p_;
     LinkColours colours_;
     TracePrinter printer_;
 };
 
-}  // namespace plclink
+} // namespace plclink

@@ -7,8 +7,10 @@ namespace plclink {
 namespace {
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
     return s;
 }
 
@@ -25,7 +27,7 @@ std::optional<Field> NextField(std::string_view line, size_t from) {
     return Field{line[comma - 1], comma + 1};
 }
 
-}  // namespace
+} // namespace
 
 std::string_view BaudText(int baudIndex) {
     if (baudIndex < 1 || baudIndex > kBaudEntries) baudIndex = kDefaultBaudIndex;
@@ -46,9 +48,12 @@ std::optional<CommSettings> TryParseSettings(std::string_view line) {
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     std::string_view port = line.substr(0, colon + 1);
-    if (plat::EqualIgnoringCase(port, "COM1:")) s.port = "COM1:";
-    else if (plat::EqualIgnoringCase(port, "COM2:")) s.port = "COM2:";
-    else return std::nullopt;
+    if (plat::EqualIgnoringCase(port, "COM1:"))
+        s.port = "COM1:";
+    else if (plat::EqualIgnoringCase(port, "COM2:"))
+        s.port = "COM2:";
+    else
+        return std::nullopt;
 
     size_t comma = line.find(',', colon + 1);
     if (comma == std::string_view::npos) return std::nullopt;
@@ -59,10 +64,20 @@ std::optional<CommSettings> TryParseSettings(std::string_view line) {
     auto parity = NextField(line, comma + 1);
     if (!parity) return std::nullopt;
     switch (parity->last) {
-        case 'e': case 'E': s.parity = "EVEN"; break;
-        case 'o': case 'O': s.parity = "ODD "; break;
-        case 'n': case 'N': s.parity = "NONE"; break;
-        default: return std::nullopt;
+    case 'e':
+    case 'E':
+        s.parity = "EVEN";
+        break;
+    case 'o':
+    case 'O':
+        s.parity = "ODD ";
+        break;
+    case 'n':
+    case 'N':
+        s.parity = "NONE";
+        break;
+    default:
+        return std::nullopt;
     }
 
     auto data = NextField(line, parity->next);
@@ -83,7 +98,7 @@ CommSettings ParseSettings(std::string_view line) {
     return *TryParseSettings(kDefaultSettings);
 }
 
-std::string BuildSettings(const CommSettings& s) {
+std::string BuildSettings(const CommSettings &s) {
     std::string text = s.port;
     text += BaudText(s.baudIndex);
     text += ',';
@@ -95,4 +110,4 @@ std::string BuildSettings(const CommSettings& s) {
     return text;
 }
 
-}  // namespace plclink
+} // namespace plclink

@@ -25,7 +25,7 @@ std::optional<int> FindBaud(std::string_view text);
 
 struct CommSettings {
     std::string port = "COM1:";        // "COM1:" or "COM2:"
-    int baudIndex = kDefaultBaudIndex;  // 1-16 into kBaudTable
+    int baudIndex = kDefaultBaudIndex; // 1-16 into kBaudTable
     std::string parity = "EVEN";       // "EVEN", "ODD " or "NONE"
     int dataBits = 8;                  // always 8, whatever the text said
     int stopBits = 1;                  // 1 or 2
@@ -41,6 +41,6 @@ CommSettings ParseSettings(std::string_view line);
 std::optional<CommSettings> TryParseSettings(std::string_view line);
 // The string for line 12: port, baud text, parity letter, "8", stop bits,
 // options ("COM1:9600,E,8,1,cs,ds,cd").
-std::string BuildSettings(const CommSettings& settings);
+std::string BuildSettings(const CommSettings &settings);
 
-}  // namespace plclink
+} // namespace plclink

@@ -4,7 +4,9 @@
 
 namespace plclink {
 
-TracePrinter::~TracePrinter() { Close(); }
+TracePrinter::~TracePrinter() {
+    Close();
+}
 
 void TracePrinter::PrintLine(std::initializer_list<std::string_view> items) {
     if (failed_) return;
@@ -17,7 +19,7 @@ void TracePrinter::PrintLine(std::initializer_list<std::string_view> items) {
             first = false;
         }
         device_->NewLine();
-    } catch (const plat::IoError&) {
+    } catch (const plat::IoError &) {
         failed_ = true;
     }
 }
@@ -28,8 +30,8 @@ void TracePrinter::Close() {
     std::unique_ptr<plat::ListDevice> device = std::move(device_);
     try {
         device->Close();
-    } catch (const plat::IoError&) {
+    } catch (const plat::IoError &) {
     }
 }
 
-}  // namespace plclink
+} // namespace plclink

@@ -15,10 +15,10 @@ namespace plclink {
 
 class TracePrinter {
 public:
-    explicit TracePrinter(plat::ListDevices& lists) : lists_(lists) {}
+    explicit TracePrinter(plat::ListDevices &lists) : lists_(lists) {}
     ~TracePrinter();
-    TracePrinter(const TracePrinter&) = delete;
-    TracePrinter& operator=(const TracePrinter&) = delete;
+    TracePrinter(const TracePrinter &) = delete;
+    TracePrinter &operator=(const TracePrinter &) = delete;
 
     // Text items, each after the first starting a print zone of 14 columns,
     // as one line.
@@ -27,9 +27,9 @@ public:
     void Close();
 
 private:
-    plat::ListDevices& lists_;
+    plat::ListDevices &lists_;
     std::unique_ptr<plat::ListDevice> device_;
     bool failed_ = false;
 };
 
-}  // namespace plclink
+} // namespace plclink

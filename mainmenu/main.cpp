@@ -1,4 +1,6 @@
 #include "mainmenu/mainmenu.h"
 #include "platform/term/run_program.h"
 
-int main() { return plat::term::RunProgram("MAINMENU", mainmenu::RunMainMenu); }
+int main() {
+    return plat::term::RunProgram("MAINMENU", mainmenu::RunMainMenu);
+}

@@ -19,8 +19,8 @@ namespace {
 constexpr std::string_view kSettingsFile = "VKT7.CFG";
 constexpr std::string_view kColourFile = "VKT7.INI";
 constexpr std::string_view kDefaultLibrary = "LIBRARY";
-constexpr int kHelpBase = 901;  // menu bar items 1-4
-constexpr int kBaseRow = 5, kBaseCol = 21, kBaseWidth = 58;  // to column 78
+constexpr int kHelpBase = 901;                              // menu bar items 1-4
+constexpr int kBaseRow = 5, kBaseCol = 21, kBaseWidth = 58; // to column 78
 constexpr int kListRow = 9, kNameCol = 6, kPurposeCol = 17, kStateCol = 62;
 
 std::string TrimRight(std::string s) {
@@ -37,10 +37,11 @@ std::string Pad(std::string_view s, std::size_t n) {
 
 class MainMenu {
 public:
-    explicit MainMenu(plat::Platform& p)
-        : p_(p),
-          frame_(p, {.title = "╡ Main Menu ╞"_cp, .titleColumn = 34,
-                     .banner = "KELDRIN K12/K16"_cp, .bannerRow = 6}),
+    explicit MainMenu(plat::Platform &p)
+        : p_(p), frame_(p, {.title = "╡ Main Menu ╞"_cp,
+                            .titleColumn = 34,
+                            .banner = "KELDRIN K12/K16"_cp,
+                            .bannerRow = 6}),
           bar_(frame_, " Start   Project Library Quit    ", kHelpBase) {}
 
     void Run() {
@@ -53,7 +54,8 @@ public:
             if (!hadColours) WriteDefaultColours();
             LoadSettings();
             Draw();
-            for (;;) Dispatch(frame_.GetKey());
+            for (;;)
+                Dispatch(frame_.GetKey());
         });
     }
 
@@ -61,7 +63,7 @@ private:
     void WriteDefaultColours() {
         try {
             frame_.WriteColourTable();
-        } catch (const plat::IoError&) {
+        } catch (const plat::IoError &) {
             // A directory that cannot be written keeps working on the
             // built-in colours; the programs say the file is missing.
         }
@@ -70,8 +72,8 @@ private:
     void LoadSettings() {
         try {
             lines_ = p_.files.ReadLines(kSettingsFile);
-        } catch (const plat::IoError&) {
-            lines_.clear();  // no project chosen yet
+        } catch (const plat::IoError &) {
+            lines_.clear(); // no project chosen yet
         }
     }
 
@@ -80,7 +82,7 @@ private:
     }
 
     void Draw() {
-        plat::Screen& s = p_.screen;
+        plat::Screen &s = p_.screen;
         frame_.DrawFrame();
         frame_.UseColours(common::slot::StatusFg, common::slot::StatusBg);
         s.Write(25, 12, " Enter Start   P Project   L Library   Q Quit   Alt-H Help "_cp);
@@ -89,24 +91,27 @@ private:
         s.Write(kBaseRow + 1, 4, "Library base:");
         s.Write(kListRow - 2, 4, "Programs of the suite");
         DrawBases();
-        for (std::size_t i = 0; i < Programs().size(); ++i) DrawProgram(static_cast<int>(i));
+        for (std::size_t i = 0; i < Programs().size(); ++i)
+            DrawProgram(static_cast<int>(i));
         bar_.Show();
     }
 
     void DrawBases() {
         frame_.UseColours(common::slot::ValueFg, common::slot::WorkBg);
         p_.screen.Write(kBaseRow, kBaseCol, Pad(Line(1).empty() ? "(none)" : Line(1), kBaseWidth));
-        p_.screen.Write(kBaseRow + 1, kBaseCol, Pad(Line(2).empty() ? "(none)" : Line(2), kBaseWidth));
+        p_.screen.Write(kBaseRow + 1, kBaseCol,
+                        Pad(Line(2).empty() ? "(none)" : Line(2), kBaseWidth));
     }
 
     void DrawProgram(int i) {
-        const ProgramEntry& e = Programs()[i];
+        const ProgramEntry &e = Programs()[i];
         const int row = kListRow + i;
         if (i == selected_)
             frame_.UseColours(common::slot::PullSelFg, common::slot::PullSelBg);
         else
             frame_.UseColours(common::slot::WorkFg, common::slot::WorkBg);
-        std::string text = " " + Pad(e.name, kPurposeCol - kNameCol) + Pad(e.purpose, kStateCol - kPurposeCol);
+        std::string text =
+            " " + Pad(e.name, kPurposeCol - kNameCol) + Pad(e.purpose, kStateCol - kPurposeCol);
         text += p_.launcher.CanStart(e.name) ? std::string(14, ' ') : Pad("not installed", 14);
         p_.screen.Write(row, kNameCol - 1, text);
     }
@@ -124,12 +129,17 @@ private:
         if (k.ch == 0 && k.scan == common::scan::Up) return Select(selected_ - 1);
         if (k.ch == 0 && k.scan == common::scan::Down) return Select(selected_ + 1);
         switch (bar_.Handle(k)) {
-            case 1: return Start(Programs()[selected_]);
-            case 2: return EditBase(1);
-            case 3: return EditBase(2);
-            case 0:
-            case 4: return Quit();
-            default: return;
+        case 1:
+            return Start(Programs()[selected_]);
+        case 2:
+            return EditBase(1);
+        case 3:
+            return EditBase(2);
+        case 0:
+        case 4:
+            return Quit();
+        default:
+            return;
         }
     }
 
@@ -158,7 +168,7 @@ private:
         bar_.Highlight(1);
     }
 
-    void Start(const ProgramEntry& e) {
+    void Start(const ProgramEntry &e) {
         if (!p_.launcher.CanStart(e.name)) {
             frame_.ShowMessage(std::string(e.name) + " is not installed", "");
             return;
@@ -185,14 +195,14 @@ private:
         bar_.Highlight(1);
     }
 
-    plat::Platform& p_;
+    plat::Platform &p_;
     common::Frame frame_;
     common::MenuBar bar_;
     std::vector<std::string> lines_;
     int selected_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 namespace {
 constexpr std::array<ProgramEntry, 11> kPrograms = {{
@@ -208,9 +218,11 @@ constexpr std::array<ProgramEntry, 11> kPrograms = {{
     {"USELIST", "Reference-use listing", true},
     {"DXLIB", "DX library utility", true},
 }};
-}  // namespace
+} // namespace
 
-std::span<const ProgramEntry> Programs() { return kPrograms; }
+std::span<const ProgramEntry> Programs() {
+    return kPrograms;
+}
 
 std::vector<std::string> WithProject(std::vector<std::string> lines, std::string_view base) {
     if (lines.size() < 3) {
@@ -230,6 +242,8 @@ std::vector<std::string> WithLibrary(std::vector<std::string> lines, std::string
     return lines;
 }
 
-void RunMainMenu(plat::Platform& p) { MainMenu(p).Run(); }
+void RunMainMenu(plat::Platform &p) {
+    MainMenu(p).Run();
+}
 
-}  // namespace mainmenu
+} // namespace mainmenu

@@ -13,9 +13,9 @@
 namespace mainmenu {
 
 struct ProgramEntry {
-    std::string_view name;     // the executable
-    std::string_view purpose;  // shown beside it
-    bool child;                // line-mode program: runs and returns here
+    std::string_view name;    // the executable
+    std::string_view purpose; // shown beside it
+    bool child;               // line-mode program: runs and returns here
 };
 
 std::span<const ProgramEntry> Programs();
@@ -28,6 +28,6 @@ std::vector<std::string> WithProject(std::vector<std::string> lines, std::string
 // VKT7.CFG's lines after choosing a library base (line 2).
 std::vector<std::string> WithLibrary(std::vector<std::string> lines, std::string_view base);
 
-void RunMainMenu(plat::Platform& p);
+void RunMainMenu(plat::Platform &p);
 
-}  // namespace mainmenu
+} // namespace mainmenu

@@ -22,7 +22,7 @@ constexpr std::array<CountField, 5> kCountFields = {{
 }};
 constexpr int kCountWidth = 5;
 
-void Put(std::array<char, kRecordLength>& bytes, int at, int width, std::string_view text) {
+void Put(std::array<char, kRecordLength> &bytes, int at, int width, std::string_view text) {
     for (int i = 0; i < width; ++i)
         bytes[static_cast<std::size_t>(at + i)] =
             i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : ' ';
@@ -37,12 +37,15 @@ std::string FormatCount(int n) {
 
 int ParseCount(std::string_view field) {
     std::size_t i = 0;
-    while (i < field.size() && field[i] == ' ') ++i;
+    while (i < field.size() && field[i] == ' ')
+        ++i;
     if (i < field.size() && field[i] == '+') ++i;
     if (i == field.size() || field[i] < '0' || field[i] > '9') return 0;
     int n = 0;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) n = n * 10 + (field[i] - '0');
-    while (i < field.size() && field[i] == ' ') ++i;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
+        n = n * 10 + (field[i] - '0');
+    while (i < field.size() && field[i] == ' ')
+        ++i;
     return i == field.size() ? n : 0;
 }
 
@@ -50,28 +53,39 @@ bool AllOf(std::string_view s, char c) {
     return std::all_of(s.begin(), s.end(), [c](char x) { return x == c; });
 }
 
-}  // namespace
+} // namespace
 
 char TypeDigit(Section s) {
     switch (s) {
-        case Section::Coils: return '0';
-        case Section::Inputs: return '1';
-        case Section::InputRegisters: return '3';
-        case Section::HoldingRegisters: return '4';
-        case Section::Networks: return 'N';
+    case Section::Coils:
+        return '0';
+    case Section::Inputs:
+        return '1';
+    case Section::InputRegisters:
+        return '3';
+    case Section::HoldingRegisters:
+        return '4';
+    case Section::Networks:
+        return 'N';
     }
     return '?';
 }
 
 std::optional<Section> SectionOfDigit(char digit) {
     switch (digit) {
-        case '0': return Section::Coils;
-        case '1': return Section::Inputs;
-        case '3': return Section::InputRegisters;
-        case '4': return Section::HoldingRegisters;
-        case 'N':
-        case 'n': return Section::Networks;
-        default: return std::nullopt;
+    case '0':
+        return Section::Coils;
+    case '1':
+        return Section::Inputs;
+    case '3':
+        return Section::InputRegisters;
+    case '4':
+        return Section::HoldingRegisters;
+    case 'N':
+    case 'n':
+        return Section::Networks;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -83,24 +97,41 @@ Record Record::FromBytes(std::string_view raw) {
     return r;
 }
 
-void Record::SetName(std::string_view name) { Put(bytes, 0, kNameLength, name); }
-void Record::SetComment(std::string_view comment) { Put(bytes, kNameLength, kCommentLength, comment); }
-void Record::SetLine(std::string_view line) { Put(bytes, 0, kRecordLength, line); }
+void Record::SetName(std::string_view name) {
+    Put(bytes, 0, kNameLength, name);
+}
+void Record::SetComment(std::string_view comment) {
+    Put(bytes, kNameLength, kCommentLength, comment);
+}
+void Record::SetLine(std::string_view line) {
+    Put(bytes, 0, kRecordLength, line);
+}
 
-bool Record::HasName() const { return !AllOf(Name(), ' ') && !AllOf(Name(), '\0'); }
-bool Record::IsBlank() const { return !HasName() && AllOf(Comment(), ' '); }
+bool Record::HasName() const {
+    return !AllOf(Name(), ' ') && !AllOf(Name(), '\0');
+}
+bool Record::IsBlank() const {
+    return !HasName() && AllOf(Comment(), ' ');
+}
 
 // ---------------------------------------------------------------------------
 
-int Header::Size(Section s) const { return const_cast<Header*>(this)->Size(s); }
+int Header::Size(Section s) const {
+    return const_cast<Header *>(this)->Size(s);
+}
 
-int& Header::Size(Section s) {
+int &Header::Size(Section s) {
     switch (s) {
-        case Section::Coils: return coils;
-        case Section::Inputs: return inputs;
-        case Section::InputRegisters: return inputRegisters;
-        case Section::HoldingRegisters: return holdingRegisters;
-        case Section::Networks: return networks;
+    case Section::Coils:
+        return coils;
+    case Section::Inputs:
+        return inputs;
+    case Section::InputRegisters:
+        return inputRegisters;
+    case Section::HoldingRegisters:
+        return holdingRegisters;
+    case Section::Networks:
+        return networks;
     }
     return networks;
 }
@@ -111,29 +142,33 @@ long Header::FirstRecord(Section s) const {
         if (before == s) return record;
         record += Size(before);
     }
-    return record;  // networks
+    return record; // networks
 }
 
-Record EncodeHeader(const Header& h) {
+Record EncodeHeader(const Header &h) {
     Record r;
-    for (const CountField& f : kCountFields)
+    for (const CountField &f : kCountFields)
         Put(r.bytes, kNameLength + f.offset, kCountWidth, FormatCount(h.Size(f.section)));
     return r;
 }
 
-Header DecodeHeader(const Record& r) {
+Header DecodeHeader(const Record &r) {
     Header h;
-    for (const CountField& f : kCountFields)
-        h.Size(f.section) = ParseCount(r.Comment().substr(static_cast<std::size_t>(f.offset), kCountWidth));
+    for (const CountField &f : kCountFields)
+        h.Size(f.section) =
+            ParseCount(r.Comment().substr(static_cast<std::size_t>(f.offset), kCountWidth));
     return h;
 }
 
 // ---------------------------------------------------------------------------
 
 std::optional<Reference> ParseReference(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (text.size() != 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.size() != 5 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const auto section = SectionOfDigit(text[0]);
     if (!section) return std::nullopt;
@@ -147,21 +182,23 @@ std::string FormatReference(Reference r) {
     return std::string(1, TypeDigit(r.section)) + std::string(4 - digits.size(), '0') + digits;
 }
 
-int RecordsPerEntry(Section s) { return s == Section::Networks ? kLinesPerNetwork : 1; }
+int RecordsPerEntry(Section s) {
+    return s == Section::Networks ? kLinesPerNetwork : 1;
+}
 
-std::optional<long> RecordOf(const Header& h, Reference r) {
+std::optional<long> RecordOf(const Header &h, Reference r) {
     if (r.number < 1 || r.number > h.Size(r.section)) return std::nullopt;
     return h.FirstRecord(r.section) + long{RecordsPerEntry(r.section)} * (r.number - 1);
 }
 
-std::optional<long> NetworkLineRecord(const Header& h, int network, int line) {
+std::optional<long> NetworkLineRecord(const Header &h, int network, int line) {
     if (line < 1 || line > kLinesPerNetwork) return std::nullopt;
     const auto first = RecordOf(h, {Section::Networks, network});
     if (!first) return std::nullopt;
     return *first + line - 1;
 }
 
-std::optional<Reference> ReferenceOfRecord(const Header& h, long record) {
+std::optional<Reference> ReferenceOfRecord(const Header &h, long record) {
     for (Section s : kReferenceSections) {
         const long first = h.FirstRecord(s);
         if (record >= first && record < first + h.Size(s))
@@ -172,7 +209,7 @@ std::optional<Reference> ReferenceOfRecord(const Header& h, long record) {
 
 // ---------------------------------------------------------------------------
 
-Image::Image(const Header& h) : header_(h), records_(static_cast<std::size_t>(h.TotalRecords())) {
+Image::Image(const Header &h) : header_(h), records_(static_cast<std::size_t>(h.TotalRecords())) {
     records_[0] = EncodeHeader(h);
 }
 
@@ -181,7 +218,8 @@ Image Image::FromBytes(std::string_view bytes) {
     const std::size_t n = bytes.size() / kRecordLength;
     image.records_.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        std::memcpy(image.records_[i].bytes.data(), bytes.data() + i * kRecordLength, kRecordLength);
+        std::memcpy(image.records_[i].bytes.data(), bytes.data() + i * kRecordLength,
+                    kRecordLength);
     if (n > 0) image.header_ = DecodeHeader(image.records_[0]);
     return image;
 }
@@ -193,17 +231,18 @@ std::string Image::ToBytes() const {
     return out;
 }
 
-const Record* Image::Find(Reference r) const {
+const Record *Image::Find(Reference r) const {
     const auto record = RecordOf(header_, r);
     return record && Has(*record + RecordsPerEntry(r.section) - 1) ? &At(*record) : nullptr;
 }
 
-Record* Image::Find(Reference r) {
-    return const_cast<Record*>(static_cast<const Image*>(this)->Find(r));
+Record *Image::Find(Reference r) {
+    return const_cast<Record *>(static_cast<const Image *>(this)->Find(r));
 }
 
 int Image::PresentEntries(Section s) const {
-    const long available = std::max(0L, Records() - header_.FirstRecord(s) + 1) / RecordsPerEntry(s);
+    const long available =
+        std::max(0L, Records() - header_.FirstRecord(s) + 1) / RecordsPerEntry(s);
     return static_cast<int>(std::min<long>(header_.Size(s), available));
 }
 
@@ -221,7 +260,7 @@ bool Image::Insert(Section s, int start, int quantity) {
     const int size = header_.Size(s);
     if (start < 1 || quantity < 1 || start > size || quantity > size - start + 1) return false;
     const int present = PresentEntries(s);
-    if (start > present) return true;  // nothing of the range is in the file
+    if (start > present) return true; // nothing of the range is in the file
     const int per = RecordsPerEntry(s);
     auto begin = records_.begin() + (header_.FirstRecord(s) - 1) + long{per} * (start - 1);
     auto end = records_.begin() + (header_.FirstRecord(s) - 1) + long{per} * present;
@@ -245,7 +284,7 @@ bool Image::Delete(Section s, int start, int quantity) {
     return true;
 }
 
-Image Image::Resized(const Header& h) const {
+Image Image::Resized(const Header &h) const {
     Image out(h);
     for (Section s : {Section::Coils, Section::Inputs, Section::InputRegisters,
                       Section::HoldingRegisters, Section::Networks}) {
@@ -256,7 +295,7 @@ Image Image::Resized(const Header& h) const {
     return out;
 }
 
-bool Image::ResizeLoses(const Header& h) const {
+bool Image::ResizeLoses(const Header &h) const {
     for (Section s : {Section::Coils, Section::Inputs, Section::InputRegisters,
                       Section::HoldingRegisters, Section::Networks})
         if (LastUsedEntry(s) > h.Size(s)) return true;
@@ -266,29 +305,32 @@ bool Image::ResizeLoses(const Header& h) const {
 // ---------------------------------------------------------------------------
 
 std::string PrependText(std::string_view prepend) {
-    while (!prepend.empty() && prepend.back() == ' ') prepend.remove_suffix(1);
+    while (!prepend.empty() && prepend.back() == ' ')
+        prepend.remove_suffix(1);
     if (prepend.empty()) return {};
     return std::string(prepend) + ' ';
 }
 
-bool RangeInside(const Image& file, Reference start, int quantity) {
+bool RangeInside(const Image &file, Reference start, int quantity) {
     const int present = file.PresentEntries(start.section);
     return quantity >= 1 && start.number >= 1 && start.number <= present &&
            quantity <= present - start.number + 1;
 }
 
-CopyOutcome Copy(const Image& source, Image& destination, const CopyRequest& request) {
+CopyOutcome Copy(const Image &source, Image &destination, const CopyRequest &request) {
     const Section from = request.source.section;
     const Section to = request.destination.section;
     const int q = request.quantity;
     if (!RangeInside(source, request.source, q)) return CopyOutcome::BadSource;
-    if ((from == Section::Networks) != (to == Section::Networks) || !RangeInside(destination, request.destination, q))
+    if ((from == Section::Networks) != (to == Section::Networks) ||
+        !RangeInside(destination, request.destination, q))
         return CopyOutcome::BadDestination;
 
     const int per = RecordsPerEntry(from);
     const long first = *RecordOf(source.Counts(), request.source);
-    std::vector<Record> copied;  // read whole first: source and destination may overlap
-    for (long i = 0; i < long{per} * q; ++i) copied.push_back(source.At(first + i));
+    std::vector<Record> copied; // read whole first: source and destination may overlap
+    for (long i = 0; i < long{per} * q; ++i)
+        copied.push_back(source.At(first + i));
 
     const std::string prefix = request.append ? PrependText(request.prepend) : std::string();
     const long target = *RecordOf(destination.Counts(), request.destination);
@@ -305,4 +347,4 @@ CopyOutcome Copy(const Image& source, Image& destination, const CopyRequest& req
     return CopyOutcome::Done;
 }
 
-}  // namespace mnemonic
+} // namespace mnemonic

@@ -47,33 +47,33 @@ struct Record {
     std::array<char, kRecordLength> bytes;
 
     Record() { bytes.fill(' '); }
-    static Record FromBytes(std::string_view raw);  // padded with spaces or cut to 53
+    static Record FromBytes(std::string_view raw); // padded with spaces or cut to 53
 
     std::string_view Name() const { return {bytes.data(), kNameLength}; }
     std::string_view Comment() const { return {bytes.data() + kNameLength, kCommentLength}; }
-    std::string_view Line() const { return {bytes.data(), kRecordLength}; }  // a network line
-    void SetName(std::string_view name);        // padded or cut to 5
-    void SetComment(std::string_view comment);  // padded or cut to 48
-    void SetLine(std::string_view line);        // padded or cut to 53
+    std::string_view Line() const { return {bytes.data(), kRecordLength}; } // a network line
+    void SetName(std::string_view name);                                    // padded or cut to 5
+    void SetComment(std::string_view comment);                              // padded or cut to 48
+    void SetLine(std::string_view line);                                    // padded or cut to 53
 
     // A mnemonic of spaces, or of NUL bytes (never written: what a file holds
     // where it was extended without being written), counts as none.
     bool HasName() const;
-    bool IsBlank() const;  // no mnemonic and a comment of spaces
+    bool IsBlank() const; // no mnemonic and a comment of spaces
 
-    bool operator==(const Record&) const = default;
+    bool operator==(const Record &) const = default;
 };
 
 // The counts of the header record.
 struct Header {
-    int coils = 0;             // C0
-    int inputs = 0;            // C1
-    int inputRegisters = 0;    // C3
-    int holdingRegisters = 0;  // C4
-    int networks = 0;          // CN
+    int coils = 0;            // C0
+    int inputs = 0;           // C1
+    int inputRegisters = 0;   // C3
+    int holdingRegisters = 0; // C4
+    int networks = 0;         // CN
 
     int Size(Section s) const;
-    int& Size(Section s);
+    int &Size(Section s);
     // Record number of the first record of a section (for a section of size 0,
     // where it would begin).
     long FirstRecord(Section s) const;
@@ -81,19 +81,19 @@ struct Header {
     long TotalRecords() const { return 1 + ReferenceRecords() + long{kLinesPerNetwork} * networks; }
     bool IsEmpty() const { return TotalRecords() == 1; }
 
-    bool operator==(const Header&) const = default;
+    bool operator==(const Header &) const = default;
 };
 
-Record EncodeHeader(const Header& h);
+Record EncodeHeader(const Header &h);
 // A count field that does not hold a number, or holds a negative one, reads 0.
-Header DecodeHeader(const Record& r);
+Header DecodeHeader(const Record &r);
 
 // A reference: its section and its number within it (from 1).  For networks
 // the number is the network number.
 struct Reference {
     Section section = Section::Coils;
     int number = 0;
-    bool operator==(const Reference&) const = default;
+    bool operator==(const Reference &) const = default;
 };
 
 // "40001" -> holding register 1.  Exactly five digits with a type digit 0, 1,
@@ -104,12 +104,12 @@ std::string FormatReference(Reference r);
 
 // The record of a reference, or of the first comment line of a network;
 // nullopt when the number lies outside its section.
-std::optional<long> RecordOf(const Header& h, Reference r);
+std::optional<long> RecordOf(const Header &h, Reference r);
 // The record of comment line 1-5 of a network.
-std::optional<long> NetworkLineRecord(const Header& h, int network, int line);
+std::optional<long> NetworkLineRecord(const Header &h, int network, int line);
 // The reference that a record of a reference section holds (nullopt for the
 // header, network comments and records beyond the sections).
-std::optional<Reference> ReferenceOfRecord(const Header& h, long record);
+std::optional<Reference> ReferenceOfRecord(const Header &h, long record);
 
 // Records of one section in units of its entries: a reference is one record,
 // a network five.
@@ -124,20 +124,22 @@ class Image {
 public:
     Image() = default;
     // A new file: the header and blank records for every section.
-    explicit Image(const Header& h);
+    explicit Image(const Header &h);
     // The records of a file as read; a partial last record is dropped.
     static Image FromBytes(std::string_view bytes);
     std::string ToBytes() const;
 
-    const Header& Counts() const { return header_; }
+    const Header &Counts() const { return header_; }
     long Records() const { return static_cast<long>(records_.size()); }
     bool Has(long record) const { return record >= 1 && record <= Records(); }
-    const Record& At(long record) const { return records_.at(static_cast<std::size_t>(record - 1)); }
-    Record& At(long record) { return records_.at(static_cast<std::size_t>(record - 1)); }
+    const Record &At(long record) const {
+        return records_.at(static_cast<std::size_t>(record - 1));
+    }
+    Record &At(long record) { return records_.at(static_cast<std::size_t>(record - 1)); }
 
     // The record of a reference when the file holds it.
-    const Record* Find(Reference r) const;
-    Record* Find(Reference r);
+    const Record *Find(Reference r) const;
+    Record *Find(Reference r);
 
     // Entries of a section that the file really holds (the header's count cut
     // to the records present).
@@ -156,9 +158,9 @@ public:
 
     // The file with new counts: each section keeps its first entries up to the
     // smaller of the old and new sizes and is blank beyond.
-    Image Resized(const Header& h) const;
+    Image Resized(const Header &h) const;
     // True when the new counts would cut off entries that are not blank.
-    bool ResizeLoses(const Header& h) const;
+    bool ResizeLoses(const Header &h) const;
 
 private:
     Header header_;
@@ -179,11 +181,11 @@ struct CopyRequest {
 enum class CopyOutcome { Done, BadSource, BadDestination };
 // Whether `quantity` entries from `start` on lie inside the section (and in
 // the records the file holds).
-bool RangeInside(const Image& file, Reference start, int quantity);
-CopyOutcome Copy(const Image& source, Image& destination, const CopyRequest& request);
+bool RangeInside(const Image &file, Reference start, int quantity);
+CopyOutcome Copy(const Image &source, Image &destination, const CopyRequest &request);
 
 // The text that Append puts before a comment: trailing blanks removed, one
 // blank kept as the separator; empty when the prepend text is blank.
 std::string PrependText(std::string_view prepend);
 
-}  // namespace mnemonic
+} // namespace mnemonic

@@ -29,7 +29,7 @@ inline constexpr int kIndexRecordLength = 7;
 struct IndexRecord {
     std::array<char, kNameLength> name;
     uint16_t record = 0;
-    bool operator==(const IndexRecord&) const = default;
+    bool operator==(const IndexRecord &) const = default;
 };
 
 // A name as the index holds it: cut or padded with spaces to 5 characters,
@@ -45,13 +45,13 @@ public:
     // Builds the index of a mnemonic file: the markers, then every reference
     // record with a mnemonic, sorted.  Only records that the file really holds
     // are read, whatever its header says.
-    static Index Build(const Image& file, const IndexProgress& progress = {});
+    static Index Build(const Image &file, const IndexProgress &progress = {});
     // An index file as read; a partial last record is dropped.  The records
     // are taken in the order of the file.
     static Index FromBytes(std::string_view bytes);
     std::string ToBytes() const;
 
-    const std::vector<IndexRecord>& Records() const { return records_; }
+    const std::vector<IndexRecord> &Records() const { return records_; }
     // An index with at least one name besides the four markers.
     bool Usable() const { return records_.size() >= 5; }
 
@@ -68,6 +68,6 @@ private:
 };
 
 // Stable sort in ascending byte order of the name.
-void SortIndex(std::vector<IndexRecord>& records);
+void SortIndex(std::vector<IndexRecord> &records);
 
-}  // namespace mnemonic
+} // namespace mnemonic

@@ -7,13 +7,13 @@ namespace mnemonic {
 
 namespace {
 
-std::span<const uint8_t> AsBytes(const Record& r) {
-    return {reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size()};
+std::span<const uint8_t> AsBytes(const Record &r) {
+    return {reinterpret_cast<const uint8_t *>(r.bytes.data()), r.bytes.size()};
 }
 
-Record ReadRecord(plat::RecordFile& f, long n) {
+Record ReadRecord(plat::RecordFile &f, long n) {
     const std::vector<uint8_t> raw = f.Read(n);
-    return Record::FromBytes({reinterpret_cast<const char*>(raw.data()), raw.size()});
+    return Record::FromBytes({reinterpret_cast<const char *>(raw.data()), raw.size()});
 }
 
 // An existing mnemonic file, opened with its header read.
@@ -22,7 +22,7 @@ struct OpenFile {
     Header header;
 };
 
-std::optional<OpenFile> OpenExisting(plat::FileSystem& fs, std::string_view name) {
+std::optional<OpenFile> OpenExisting(plat::FileSystem &fs, std::string_view name) {
     if (!fs.Exists(name)) return std::nullopt;
     OpenFile open{fs.OpenRecords(name, kRecordLength, plat::Create::Never), {}};
     if (open.file->RecordCount() < 1) return std::nullopt;
@@ -30,29 +30,29 @@ std::optional<OpenFile> OpenExisting(plat::FileSystem& fs, std::string_view name
     return open;
 }
 
-bool Holds(const OpenFile& f, long first, long count) {
+bool Holds(const OpenFile &f, long first, long count) {
     return first >= 2 && first + count - 1 <= f.file->RecordCount();
 }
 
-}  // namespace
+} // namespace
 
-Image LoadMnemonicFile(plat::FileSystem& fs, std::string_view name) {
+Image LoadMnemonicFile(plat::FileSystem &fs, std::string_view name) {
     if (!fs.Exists(name)) return Image();
     const std::vector<uint8_t> bytes = fs.ReadAll(name);
-    return Image::FromBytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    return Image::FromBytes({reinterpret_cast<const char *>(bytes.data()), bytes.size()});
 }
 
-bool IsUsable(plat::FileSystem& fs, std::string_view name) {
+bool IsUsable(plat::FileSystem &fs, std::string_view name) {
     return fs.Length(name).value_or(0) >= 5 * kRecordLength;
 }
 
-Header LoadHeader(plat::FileSystem& fs, std::string_view name) {
+Header LoadHeader(plat::FileSystem &fs, std::string_view name) {
     const auto f = OpenExisting(fs, name);
     return f ? f->header : Header{};
 }
 
-void SaveMnemonicFile(plat::FileSystem& fs, std::string_view name, const Image& image,
-                      const WriteProgress& progress) {
+void SaveMnemonicFile(plat::FileSystem &fs, std::string_view name, const Image &image,
+                      const WriteProgress &progress) {
     const std::string work = fs.CreateTemp(name);
     try {
         auto f = fs.OpenRecords(work, kRecordLength, plat::Create::Never);
@@ -68,7 +68,7 @@ void SaveMnemonicFile(plat::FileSystem& fs, std::string_view name, const Image& 
     }
 }
 
-std::optional<Record> ReadReference(plat::FileSystem& fs, std::string_view name, Reference ref) {
+std::optional<Record> ReadReference(plat::FileSystem &fs, std::string_view name, Reference ref) {
     auto f = OpenExisting(fs, name);
     if (!f || ref.section == Section::Networks) return std::nullopt;
     const auto record = RecordOf(f->header, ref);
@@ -76,7 +76,8 @@ std::optional<Record> ReadReference(plat::FileSystem& fs, std::string_view name,
     return ReadRecord(*f->file, *record);
 }
 
-bool WriteReference(plat::FileSystem& fs, std::string_view name, Reference ref, const Record& record) {
+bool WriteReference(plat::FileSystem &fs, std::string_view name, Reference ref,
+                    const Record &record) {
     auto f = OpenExisting(fs, name);
     if (!f || ref.section == Section::Networks) return false;
     const auto n = RecordOf(f->header, ref);
@@ -86,43 +87,48 @@ bool WriteReference(plat::FileSystem& fs, std::string_view name, Reference ref, 
     return true;
 }
 
-std::optional<NetworkComment> ReadNetworkComment(plat::FileSystem& fs, std::string_view name, int network) {
+std::optional<NetworkComment> ReadNetworkComment(plat::FileSystem &fs, std::string_view name,
+                                                 int network) {
     auto f = OpenExisting(fs, name);
     if (!f) return std::nullopt;
     const auto first = RecordOf(f->header, {Section::Networks, network});
     if (!first || !Holds(*f, *first, kLinesPerNetwork)) return std::nullopt;
     NetworkComment lines;
-    for (int k = 0; k < kLinesPerNetwork; ++k) lines[static_cast<std::size_t>(k)] = ReadRecord(*f->file, *first + k);
+    for (int k = 0; k < kLinesPerNetwork; ++k)
+        lines[static_cast<std::size_t>(k)] = ReadRecord(*f->file, *first + k);
     return lines;
 }
 
-bool WriteNetworkComment(plat::FileSystem& fs, std::string_view name, int network, const NetworkComment& lines) {
+bool WriteNetworkComment(plat::FileSystem &fs, std::string_view name, int network,
+                         const NetworkComment &lines) {
     auto f = OpenExisting(fs, name);
     if (!f) return false;
     const auto first = RecordOf(f->header, {Section::Networks, network});
     if (!first || !Holds(*f, *first, kLinesPerNetwork)) return false;
-    for (int k = 0; k < kLinesPerNetwork; ++k) f->file->Write(*first + k, AsBytes(lines[static_cast<std::size_t>(k)]));
+    for (int k = 0; k < kLinesPerNetwork; ++k)
+        f->file->Write(*first + k, AsBytes(lines[static_cast<std::size_t>(k)]));
     f->file->Close();
     return true;
 }
 
-Index LoadIndex(plat::FileSystem& fs, std::string_view name) {
+Index LoadIndex(plat::FileSystem &fs, std::string_view name) {
     if (!fs.Exists(name)) return Index();
     const std::vector<uint8_t> bytes = fs.ReadAll(name);
-    return Index::FromBytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    return Index::FromBytes({reinterpret_cast<const char *>(bytes.data()), bytes.size()});
 }
 
-void SaveIndex(plat::FileSystem& fs, std::string_view name, const Index& index) {
+void SaveIndex(plat::FileSystem &fs, std::string_view name, const Index &index) {
     const std::string bytes = index.ToBytes();
-    fs.WriteAll(name, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    fs.WriteAll(name, {reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
 }
 
-std::optional<Reference> FindMnemonic(plat::FileSystem& fs, std::string_view indexName, std::string_view mnemonic) {
+std::optional<Reference> FindMnemonic(plat::FileSystem &fs, std::string_view indexName,
+                                      std::string_view mnemonic) {
     return LoadIndex(fs, indexName).FindReference(mnemonic);
 }
 
-IndexOutcome BuildIndexFile(plat::FileSystem& fs, std::string_view mnemonicName, std::string_view indexName,
-                            const IndexProgress& progress) {
+IndexOutcome BuildIndexFile(plat::FileSystem &fs, std::string_view mnemonicName,
+                            std::string_view indexName, const IndexProgress &progress) {
     const Image file = LoadMnemonicFile(fs, mnemonicName);
     if (file.Records() < 2) {
         fs.DeleteIfExists(indexName);
@@ -132,4 +138,4 @@ IndexOutcome BuildIndexFile(plat::FileSystem& fs, std::string_view mnemonicName,
     return IndexOutcome::Built;
 }
 
-}  // namespace mnemonic
+} // namespace mnemonic

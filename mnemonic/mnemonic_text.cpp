@@ -12,40 +12,47 @@ namespace {
 
 // Column layout of the text lines (0-based).
 constexpr std::size_t kRefNameAt = 6, kRefCommentAt = 12;
-constexpr std::size_t kRefEnd = kRefCommentAt + kCommentLength;  // 60
+constexpr std::size_t kRefEnd = kRefCommentAt + kCommentLength; // 60
 constexpr std::size_t kNetColonAt = 5, kNetLineAt = 6, kNetTextAt = 8;
-constexpr std::size_t kNetEnd = kNetTextAt + kRecordLength;  // 61
+constexpr std::size_t kNetEnd = kNetTextAt + kRecordLength; // 61
 
 std::string Digits4(int n) {
     std::string d = std::to_string(n);
     return std::string(4 - std::min<std::size_t>(4, d.size()), '0') + d;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
     return s;
 }
 
 // Characters from..to (exclusive) of a line, padded with spaces.
 std::string Field(std::string_view line, std::size_t from, std::size_t to) {
     std::string out(to - from, ' ');
-    for (std::size_t i = from; i < to && i < line.size(); ++i) out[i - from] = line[i];
+    for (std::size_t i = from; i < to && i < line.size(); ++i)
+        out[i - from] = line[i];
     return out;
 }
 
-bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+bool Blank(std::string_view s) {
+    return s.find_first_not_of(' ') == std::string_view::npos;
+}
 
 std::optional<int> Number4(std::string_view line) {
-    if (line.size() < 5 || !std::all_of(line.begin() + 1, line.begin() + 5, IsDigit)) return std::nullopt;
+    if (line.size() < 5 || !std::all_of(line.begin() + 1, line.begin() + 5, IsDigit))
+        return std::nullopt;
     return std::stoi(std::string(line.substr(1, 4)));
 }
 
 // Who holds which mnemonic, kept up to date while lines are applied.
 class NameOwners {
 public:
-    explicit NameOwners(const Image& file) {
+    explicit NameOwners(const Image &file) {
         for (Section s : kReferenceSections) {
             const long first = file.Counts().FirstRecord(s);
             for (long r = first; r < first + file.PresentEntries(s); ++r)
@@ -73,14 +80,14 @@ private:
     std::unordered_map<std::string, std::vector<long>> owners_;
 };
 
-}  // namespace
+} // namespace
 
-std::vector<std::string> ExportLines(const Image& file) {
+std::vector<std::string> ExportLines(const Image &file) {
     std::vector<std::string> lines;
-    const Header& h = file.Counts();
+    const Header &h = file.Counts();
     for (Section s : kReferenceSections) {
         for (int n = 1; n <= file.PresentEntries(s); ++n) {
-            const Record& r = *file.Find({s, n});
+            const Record &r = *file.Find({s, n});
             if (r.IsBlank()) continue;
             lines.push_back(FormatReference({s, n}) + ' ' + std::string(r.Name()) + ' ' +
                             std::string(r.Comment()));
@@ -89,7 +96,8 @@ std::vector<std::string> ExportLines(const Image& file) {
     for (int net = 1; net <= file.PresentEntries(Section::Networks); ++net) {
         const long first = *RecordOf(h, {Section::Networks, net});
         bool any = false;
-        for (int k = 0; k < kLinesPerNetwork; ++k) any = any || !Blank(file.At(first + k).Line());
+        for (int k = 0; k < kLinesPerNetwork; ++k)
+            any = any || !Blank(file.At(first + k).Line());
         if (!any) continue;
         for (int k = 0; k < kLinesPerNetwork; ++k)
             lines.push_back("N" + Digits4(net) + ':' + std::to_string(k + 1) + ' ' +
@@ -98,53 +106,83 @@ std::vector<std::string> ExportLines(const Image& file) {
     return lines;
 }
 
-ImportResult ImportLines(Image& file, const std::vector<std::string>& lines) {
+ImportResult ImportLines(Image &file, const std::vector<std::string> &lines) {
     ImportResult result;
     NameOwners owners(file);
-    std::set<long> seen;  // records already set by this import
+    std::set<long> seen; // records already set by this import
     int lineNo = 0;
-    for (const std::string& raw : lines) {
+    for (const std::string &raw : lines) {
         ++lineNo;
         const std::string_view line = TrimRight(raw);
         if (line.empty()) continue;
-        auto skip = [&](const char* reason) { result.skipped.push_back({lineNo, reason}); };
+        auto skip = [&](const char *reason) { result.skipped.push_back({lineNo, reason}); };
 
         if (line[0] == 'N') {
             const auto net = Number4(line);
-            if (!net || line.size() <= kNetLineAt || line[kNetColonAt] != ':') { skip("Missing Fields"); continue; }
-            if (*net < 1 || *net > file.PresentEntries(Section::Networks)) { skip("Invalid Net Number"); continue; }
+            if (!net || line.size() <= kNetLineAt || line[kNetColonAt] != ':') {
+                skip("Missing Fields");
+                continue;
+            }
+            if (*net < 1 || *net > file.PresentEntries(Section::Networks)) {
+                skip("Invalid Net Number");
+                continue;
+            }
             const char lineDigit = line[kNetLineAt];
-            if (lineDigit < '1' || lineDigit > '5' || (line.size() > kNetLineAt + 1 && line[kNetLineAt + 1] != ' ')) {
+            if (lineDigit < '1' || lineDigit > '5' ||
+                (line.size() > kNetLineAt + 1 && line[kNetLineAt + 1] != ' ')) {
                 skip("Invalid Line Number");
                 continue;
             }
-            if (line.size() > kNetEnd) { skip("Comment Too Long"); continue; }
+            if (line.size() > kNetEnd) {
+                skip("Comment Too Long");
+                continue;
+            }
             const long record = *NetworkLineRecord(file.Counts(), *net, lineDigit - '0');
-            if (!seen.insert(record).second) { skip("Duplicate Reference"); continue; }
+            if (!seen.insert(record).second) {
+                skip("Duplicate Reference");
+                continue;
+            }
             file.At(record).SetLine(Field(line, kNetTextAt, kNetEnd));
             ++result.applied;
             continue;
         }
-        if (!IsDigit(line[0])) continue;  // not an entry line
+        if (!IsDigit(line[0])) continue; // not an entry line
 
         const auto section = SectionOfDigit(line[0]);
         const auto number = Number4(line);
-        if (!section || *section == Section::Networks || !number || (line.size() > 5 && line[5] != ' ')) {
+        if (!section || *section == Section::Networks || !number ||
+            (line.size() > 5 && line[5] != ' ')) {
             skip("Illegal Reference Number");
             continue;
         }
-        if (*number < 1 || *number > file.PresentEntries(*section)) { skip("Illegal Reference Number"); continue; }
-        if (line.size() <= kRefNameAt) { skip("Missing Fields"); continue; }
+        if (*number < 1 || *number > file.PresentEntries(*section)) {
+            skip("Illegal Reference Number");
+            continue;
+        }
+        if (line.size() <= kRefNameAt) {
+            skip("Missing Fields");
+            continue;
+        }
         if (line.size() > kRefNameAt + kNameLength && line[kRefNameAt + kNameLength] != ' ') {
             skip("Mnemonic Too Long");
             continue;
         }
-        if (line.size() > kRefEnd) { skip("Comment Too Long"); continue; }
-        Record& r = *file.Find({*section, *number});
+        if (line.size() > kRefEnd) {
+            skip("Comment Too Long");
+            continue;
+        }
+        Record &r = *file.Find({*section, *number});
         const long record = *RecordOf(file.Counts(), {*section, *number});
         const std::string name = Field(line, kRefNameAt, kRefNameAt + kNameLength);
-        if (!Blank(name) && IndexName(name) != IndexName(r.Name()) && owners.TakenByOther(name, record)) { skip("Duplicate Mnemonic"); continue; }
-        if (!seen.insert(record).second) { skip("Duplicate Reference"); continue; }
+        if (!Blank(name) && IndexName(name) != IndexName(r.Name()) &&
+            owners.TakenByOther(name, record)) {
+            skip("Duplicate Mnemonic");
+            continue;
+        }
+        if (!seen.insert(record).second) {
+            skip("Duplicate Reference");
+            continue;
+        }
         owners.Rename(r.Name(), name, record);
         r.SetName(name);
         r.SetComment(Field(line, kRefCommentAt, kRefEnd));
@@ -153,4 +191,4 @@ ImportResult ImportLines(Image& file, const std::vector<std::string>& lines) {
     return result;
 }
 
-}  // namespace mnemonic
+} // namespace mnemonic

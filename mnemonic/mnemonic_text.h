@@ -16,17 +16,17 @@
 
 namespace mnemonic {
 
-std::vector<std::string> ExportLines(const Image& file);
+std::vector<std::string> ExportLines(const Image &file);
 
 // A line of an import that was skipped: its number (from 1) and why.
 struct ImportProblem {
     int line = 0;
-    std::string reason;  // screen text
+    std::string reason; // screen text
 };
 
 struct ImportResult {
-    int applied = 0;                     // lines that changed a record
-    std::vector<ImportProblem> skipped;  // bad lines, in line order
+    int applied = 0;                    // lines that changed a record
+    std::vector<ImportProblem> skipped; // bad lines, in line order
 };
 
 // Applies the lines of a text file to a mnemonic file.  A bad line is
@@ -36,6 +36,6 @@ struct ImportResult {
 // another reference already has, a second line for the same reference or
 // network line.  Blank lines and lines that begin with anything but a digit or
 // "N" are ignored.
-ImportResult ImportLines(Image& file, const std::vector<std::string>& lines);
+ImportResult ImportLines(Image &file, const std::vector<std::string> &lines);
 
-}  // namespace mnemonic
+} // namespace mnemonic

@@ -1,4 +1,6 @@
 #include "pcxfer/pcxfer.h"
 #include "platform/term/run_program.h"
 
-int main() { return plat::term::RunProgram("PCXFER", pcxfer::RunPcxfer); }
+int main() {
+    return plat::term::RunProgram("PCXFER", pcxfer::RunPcxfer);
+}

@@ -44,7 +44,8 @@ constexpr int kStepStart = 100, kStepTransfer = 110, kStepParameters = 120;
 
 std::string Repeat(std::string_view glyph, int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += glyph;
+    for (int i = 0; i < n; ++i)
+        s += glyph;
     return s;
 }
 
@@ -60,7 +61,7 @@ std::string RightAligned(std::string_view text, int width) {
 }
 
 // A framed box: top and bottom rules, sides of spaces.
-void DrawBox(plat::Screen& s, int top, int bottom, int left, int inner) {
+void DrawBox(plat::Screen &s, int top, int bottom, int left, int inner) {
     s.Write(top, left, std::string("╔"_cp) + Repeat("═"_cp, inner) + std::string("╗"_cp));
     for (int row = top + 1; row < bottom; ++row)
         s.Write(row, left, std::string("║"_cp) + std::string(inner, ' ') + std::string("║"_cp));
@@ -69,11 +70,11 @@ void DrawBox(plat::Screen& s, int top, int bottom, int left, int inner) {
 
 struct StatusLine {
     int row, labelColumn;
-    const char* label;
-    int word;   // 1 for word 101, 5 for word 105
+    const char *label;
+    int word; // 1 for word 101, 5 for word 105
     int bit;
-    const char* set;
-    const char* clear;
+    const char *set;
+    const char *clear;
 };
 
 constexpr StatusLine kStatusLines[] = {
@@ -95,21 +96,22 @@ constexpr StatusLine kStatusLines[] = {
 
 struct StopState {
     int row, bit;
-    const char* text;
+    const char *text;
 };
 
 constexpr StopState kStopStates[] = {
-    {14, 13, "Dim-Awareness Stage"},       {15, 12, "Confused Pc - stop states"},
-    {16, 11, "Bad Order of Solve"},        {17, 10, "No SON at Start of Segment"},
-    {18, 8, "No End-of-Logic Found"},      {19, 3, "Invalid Node"},
+    {14, 13, "Dim-Awareness Stage"},  {15, 12, "Confused Pc - stop states"},
+    {16, 11, "Bad Order of Solve"},   {17, 10, "No SON at Start of Segment"},
+    {18, 8, "No End-of-Logic Found"}, {19, 3, "Invalid Node"},
 };
 
 class Program {
 public:
-    explicit Program(plat::Platform& p)
-        : p_(p),
-          frame_(p, {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26,
-                     .banner = "VKT K12/K16 OFFLINE"_cp, .bannerRow = 5}),
+    explicit Program(plat::Platform &p)
+        : p_(p), frame_(p, {.title = "╡ Upload/Download Program ╞"_cp,
+                            .titleColumn = 26,
+                            .banner = "VKT K12/K16 OFFLINE"_cp,
+                            .bannerRow = 5}),
           screenUi_(p, {}), ui_(screenUi_, screenUi_.Printer()), link_(p.serial, ui_),
           view_(frame_, screenUi_.Printer()), channel_(link_, comm_.text),
           files_(p.files, frame_.Settings()), transfers_(channel_, view_, files_) {}
@@ -126,9 +128,9 @@ private:
     void DrawScreen();
     void DrawStatusLine();
     void MenuLoop();
-    bool RunLevel1(int item, common::MenuBar& bar);
-    void RunLevel2(int item, common::MenuBar& bar);
-    void OpenPullDown(int menu, common::MenuBar& bar);
+    bool RunLevel1(int item, common::MenuBar &bar);
+    void RunLevel2(int item, common::MenuBar &bar);
+    void OpenPullDown(int menu, common::MenuBar &bar);
     void RunPullDownLine(int menu, int line);
     common::PullDownMenu Menu(int menu) const;
 
@@ -146,15 +148,15 @@ private:
 
     // Functions that show their frames switch the trace on while they run.
     struct TraceOn {
-        plclink::Link& link;
+        plclink::Link &link;
         TraceMode was;
-        explicit TraceOn(plclink::Link& l) : link(l), was(l.Trace()) {
+        explicit TraceOn(plclink::Link &l) : link(l), was(l.Trace()) {
             if (was == TraceMode::Off) link.SetTrace(TraceMode::Screen);
         }
         ~TraceOn() { link.SetTrace(was); }
     };
 
-    plat::Platform& p_;
+    plat::Platform &p_;
     common::Frame frame_;
     plclink::CommSettings comm_;
     plclink::ScreenLinkUi screenUi_;
@@ -190,10 +192,10 @@ void Program::StartSequence() {
         frame_.ExitToMainMenu();
     }
     frame_.ReadColourTable();
-    const common::ColourTable& c = frame_.Colours();
+    const common::ColourTable &c = frame_.Colours();
     screenUi_.SetColours({plat::MakeAttr(c[slot::MessageFg], c[slot::MessageBg]),
-                    plat::MakeAttr(c[slot::FrameFg], c[slot::FrameBg]),
-                    plat::MakeAttr(c[slot::ErrorFg], c[slot::ErrorBg])});
+                          plat::MakeAttr(c[slot::FrameFg], c[slot::FrameBg]),
+                          plat::MakeAttr(c[slot::ErrorFg], c[slot::ErrorBg])});
     comm_ = plclink::ParseSettings(frame_.Settings().SerialSettings());
     DrawScreen();
 }
@@ -205,7 +207,7 @@ void Program::DrawScreen() {
 }
 
 void Program::DrawStatusLine() {
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     frame_.UseColours(slot::StatusFg, slot::StatusBg);
     std::string line = "  File: " + frame_.Settings().ProjectBase();
     line.resize(78, ' ');
@@ -219,23 +221,32 @@ void Program::DrawStatusLine() {
 
 common::PullDownMenu Program::Menu(int menu) const {
     switch (menu) {
-        case kUploadMenu:
-            return {{"Complete", "Ladder", "State", "Ascii", "Extended", "Config", "Environment"}, 10, 20, 207};
-        case kDloadMenu: return {{"Complete", "Ladder", "State", "Ascii", "Extended", "Config"}, 18, 20, 216};
-        case kLogMenu: return {{"Login", "Logout"}, 2, 18, 231};
-        case kExecMenu: return {{"Start", "Stop"}, 10, 18, 234};
-        case kClearMenu: return {{"Logic", "Ascii"}, 18, 18, 238};
-        default:
-            return {{"Memory 1000", "Scrn Debug", "Dual Debug", "Reset Debug", "Memory Read", "Status",
-                     "Memory Write"},
-                    26, 26, 241};
+    case kUploadMenu:
+        return {{"Complete", "Ladder", "State", "Ascii", "Extended", "Config", "Environment"},
+                10,
+                20,
+                207};
+    case kDloadMenu:
+        return {{"Complete", "Ladder", "State", "Ascii", "Extended", "Config"}, 18, 20, 216};
+    case kLogMenu:
+        return {{"Login", "Logout"}, 2, 18, 231};
+    case kExecMenu:
+        return {{"Start", "Stop"}, 10, 18, 234};
+    case kClearMenu:
+        return {{"Logic", "Ascii"}, 18, 18, 238};
+    default:
+        return {{"Memory 1000", "Scrn Debug", "Dual Debug", "Reset Debug", "Memory Read", "Status",
+                 "Memory Write"},
+                26,
+                26,
+                241};
     }
 }
 
 void Program::MenuLoop() {
     common::MenuBar level1(frame_, std::string(kBarLevel1), kTopicsLevel1);
     common::MenuBar level2(frame_, std::string(kBarLevel2), kTopicsLevel2);
-    common::MenuBar* bar = &level1;
+    common::MenuBar *bar = &level1;
     bar->Show();
     for (;;) {
         view_.Close();
@@ -250,7 +261,7 @@ void Program::MenuLoop() {
             bar->Previous();
             continue;
         }
-        if (key.extended()) continue;   // Shift-Tab and the rest do nothing here
+        if (key.extended()) continue; // Shift-Tab and the rest do nothing here
         const int item = bar->Handle(key);
         if (item < 0) continue;
         if (bar == &level1) {
@@ -276,85 +287,154 @@ void Program::MenuLoop() {
 }
 
 // True when the command level is entered.
-bool Program::RunLevel1(int item, common::MenuBar& bar) {
+bool Program::RunLevel1(int item, common::MenuBar &bar) {
     switch (item) {
-        case kParam: CommParameters(); return false;
-        case kUpload: OpenPullDown(kUploadMenu, bar); return false;
-        case kDload: OpenPullDown(kDloadMenu, bar); return false;
-        case kCommd: return link_.OpenLinkPort(comm_.text);
-        case kReturn:
-            link_.CloseLinkPort();
-            frame_.ExitToMainMenu();
+    case kParam:
+        CommParameters();
+        return false;
+    case kUpload:
+        OpenPullDown(kUploadMenu, bar);
+        return false;
+    case kDload:
+        OpenPullDown(kDloadMenu, bar);
+        return false;
+    case kCommd:
+        return link_.OpenLinkPort(comm_.text);
+    case kReturn:
+        link_.CloseLinkPort();
+        frame_.ExitToMainMenu();
     }
     return false;
 }
 
-void Program::RunLevel2(int item, common::MenuBar& bar) {
+void Program::RunLevel2(int item, common::MenuBar &bar) {
     switch (item) {
-        case kLog: OpenPullDown(kLogMenu, bar); break;
-        case kExec: OpenPullDown(kExecMenu, bar); break;
-        case kClear: OpenPullDown(kClearMenu, bar); break;
-        case kDebug: OpenPullDown(kDebugMenu, bar); break;
-        case kSpec: TypedRequest(); break;
-        case kEnvir: ReferenceSizes(); break;
-        default: break;
+    case kLog:
+        OpenPullDown(kLogMenu, bar);
+        break;
+    case kExec:
+        OpenPullDown(kExecMenu, bar);
+        break;
+    case kClear:
+        OpenPullDown(kClearMenu, bar);
+        break;
+    case kDebug:
+        OpenPullDown(kDebugMenu, bar);
+        break;
+    case kSpec:
+        TypedRequest();
+        break;
+    case kEnvir:
+        ReferenceSizes();
+        break;
+    default:
+        break;
     }
 }
 
 // Left and Right move to the neighbouring pull-down of the same bar,
 // wrapping: Upload and Dload on the first bar, Log to Debug on the second.
-void Program::OpenPullDown(int menu, common::MenuBar& bar) {
+void Program::OpenPullDown(int menu, common::MenuBar &bar) {
     const bool first = menu <= kDloadMenu;
     const int lowest = first ? kUploadMenu : kLogMenu, highest = first ? kDloadMenu : kDebugMenu;
     for (;;) {
         bar.Highlight(first ? menu + 1 : menu - 2);
         const common::PullDownResult r = frame_.PullDown(Menu(menu));
         switch (r.end) {
-            case common::PullDownEnd::Chosen: RunPullDownLine(menu, r.line); return;
-            case common::PullDownEnd::Escaped: return;
-            case common::PullDownEnd::Left: menu = menu == lowest ? highest : menu - 1; break;
-            case common::PullDownEnd::Right: menu = menu == highest ? lowest : menu + 1; break;
+        case common::PullDownEnd::Chosen:
+            RunPullDownLine(menu, r.line);
+            return;
+        case common::PullDownEnd::Escaped:
+            return;
+        case common::PullDownEnd::Left:
+            menu = menu == lowest ? highest : menu - 1;
+            break;
+        case common::PullDownEnd::Right:
+            menu = menu == highest ? lowest : menu + 1;
+            break;
         }
     }
 }
 
 void Program::RunPullDownLine(int menu, int line) {
     frame_.SetStep(kStepTransfer + menu);
-    Transfers& t = transfers_;
+    Transfers &t = transfers_;
     switch (menu) {
-        case kUploadMenu:
-            switch (line) {
-                case 1: t.UploadComplete(); break;
-                case 2: t.UploadLadder(); break;
-                case 3: t.UploadState(); break;
-                case 4: t.UploadAscii(); break;
-                case 5: t.UploadExtended(); break;
-                case 6: t.UploadConfig(); break;
-                case 7: t.UploadEnvironment(); break;
-            }
+    case kUploadMenu:
+        switch (line) {
+        case 1:
+            t.UploadComplete();
             break;
-        case kDloadMenu:
-            switch (line) {
-                case 1: t.DownloadComplete(); break;
-                case 2: t.DownloadLadder(); break;
-                case 3: t.DownloadState(); break;
-                case 4: t.DownloadAscii(); break;
-                case 5: t.DownloadExtended(); break;
-                case 6: t.DownloadConfig(); break;
-            }
+        case 2:
+            t.UploadLadder();
             break;
-        case kDebugMenu:
-            switch (line) {
-                case 1: MemoryDump(); break;
-                case 2: link_.SetTrace(TraceMode::Screen); break;
-                case 3: link_.SetTrace(TraceMode::Dual); break;
-                case 4: link_.SetTrace(TraceMode::Off); break;
-                case 5: MemoryRead(); break;
-                case 6: StatusScreen(); break;
-                case 7: MemoryWrite(); break;
-            }
+        case 3:
+            t.UploadState();
             break;
-        default: Command(menu, line); break;
+        case 4:
+            t.UploadAscii();
+            break;
+        case 5:
+            t.UploadExtended();
+            break;
+        case 6:
+            t.UploadConfig();
+            break;
+        case 7:
+            t.UploadEnvironment();
+            break;
+        }
+        break;
+    case kDloadMenu:
+        switch (line) {
+        case 1:
+            t.DownloadComplete();
+            break;
+        case 2:
+            t.DownloadLadder();
+            break;
+        case 3:
+            t.DownloadState();
+            break;
+        case 4:
+            t.DownloadAscii();
+            break;
+        case 5:
+            t.DownloadExtended();
+            break;
+        case 6:
+            t.DownloadConfig();
+            break;
+        }
+        break;
+    case kDebugMenu:
+        switch (line) {
+        case 1:
+            MemoryDump();
+            break;
+        case 2:
+            link_.SetTrace(TraceMode::Screen);
+            break;
+        case 3:
+            link_.SetTrace(TraceMode::Dual);
+            break;
+        case 4:
+            link_.SetTrace(TraceMode::Off);
+            break;
+        case 5:
+            MemoryRead();
+            break;
+        case 6:
+            StatusScreen();
+            break;
+        case 7:
+            MemoryWrite();
+            break;
+        }
+        break;
+    default:
+        Command(menu, line);
+        break;
     }
 }
 
@@ -387,7 +467,7 @@ void Program::Command(int menu, int line) {
 }
 
 void Program::StatusScreen() {
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     Words words;
     if (link_.Exchange(link_.Requests().ReadWords(word::Status, 5)) != LinkStatus::Ok) return;
     words = link_.Reply().Words(plclink::kReadWordsDataOffset, 5);
@@ -396,13 +476,14 @@ void Program::StatusScreen() {
     frame_.UseColours(slot::DialogFg, slot::DialogBg);
     DrawBox(s, 5, 21, 10, 58);
     s.Write(6, 37, "Status");
-    for (const StatusLine& l : kStatusLines) s.Write(l.row, l.labelColumn, l.label);
+    for (const StatusLine &l : kStatusLines)
+        s.Write(l.row, l.labelColumn, l.label);
     frame_.UseColours(slot::ValueFg, slot::WorkBg);
-    for (const StatusLine& l : kStatusLines) {
+    for (const StatusLine &l : kStatusLines) {
         const uint16_t w = l.word == 1 ? s1 : s5;
         s.Write(l.row, l.labelColumn == 12 ? 31 : 61, (w >> l.bit) & 1 ? l.set : l.clear);
     }
-    for (const StopState& st : kStopStates)
+    for (const StopState &st : kStopStates)
         if ((s5 >> st.bit) & 1) s.Write(st.row, 41, st.text);
     if (!link_.LoggedIn()) s.Write(20, 14, "NOT LOGGED IN");
     frame_.WaitKey();
@@ -410,19 +491,21 @@ void Program::StatusScreen() {
 }
 
 void Program::ReferenceSizes() {
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     ReferenceLayout layout;
     if (transfers_.ReadReferenceLayout(layout) != LinkStatus::Ok) return;
     frame_.SaveScreen(5, 13, 15, 35);
     frame_.UseColours(slot::DialogFg, slot::DialogBg);
     DrawBox(s, 5, 13, 15, 18);
     s.Write(6, 17, "Reference Sizes");
-    const char* labels[] = {"0xxxx's", "1xxxx's", "3xxxx's", "4xxxx's"};
+    const char *labels[] = {"0xxxx's", "1xxxx's", "3xxxx's", "4xxxx's"};
     const uint16_t values[] = {layout.quantities.q0, layout.quantities.q1, layout.quantities.q3,
                                layout.quantities.q4};
-    for (int i = 0; i < 4; ++i) s.Write(8 + i, 17, labels[i]);
+    for (int i = 0; i < 4; ++i)
+        s.Write(8 + i, 17, labels[i]);
     frame_.UseColours(slot::ValueFg, slot::WorkBg);
-    for (int i = 0; i < 4; ++i) s.Write(8 + i, 26, Number(values[i], 5));
+    for (int i = 0; i < 4; ++i)
+        s.Write(8 + i, 26, Number(values[i], 5));
     frame_.WaitKey();
     frame_.RestoreScreen(5, 13, 15, 35);
 }
@@ -462,7 +545,7 @@ void Program::MemoryDump() {
 void Program::MemoryRead() {
     TraceOn trace(link_);
     OpenDiagnosticWindow();
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     s.Write(13, 7, "[ESC] - Cancel   [A]ddress");
     s.Write(13, 40, "Addr:       Quan: ");
     for (;;) {
@@ -474,7 +557,8 @@ void Program::MemoryRead() {
         const long n = common::FieldNumber(quan.text);
         if (n >= 1 && n <= 46) {
             link_.SetTraceRow(6);
-            link_.Exchange(link_.Requests().ReadWords(common::FieldNumber(addr.text), static_cast<uint8_t>(n)));
+            link_.Exchange(link_.Requests().ReadWords(common::FieldNumber(addr.text),
+                                                      static_cast<uint8_t>(n)));
         }
         bool again = false;
         while (!again) {
@@ -492,7 +576,7 @@ void Program::MemoryRead() {
 void Program::MemoryWrite() {
     TraceOn trace(link_);
     OpenDiagnosticWindow();
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     s.Write(13, 7, "[ESC] - Cancel");
     s.Write(13, 40, "Addr: ");
     for (;;) {
@@ -501,7 +585,7 @@ void Program::MemoryWrite() {
         const common::FieldResult value = frame_.FieldEdit(65, 11, 7, "", 1);
         if (value.escaped()) break;
         const long v = common::FieldNumber(value.text);
-        if (v < -32768 || v > 32767) continue;   // not a word
+        if (v < -32768 || v > 32767) continue; // not a word
         const uint16_t w[] = {static_cast<uint16_t>(v & 0xFFFF)};
         link_.Exchange(link_.Requests().WriteWords(common::FieldNumber(addr.text), w));
     }
@@ -510,7 +594,7 @@ void Program::MemoryWrite() {
 
 // The user types the request byte by byte, station and function included.
 void Program::TypedRequest() {
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     frame_.SaveScreen(1, 25, 5, 20);
     frame_.UseColours(slot::DialogFg, slot::DialogBg);
     DrawBox(s, 1, 25, 5, 13);
@@ -527,7 +611,7 @@ void Program::TypedRequest() {
         }
         const long v = common::FieldNumber(r.text);
         if (v == -1) break;
-        if (v < 0 || v > 255) continue;   // not a byte: asked again
+        if (v < 0 || v > 255) continue; // not a byte: asked again
         bytes.push_back(static_cast<uint8_t>(v));
         ++i;
     }
@@ -546,44 +630,57 @@ void Program::TypedRequest() {
 // Communication parameters
 
 void Program::DrawParameter(int field, bool current) {
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     if (current)
         frame_.UseColours(slot::ValueFg, slot::WorkBg);
     else
         frame_.UseColours(slot::DialogFg, slot::DialogBg);
     const std::string baud(plclink::kBaudTable.substr(5 * comm_.baudIndex - 5, 5));
     switch (field) {
-        case 1: s.Write(10, 27, "Port:               " + RightAligned(comm_.port, 5)); break;
-        case 2: s.Write(11, 27, "Baud:               " + baud); break;
-        case 3: s.Write(12, 27, "Pc Address:           " + Number(link_.Station(), 3)); break;
-        case 4: s.Write(13, 27, "Data Bits:            " + Number(comm_.dataBits, 3)); break;
-        case 5: s.Write(14, 27, "Stop Bits:            " + Number(comm_.stopBits, 3)); break;
-        case 6: s.Write(15, 27, "Parity:              " + comm_.parity); break;
-        case 7: {
-            s.Write(16, 27, "Options:");
-            const std::string& o = comm_.options;
-            std::string tail = o.size() > 28 ? o.substr(o.size() - 28) : o;
-            tail.resize(28, ' ');
-            s.Write(17, 26, tail);
-            break;
-        }
+    case 1:
+        s.Write(10, 27, "Port:               " + RightAligned(comm_.port, 5));
+        break;
+    case 2:
+        s.Write(11, 27, "Baud:               " + baud);
+        break;
+    case 3:
+        s.Write(12, 27, "Pc Address:           " + Number(link_.Station(), 3));
+        break;
+    case 4:
+        s.Write(13, 27, "Data Bits:            " + Number(comm_.dataBits, 3));
+        break;
+    case 5:
+        s.Write(14, 27, "Stop Bits:            " + Number(comm_.stopBits, 3));
+        break;
+    case 6:
+        s.Write(15, 27, "Parity:              " + comm_.parity);
+        break;
+    case 7: {
+        s.Write(16, 27, "Options:");
+        const std::string &o = comm_.options;
+        std::string tail = o.size() > 28 ? o.substr(o.size() - 28) : o;
+        tail.resize(28, ' ');
+        s.Write(17, 26, tail);
+        break;
+    }
     }
 }
 
 void Program::CommParameters() {
-    plat::Screen& s = p_.screen;
+    plat::Screen &s = p_.screen;
     frame_.SaveScreen(7, 18, 25, 55);
     frame_.UseColours(slot::DialogFg, slot::DialogBg);
     DrawBox(s, 7, 18, 25, 28);
     s.Write(8, 32, "Comm. Parameters");
     int field = 1;
-    for (int f = 1; f <= 7; ++f) DrawParameter(f, f == field);
+    for (int f = 1; f <= 7; ++f)
+        DrawParameter(f, f == field);
     for (;;) {
         const plat::KeyCode k = frame_.WaitKey();
         if (common::IsExtended(k, common::scan::Up) || common::IsExtended(k, common::scan::Down)) {
             DrawParameter(field, false);
             field = common::IsExtended(k, common::scan::Up) ? (field == 1 ? 7 : field - 1)
-                                                             : (field == 7 ? 1 : field + 1);
+                                                            : (field == 7 ? 1 : field + 1);
             DrawParameter(field, true);
             continue;
         }
@@ -603,38 +700,46 @@ void Program::CommParameters() {
         frame_.UseColours(slot::ValueFg, slot::WorkBg);
         const std::string typed(1, static_cast<char>(k.ch));
         switch (field) {
-            case 1: comm_.port = comm_.port == "COM1:" ? "COM2:" : "COM1:"; break;
-            case 2: comm_.baudIndex = comm_.baudIndex % plclink::kBaudEntries + 1; break;
-            case 3: {
-                const auto r = frame_.FieldEdit(3, 12, 49, typed, 2);
-                if (!r.escaped()) link_.SetStation(static_cast<int>(common::FieldNumber(r.text)));
-                break;
-            }
-            case 4: frame_.FieldEdit(3, 13, 49, typed, 2); break;   // always 8
-            case 5: {
-                const auto r = frame_.FieldEdit(3, 14, 49, typed, 2);
-                if (!r.escaped()) comm_.stopBits = static_cast<int>(common::FieldNumber(r.text));
-                break;
-            }
-            case 6:
-                comm_.parity = comm_.parity == "EVEN" ? "ODD " : comm_.parity == "ODD " ? "NONE" : "EVEN";
-                break;
-            case 7: {
-                const auto r = frame_.FieldEdit(28, 17, 26, comm_.options, 1);
-                if (!r.escaped()) comm_.options = r.text;
-                break;
-            }
+        case 1:
+            comm_.port = comm_.port == "COM1:" ? "COM2:" : "COM1:";
+            break;
+        case 2:
+            comm_.baudIndex = comm_.baudIndex % plclink::kBaudEntries + 1;
+            break;
+        case 3: {
+            const auto r = frame_.FieldEdit(3, 12, 49, typed, 2);
+            if (!r.escaped()) link_.SetStation(static_cast<int>(common::FieldNumber(r.text)));
+            break;
+        }
+        case 4:
+            frame_.FieldEdit(3, 13, 49, typed, 2);
+            break; // always 8
+        case 5: {
+            const auto r = frame_.FieldEdit(3, 14, 49, typed, 2);
+            if (!r.escaped()) comm_.stopBits = static_cast<int>(common::FieldNumber(r.text));
+            break;
+        }
+        case 6:
+            comm_.parity = comm_.parity == "EVEN"   ? "ODD "
+                           : comm_.parity == "ODD " ? "NONE"
+                                                    : "EVEN";
+            break;
+        case 7: {
+            const auto r = frame_.FieldEdit(28, 17, 26, comm_.options, 1);
+            if (!r.escaped()) comm_.options = r.text;
+            break;
+        }
         }
         p_.screen.ShowCursor(false);
         DrawParameter(field, true);
     }
 }
 
-}  // namespace
+} // namespace
 
-void RunPcxfer(plat::Platform& platform) {
+void RunPcxfer(plat::Platform &platform) {
     Program program(platform);
     program.Run();
 }
 
-}  // namespace pcxfer
+} // namespace pcxfer

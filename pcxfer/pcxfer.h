@@ -7,6 +7,6 @@
 
 namespace pcxfer {
 
-void RunPcxfer(plat::Platform& platform);
+void RunPcxfer(plat::Platform &platform);
 
-}  // namespace pcxfer
+} // namespace pcxfer

@@ -19,19 +19,20 @@ constexpr std::size_t kMessageWidth = 44;
 
 std::string Repeat(std::string_view glyph, int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += glyph;
+    for (int i = 0; i < n; ++i)
+        s += glyph;
     return s;
 }
 
-void BlankMessageLine(common::Frame& f) {
+void BlankMessageLine(common::Frame &f) {
     f.UseColours(slot::MessageFg, slot::MessageBg);
     f.Screen().Write(2, 1, std::string(80, ' '));
 }
 
-}  // namespace
+} // namespace
 
 void ScreenTransferView::Begin(std::string_view operation, std::string_view item) {
-    plat::Screen& s = frame_.Screen();
+    plat::Screen &s = frame_.Screen();
     if (!boxShown_) {
         frame_.SaveScreen(10, 18, 15, 65);
         frame_.UseColours(slot::DialogFg, slot::DialogBg);
@@ -72,9 +73,13 @@ void ScreenTransferView::ShowResetWait() {
     frame_.Screen().Flush();
 }
 
-void ScreenTransferView::ClearMessageLine() { BlankMessageLine(frame_); }
+void ScreenTransferView::ClearMessageLine() {
+    BlankMessageLine(frame_);
+}
 
-void ScreenTransferView::ShowEnvironmentError() { frame_.ShowFailure("Environment File Error"); }
+void ScreenTransferView::ShowEnvironmentError() {
+    frame_.ShowFailure("Environment File Error");
+}
 
 // Written into the box, below the transfer messages.
 void ScreenTransferView::ShowNoFunctionFound() {
@@ -98,4 +103,4 @@ void TransferLinkUi::PrintTrace(std::string_view output, std::string_view input)
     printer_.PrintLine({input});
 }
 
-}  // namespace pcxfer
+} // namespace pcxfer

@@ -2,7 +2,6 @@
 // and the link as the transfers reach it.
 #pragma once
 
-
 #include "common/frame.h"
 #include "link/link.h"
 #include "link/trace_printer.h"
@@ -15,8 +14,11 @@ namespace pcxfer {
 // to the shared printer.
 class TransferLinkUi : public plclink::LinkUi {
 public:
-    TransferLinkUi(plclink::LinkUi& screen, plclink::TracePrinter& printer) : screen_(screen), printer_(printer) {}
-    void WriteTraceRow(int row, std::string_view text) override { screen_.WriteTraceRow(row, text); }
+    TransferLinkUi(plclink::LinkUi &screen, plclink::TracePrinter &printer)
+        : screen_(screen), printer_(printer) {}
+    void WriteTraceRow(int row, std::string_view text) override {
+        screen_.WriteTraceRow(row, text);
+    }
     void PrintTrace(std::string_view output, std::string_view input) override;
     void ShowLinkMessage(std::string_view message, std::string_view outputTrace) override {
         screen_.ShowLinkMessage(message, outputTrace);
@@ -24,13 +26,14 @@ public:
     bool ErrorBox(std::string_view text) override { return screen_.ErrorBox(text); }
 
 private:
-    plclink::LinkUi& screen_;
-    plclink::TracePrinter& printer_;
+    plclink::LinkUi &screen_;
+    plclink::TracePrinter &printer_;
 };
 
 class ScreenTransferView : public TransferView {
 public:
-    ScreenTransferView(common::Frame& frame, plclink::TracePrinter& printer) : frame_(frame), printer_(printer) {}
+    ScreenTransferView(common::Frame &frame, plclink::TracePrinter &printer)
+        : frame_(frame), printer_(printer) {}
 
     void Begin(std::string_view operation, std::string_view item) override;
     void ShowRemaining(int count) override;
@@ -45,8 +48,8 @@ public:
     void Close();
 
 private:
-    common::Frame& frame_;
-    plclink::TracePrinter& printer_;
+    common::Frame &frame_;
+    plclink::TracePrinter &printer_;
     bool boxShown_ = false;
 };
 
@@ -54,21 +57,22 @@ private:
 // settings string.
 class LinkChannel : public Channel {
 public:
-    LinkChannel(plclink::Link& link, const std::string& settings) : link_(link), settings_(settings) {}
+    LinkChannel(plclink::Link &link, const std::string &settings)
+        : link_(link), settings_(settings) {}
     bool OpenPort() override { return link_.OpenLinkPort(settings_); }
     void ClosePort() override { link_.CloseLinkPort(); }
-    LinkStatus Exchange(const plclink::LinkRequest& r) override { return link_.Exchange(r); }
-    const plclink::LinkReply& Reply() const override { return link_.Reply(); }
+    LinkStatus Exchange(const plclink::LinkRequest &r) override { return link_.Exchange(r); }
+    const plclink::LinkReply &Reply() const override { return link_.Reply(); }
     LinkStatus PollUntilReady() override { return link_.PollUntilReady(); }
-    LinkStatus ExchangeAwaitingReset(const plclink::LinkRequest& r, int periods) override {
+    LinkStatus ExchangeAwaitingReset(const plclink::LinkRequest &r, int periods) override {
         return link_.ExchangeWithLongWait(r, periods);
     }
     uint8_t Station() const override { return link_.Station(); }
     bool DualTrace() const override { return link_.Trace() == plclink::TraceMode::Dual; }
 
 private:
-    plclink::Link& link_;
-    const std::string& settings_;
+    plclink::Link &link_;
+    const std::string &settings_;
 };
 
-}  // namespace pcxfer
+} // namespace pcxfer

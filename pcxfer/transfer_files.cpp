@@ -50,7 +50,9 @@ LinkNode UnfoldNode(FileNode n) {
     return {n.code, n.value};
 }
 
-bool IsEndOfLogic(LinkNode n) { return n.type == kCodeEndOfLogic && (n.value & 0xFF) == 0; }
+bool IsEndOfLogic(LinkNode n) {
+    return n.type == kCodeEndOfLogic && (n.value & 0xFF) == 0;
+}
 
 int ReferenceQuantities::TableWords() const {
     return 2 * DiscreteWords0() + 2 * DiscreteWords1() + q3 + q4 + 2 * HoldingBitWords();
@@ -70,32 +72,33 @@ StateFile StateFile::Empty(ReferenceQuantities q) {
     return f;
 }
 
-std::vector<Words*> StateFile::Tables() {
-    return {&coils, &inputs, &inputRegisters, &holdingRegisters,
-            &coilDisables, &inputDisables, &holdingBitsA, &holdingBitsB};
+std::vector<Words *> StateFile::Tables() {
+    return {&coils,        &inputs,        &inputRegisters, &holdingRegisters,
+            &coilDisables, &inputDisables, &holdingBitsA,   &holdingBitsB};
 }
 
-std::vector<const Words*> StateFile::Tables() const {
-    return {&coils, &inputs, &inputRegisters, &holdingRegisters,
-            &coilDisables, &inputDisables, &holdingBitsA, &holdingBitsB};
+std::vector<const Words *> StateFile::Tables() const {
+    return {&coils,        &inputs,        &inputRegisters, &holdingRegisters,
+            &coilDisables, &inputDisables, &holdingBitsA,   &holdingBitsB};
 }
 
 namespace {
 
-std::vector<int> TableSizes(const ReferenceQuantities& q) {
-    return {q.DiscreteWords0(), q.DiscreteWords1(), q.q3, q.q4,
-            q.DiscreteWords0(), q.DiscreteWords1(), q.HoldingBitWords(), q.HoldingBitWords()};
+std::vector<int> TableSizes(const ReferenceQuantities &q) {
+    return {
+        q.DiscreteWords0(),  q.DiscreteWords1(), q.q3, q.q4, q.DiscreteWords0(), q.DiscreteWords1(),
+        q.HoldingBitWords(), q.HoldingBitWords()};
 }
 
-}  // namespace
+} // namespace
 
-Bytes EncodeStateFile(const StateFile& file) {
-    const auto& q = file.quantities;
+Bytes EncodeStateFile(const StateFile &file) {
+    const auto &q = file.quantities;
     Words words{q.q0, q.q1, q.q3, q.q4};
     const auto sizes = TableSizes(q);
     const auto tables = file.Tables();
     for (std::size_t t = 0; t < tables.size(); ++t) {
-        const Words& table = *tables[t];
+        const Words &table = *tables[t];
         for (int i = 0; i < sizes[t]; ++i)
             words.push_back(i < static_cast<int>(table.size()) ? table[i] : 0);
     }
@@ -118,13 +121,13 @@ std::optional<StateFile> DecodeStateFile(std::span<const uint8_t> bytes) {
     return f;
 }
 
-bool GetDiscrete(const Words& table, int n) {
+bool GetDiscrete(const Words &table, int n) {
     const std::size_t word = static_cast<std::size_t>(n - 1) / 16;
     if (n < 1 || word >= table.size()) return false;
     return (table[word] >> (15 - (n - 1) % 16)) & 1;
 }
 
-void SetDiscrete(Words& table, int n, bool on) {
+void SetDiscrete(Words &table, int n, bool on) {
     const std::size_t word = static_cast<std::size_t>(n - 1) / 16;
     if (n < 1 || word >= table.size()) return;
     const auto mask = static_cast<uint16_t>(1u << (15 - (n - 1) % 16));
@@ -173,10 +176,11 @@ Bytes EncodeExtendedFile(std::span<const uint16_t> registers) {
 Words ExtendedRecordRegisters(std::span<const uint8_t> file, int record, int count) {
     const std::size_t start = static_cast<std::size_t>(record - 1) * kExtendedRecordBytes;
     if (record < 1 || start >= file.size()) return Words(count, 0);
-    const auto rec = file.subspan(start, std::min<std::size_t>(kExtendedRecordBytes, file.size() - start));
+    const auto rec =
+        file.subspan(start, std::min<std::size_t>(kExtendedRecordBytes, file.size() - start));
     Words regs = DecodeWords(rec, ByteOrder::HighFirst);
     regs.resize(count, 0);
     return regs;
 }
 
-}  // namespace pcxfer
+} // namespace pcxfer

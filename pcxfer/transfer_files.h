@@ -29,16 +29,16 @@ Words DecodeWords(std::span<const uint8_t> bytes, ByteOrder order);
 // 13-bit mask in the code byte: codes 0-3 are all columns.  In the program file
 // the column is code 0 with the whole mask in its value.
 
-using plclink::LinkNode;   // one logic node as the controller holds it
+using plclink::LinkNode; // one logic node as the controller holds it
 
-struct FileNode {          // the node code and value of a program file record
+struct FileNode { // the node code and value of a program file record
     uint8_t code = 0;
     uint16_t value = 0;
 };
 
 inline constexpr uint8_t kCodeColumn = 0;
 inline constexpr uint8_t kCodeNetworkStart = 4;
-inline constexpr uint8_t kCodeEndOfLogic = 5;   // value 0 end of logic, 1 end of segment
+inline constexpr uint8_t kCodeEndOfLogic = 5; // value 0 end of logic, 1 end of segment
 
 FileNode FoldNode(LinkNode n);
 LinkNode UnfoldNode(FileNode n);
@@ -51,10 +51,10 @@ bool IsEndOfLogic(LinkNode n);
 // those quantities.  A file may end with further zero words after them.
 
 struct ReferenceQuantities {
-    uint16_t q0 = 0;   // 0xxxx coils
-    uint16_t q1 = 0;   // 1xxxx inputs
-    uint16_t q3 = 0;   // 3xxxx input registers
-    uint16_t q4 = 0;   // 4xxxx holding registers
+    uint16_t q0 = 0; // 0xxxx coils
+    uint16_t q1 = 0; // 1xxxx inputs
+    uint16_t q3 = 0; // 3xxxx input registers
+    uint16_t q4 = 0; // 4xxxx holding registers
 
     int DiscreteWords0() const { return q0 / 16; }
     int DiscreteWords1() const { return q1 / 16; }
@@ -79,19 +79,19 @@ struct StateFile {
     // A state file of the given quantities with every table zero.
     static StateFile Empty(ReferenceQuantities q);
     // The eight tables in file order.
-    std::vector<Words*> Tables();
-    std::vector<const Words*> Tables() const;
+    std::vector<Words *> Tables();
+    std::vector<const Words *> Tables() const;
 };
 
 // Tables shorter than the quantities say are written padded with zeros.
-Bytes EncodeStateFile(const StateFile& file);
+Bytes EncodeStateFile(const StateFile &file);
 // nullopt when the file is shorter than its header and tables announce.
 std::optional<StateFile> DecodeStateFile(std::span<const uint8_t> bytes);
 
 // Discrete n (from 1) of a bit table: word (n-1) div 16, bit 15 - (n-1) mod 16,
 // the first discrete of a word being its most significant bit.
-bool GetDiscrete(const Words& table, int n);
-void SetDiscrete(Words& table, int n, bool on);
+bool GetDiscrete(const Words &table, int n);
+void SetDiscrete(Words &table, int n, bool on);
 
 // ---------------------------------------------------------------------------
 // Message blocks (.ASC): 2-byte records, high byte first.  A block is word 0
@@ -101,15 +101,15 @@ void SetDiscrete(Words& table, int n, bool on);
 inline constexpr uint8_t kBlockMark = 0x80;
 
 struct AsciiBlock {
-    int firstRecord = 0;   // from 1
-    int length = 0;        // L, header included
-    uint16_t number = 0;   // the message number
-    Words words;           // all L words as the file holds them
+    int firstRecord = 0; // from 1
+    int length = 0;      // L, header included
+    uint16_t number = 0; // the message number
+    Words words;         // all L words as the file holds them
 };
 
 enum class AsciiScan {
-    Ok,         // the whole file, or up to a record that does not start a block
-    BadBlock,   // a length below 3, a message number below 1, or a block past the end
+    Ok,       // the whole file, or up to a record that does not start a block
+    BadBlock, // a length below 3, a message number below 1, or a block past the end
 };
 
 struct AsciiBlocks {
@@ -128,9 +128,9 @@ AsciiBlocks ScanAsciiBlocks(std::span<const uint8_t> bytes);
 inline constexpr int kExtendedRecordBytes = 20;
 inline constexpr int kRegistersPerRecord = 10;
 
-Bytes EncodeExtendedRecord(std::span<const uint16_t> registers);   // 1 to 10 registers
+Bytes EncodeExtendedRecord(std::span<const uint16_t> registers); // 1 to 10 registers
 Bytes EncodeExtendedFile(std::span<const uint16_t> registers);
 // The first `count` registers of record r (from 1) of the file image.
 Words ExtendedRecordRegisters(std::span<const uint8_t> file, int record, int count);
 
-}  // namespace pcxfer
+} // namespace pcxfer

@@ -44,7 +44,7 @@ constexpr int kMaxNodesInColumn = 7;
 constexpr int kMinConfigBytes = 340;
 constexpr int kMinConfigWords = 176;
 constexpr int kStartPeriods = 10;
-constexpr uint8_t kExceptionToOnline = 141;   // function 13 + 128
+constexpr uint8_t kExceptionToOnline = 141; // function 13 + 128
 constexpr uint32_t kFirstExtendedRegister = 10000;
 
 // Word 72 of the configuration table (record 73) holds its length in words.
@@ -54,20 +54,26 @@ constexpr uint8_t kPage15 = 15;
 constexpr plclink::WordAddress kResetProbe{kPage15, 0x94, 0xEE};
 constexpr plclink::WordAddress kDoneProbe{kPage15, 0xC0, 0x10};
 
-bool Ok(LinkStatus s) { return s == LinkStatus::Ok; }
+bool Ok(LinkStatus s) {
+    return s == LinkStatus::Ok;
+}
 
-bool IsModel08(uint16_t w) { return w >= 0x0801 && w <= 0x08FF; }
+bool IsModel08(uint16_t w) {
+    return w >= 0x0801 && w <= 0x08FF;
+}
 
 // Ladder node types as the transfers tell them apart (the whole code byte).
 constexpr int kTypeCoil = 12, kTypeLatchedCoil = 13, kTypeDisc = 18;
 constexpr int kFirstContact = 8, kLastCoil = 13, kLastOperation = 27;
 
-std::string WithNumber(std::string_view text, int n) { return std::string(text) + std::to_string(n); }
+std::string WithNumber(std::string_view text, int n) {
+    return std::string(text) + std::to_string(n);
+}
 
-}  // namespace
+} // namespace
 
 bool CoilUsageTable::Mark(uint16_t v) {
-    uint16_t& g = groups_[v / 16];
+    uint16_t &g = groups_[v / 16];
     const auto bit = static_cast<uint16_t>(0x8000u >> (v % 16));
     const bool was = g & bit;
     g |= bit;
@@ -77,13 +83,13 @@ bool CoilUsageTable::Mark(uint16_t v) {
 // ---------------------------------------------------------------------------
 // Requests
 
-LinkStatus Transfers::ReadWords(uint32_t address, int count, Words& out) {
+LinkStatus Transfers::ReadWords(uint32_t address, int count, Words &out) {
     const LinkStatus s = Send(Requests().ReadWords(address, static_cast<uint8_t>(count)));
     if (Ok(s)) out = link_.Reply().Words(plclink::kReadWordsDataOffset, count);
     return s;
 }
 
-LinkStatus Transfers::ReadWord(uint32_t address, uint16_t& out) {
+LinkStatus Transfers::ReadWord(uint32_t address, uint16_t &out) {
     Words w;
     const LinkStatus s = ReadWords(address, 1, w);
     if (Ok(s)) out = w.at(0);
@@ -99,9 +105,9 @@ LinkStatus Transfers::StopWithPolling() {
     return s == LinkStatus::Busy ? link_.PollUntilReady() : s;
 }
 
-LinkStatus Transfers::ReadReferenceLayout(ReferenceLayout& layout) {
+LinkStatus Transfers::ReadReferenceLayout(ReferenceLayout &layout) {
     Words w, bits;
-    LinkStatus s = ReadWords(word::Coils, 15, w);   // words 53-67
+    LinkStatus s = ReadWords(word::Coils, 15, w); // words 53-67
     if (!Ok(s)) return s;
     s = ReadWords(66, 2, bits);
     if (!Ok(s)) return s;
@@ -118,7 +124,7 @@ LinkStatus Transfers::ReadReferenceLayout(ReferenceLayout& layout) {
     return s;
 }
 
-LinkStatus Transfers::ReadWordBlock(int count, uint32_t address, Words& out) {
+LinkStatus Transfers::ReadWordBlock(int count, uint32_t address, Words &out) {
     for (int left = count; left > 0;) {
         const int n = std::min(kMaxWordsPerRequest, left);
         view_.ShowRemaining(left);
@@ -136,7 +142,8 @@ LinkStatus Transfers::WriteWordRun(std::span<const uint16_t> words, uint32_t add
     for (std::size_t i = 0; i < words.size();) {
         const std::size_t left = words.size() - i;
         const std::size_t n = std::min<std::size_t>(kMaxWordsPerRequest, left);
-        if (left >= static_cast<std::size_t>(kMaxWordsPerRequest)) view_.ShowRemaining(static_cast<int>(left));
+        if (left >= static_cast<std::size_t>(kMaxWordsPerRequest))
+            view_.ShowRemaining(static_cast<int>(left));
         const LinkStatus s = WriteWords(address, words.subspan(i, n));
         if (!Ok(s)) return s;
         address += static_cast<uint32_t>(n);
@@ -160,12 +167,13 @@ bool Transfers::ReportUploadFailure() {
     return false;
 }
 
-bool Transfers::ReadEnvironmentFromController(EnvironmentData& env) {
+bool Transfers::ReadEnvironmentFromController(EnvironmentData &env) {
     uint16_t status = 0, count = 0;
     if (!Ok(ReadWord(word::Status, status))) return false;
     env.modelClass = (status & 0x0100) ? 0 : 1;
     uint16_t q[4];
-    const uint32_t addresses[4] = {word::Coils, word::Inputs, word::InputRegisters, word::HoldingRegisters};
+    const uint32_t addresses[4] = {word::Coils, word::Inputs, word::InputRegisters,
+                                   word::HoldingRegisters};
     for (int i = 0; i < 4; ++i)
         if (!Ok(ReadWord(addresses[i], q[i]))) return false;
     env.quantities = {q[0], q[1], q[2], q[3]};
@@ -174,11 +182,12 @@ bool Transfers::ReadEnvironmentFromController(EnvironmentData& env) {
     for (int k = 1; k <= d; ++k) {
         view_.ShowRemaining(d - k);
         if (!Ok(Send(Requests().ReadDescriptor(static_cast<uint8_t>(k))))) return false;
-        const plclink::LinkReply& r = link_.Reply();
+        const plclink::LinkReply &r = link_.Reply();
         const int n = r.Byte(plclink::kDescriptorCountOffset);
-        if (n > 5) continue;   // does not fit a function definition
+        if (n > 5) continue; // does not fit a function definition
         FunctionDescriptor f;
-        for (int i = 0; i < 2 * n + 5; ++i) f.numbers.push_back(r.Byte(plclink::kDescriptorOffset + i));
+        for (int i = 0; i < 2 * n + 5; ++i)
+            f.numbers.push_back(r.Byte(plclink::kDescriptorOffset + i));
         for (int i = 0; i < 4; ++i) {
             const uint8_t c = r.Byte(plclink::kDescriptorOffset + 2 * n + 5 + i);
             f.name.push_back(static_cast<char>(c));
@@ -216,7 +225,8 @@ bool Transfers::UploadLadder() {
                 ok = false;
                 break;
             }
-            for (const plclink::LinkNode& node : link_.Reply().Nodes(plclink::kReadWordsDataOffset, n)) {
+            for (const plclink::LinkNode &node :
+                 link_.Reply().Nodes(plclink::kReadWordsDataOffset, n)) {
                 const LinkNode wire = node;
                 if (IsEndOfLogic(wire)) {
                     done = true;
@@ -241,14 +251,17 @@ bool Transfers::UploadState() {
     Words words;
     bool ok = Ok(ReadReferenceLayout(layout));
     if (ok) {
-        const ReferenceQuantities& q = layout.quantities;
+        const ReferenceQuantities &q = layout.quantities;
         words = {q.q0, q.q1, q.q3, q.q4};
-        const std::pair<int, uint16_t> tables[] = {
-            {q.DiscreteWords0(), layout.coils},          {q.DiscreteWords1(), layout.inputs},
-            {q.q3, layout.inputRegisters},               {q.q4, layout.holdingRegisters},
-            {q.DiscreteWords0(), layout.coilDisables},   {q.DiscreteWords1(), layout.inputDisables},
-            {q.HoldingBitWords(), layout.holdingBitsA},  {q.HoldingBitWords(), layout.holdingBitsB}};
-        for (const auto& [count, address] : tables)
+        const std::pair<int, uint16_t> tables[] = {{q.DiscreteWords0(), layout.coils},
+                                                   {q.DiscreteWords1(), layout.inputs},
+                                                   {q.q3, layout.inputRegisters},
+                                                   {q.q4, layout.holdingRegisters},
+                                                   {q.DiscreteWords0(), layout.coilDisables},
+                                                   {q.DiscreteWords1(), layout.inputDisables},
+                                                   {q.HoldingBitWords(), layout.holdingBitsA},
+                                                   {q.HoldingBitWords(), layout.holdingBitsB}};
+        for (const auto &[count, address] : tables)
             if (!(ok = Ok(ReadWordBlock(count, address, words)))) break;
     }
     link_.ClosePort();
@@ -261,7 +274,8 @@ bool Transfers::UploadAscii() {
     view_.Begin(kUpload, kAscii);
     if (!link_.OpenPort()) return ReportUploadFailure();
     Words slots, area, out;
-    bool ok = Ok(ReadWords(word::MessageSlots, 2, slots)) && Ok(ReadWords(word::MessageArea, 2, area));
+    bool ok =
+        Ok(ReadWords(word::MessageSlots, 2, slots)) && Ok(ReadWords(word::MessageArea, 2, area));
     if (ok) {
         const int messages = slots[0];
         const uint32_t pointers = slots[1], base = area[1];
@@ -277,7 +291,8 @@ bool Transfers::UploadAscii() {
             for (int left = length; ok && left > 0;) {
                 const int n = std::min(kMaxWordsPerRequest, left);
                 Words got;
-                if ((ok = Ok(ReadWords(address, n, got)))) out.insert(out.end(), got.begin(), got.end());
+                if ((ok = Ok(ReadWords(address, n, got))))
+                    out.insert(out.end(), got.begin(), got.end());
                 address += n;
                 left -= n;
             }
@@ -317,7 +332,8 @@ bool Transfers::UploadConfig() {
     view_.Begin(kUpload, kConfig);
     if (!link_.OpenPort()) return ReportUploadFailure();
     Words head, table;
-    const bool ok = Ok(ReadWords(word::ConfigLength, 2, head)) && Ok(ReadWordBlock(head[0], head[1], table));
+    const bool ok =
+        Ok(ReadWords(word::ConfigLength, 2, head)) && Ok(ReadWordBlock(head[0], head[1], table));
     link_.ClosePort();
     if (!ok) return ReportUploadFailure();
     files_.WriteFile(WordFile::Config, EncodeWords(table, ByteOrder::HighFirst));
@@ -340,7 +356,7 @@ bool Transfers::LoadEnvironment() {
         return false;
     }
     environment_ = env->quantities;
-    for (const FunctionDescriptor& f : env->functions) {
+    for (const FunctionDescriptor &f : env->functions) {
         if (f.numbers.empty()) continue;
         const int n = f.numbers[0];
         if (n < 0 || n > 5 || static_cast<int>(f.numbers.size()) < 2 * n + 5) continue;
@@ -351,13 +367,13 @@ bool Transfers::LoadEnvironment() {
 
 // The file is checked before anything changes the controller: a bad file
 // never leaves it cleared or half programmed.
-bool Transfers::CheckLadderFile(const std::vector<FileNode>& nodes, int logicSize) {
+bool Transfers::CheckLadderFile(const std::vector<FileNode> &nodes, int logicSize) {
     if (static_cast<int>(nodes.size()) > logicSize) {
         view_.ShowMessage(kFileExceeds);
         return false;
     }
     int network = 0, inColumn = 0;
-    for (const FileNode& n : nodes) {
+    for (const FileNode &n : nodes) {
         if (n.code == kCodeNetworkStart) {
             ++network;
             inColumn = 0;
@@ -379,18 +395,18 @@ bool Transfers::CheckLadderFile(const std::vector<FileNode>& nodes, int logicSiz
 }
 
 struct Transfers::NodeTransfer {
-    const std::vector<FileNode>& records;
+    const std::vector<FileNode> &records;
     uint32_t address;
-    int segments;           // G
+    int segments; // G
     std::vector<plclink::LinkNode> buffer;
     int network = 0;
     int segmentEnds = 0;
-    std::size_t next = 0;   // index of the next record
+    std::size_t next = 0; // index of the next record
 };
 
-void Transfers::MarkFunctionCoils(const std::vector<plclink::LinkNode>& buffer, std::size_t disc) {
+void Transfers::MarkFunctionCoils(const std::vector<plclink::LinkNode> &buffer, std::size_t disc) {
     const uint16_t v = buffer[disc].value;
-    if (v == 0xFFFF) return;   // no reference given
+    if (v == 0xFFFF) return; // no reference given
     std::size_t fn = 0;
     int position = 0;
     if (disc + 1 < buffer.size() && buffer[disc + 1].type > kLastOperation) {
@@ -403,10 +419,11 @@ void Transfers::MarkFunctionCoils(const std::vector<plclink::LinkNode>& buffer, 
         view_.ShowNoFunctionFound();
         return;
     }
-    const std::vector<int>& entry = functionTable_[FunctionEntry(buffer[fn].type)];
+    const std::vector<int> &entry = functionTable_[FunctionEntry(buffer[fn].type)];
     if (!entry.empty() && entry[0] == 2) position -= 2;
-    const int attribute = position >= 1 && position <= static_cast<int>(entry.size()) ? entry[position - 1] : 0;
-    if (!(attribute & 128)) return;   // drives no coils
+    const int attribute =
+        position >= 1 && position <= static_cast<int>(entry.size()) ? entry[position - 1] : 0;
+    if (!(attribute & 128)) return; // drives no coils
     const uint16_t fv = buffer[fn].value;
     int k = (fv >> 8) * 32 + (fv & 0xFF) / 8 - 1;
     if (k < 0) return;
@@ -423,7 +440,7 @@ void Transfers::MarkFunctionCoils(const std::vector<plclink::LinkNode>& buffer, 
     }
 }
 
-void Transfers::CheckCoils(const std::vector<plclink::LinkNode>& buffer) {
+void Transfers::CheckCoils(const std::vector<plclink::LinkNode> &buffer) {
     for (std::size_t i = 0; i < buffer.size(); ++i) {
         const int type = buffer[i].type;
         if (type == kTypeCoil || type == kTypeLatchedCoil) {
@@ -437,7 +454,7 @@ void Transfers::CheckCoils(const std::vector<plclink::LinkNode>& buffer) {
     }
 }
 
-bool Transfers::Flush(NodeTransfer& t) {
+bool Transfers::Flush(NodeTransfer &t) {
     if (t.buffer.empty()) return true;
     CheckCoils(t.buffer);
     const LinkStatus s = Send(Requests().WriteLogic(t.address, t.buffer));
@@ -456,11 +473,12 @@ bool Transfers::Flush(NodeTransfer& t) {
     return true;
 }
 
-bool Transfers::TransferNodes(NodeTransfer& t) {
+bool Transfers::TransferNodes(NodeTransfer &t) {
     auto queue = [&](plclink::LinkNode n) {
         t.buffer.push_back(n);
         if (link_.DualTrace())
-            view_.PrintQueuedNode(static_cast<int>(t.buffer.size()), n.type, static_cast<int16_t>(n.value));
+            view_.PrintQueuedNode(static_cast<int>(t.buffer.size()), n.type,
+                                  static_cast<int16_t>(n.value));
     };
     auto sendAlone = [&](plclink::LinkNode n) {
         if (!Flush(t)) return false;
@@ -478,7 +496,7 @@ bool Transfers::TransferNodes(NodeTransfer& t) {
             queue(node);
         } else if (rec.code == kCodeColumn) {
             if (!Flush(t)) return false;
-            queue(node);   // a column always starts a request
+            queue(node); // a column always starts a request
         } else if (rec.code == kCodeNetworkStart) {
             if (!Flush(t)) return false;
             ++t.network;
@@ -512,7 +530,8 @@ LinkStatus Transfers::WriteCoilUsage() {
         const int n = std::min(kMaxWordsPerRequest, count - g);
         view_.ShowRemaining(count - g);
         Words part;
-        for (int i = 0; i < n; ++i) part.push_back(coilUsage_.Group(g + i));
+        for (int i = 0; i < n; ++i)
+            part.push_back(coilUsage_.Group(g + i));
         if (!Ok(s = WriteWords(address, part))) return s;
         address += n;
         g += n;
@@ -539,8 +558,10 @@ bool Transfers::DownloadLadder() {
     if (battery != 0) coilUsage_.Mark(static_cast<uint16_t>(battery - 1));
     if (!LoadEnvironment()) return abort();
 
-    const uint32_t sizes[4] = {word::Coils, word::Inputs, word::InputRegisters, word::HoldingRegisters};
-    const uint16_t expected[4] = {environment_.q0, environment_.q1, environment_.q3, environment_.q4};
+    const uint32_t sizes[4] = {word::Coils, word::Inputs, word::InputRegisters,
+                               word::HoldingRegisters};
+    const uint16_t expected[4] = {environment_.q0, environment_.q1, environment_.q3,
+                                  environment_.q4};
     for (int i = 0; i < 4; ++i) {
         uint16_t got = 0;
         if (!Ok(ReadWord(sizes[i], got)) || got != expected[i]) {
@@ -618,12 +639,14 @@ bool Transfers::DownloadState() {
         view_.ShowMessage(kStateNotSent);
         return false;
     }
-    const ReferenceQuantities& f = file->quantities;
-    const ReferenceQuantities& q = c.quantities;
+    const ReferenceQuantities &f = file->quantities;
+    const ReferenceQuantities &q = c.quantities;
     const int d0 = std::min(f.q0, q.q0) / 16, d1 = std::min(f.q1, q.q1) / 16;
     const int r3 = std::min(f.q3, q.q3), r4 = std::min(f.q4, q.q4);
     const int b4 = ReferenceQuantities::BitWordsFor(r4);
-    auto first = [](const Words& table, int n) { return std::span<const uint16_t>(table.data(), n); };
+    auto first = [](const Words &table, int n) {
+        return std::span<const uint16_t>(table.data(), n);
+    };
     const std::pair<std::span<const uint16_t>, uint16_t> runs[] = {
         {first(file->coils, d0), c.coils},
         {first(file->coilDisables, d0), c.coilDisables},
@@ -633,7 +656,7 @@ bool Transfers::DownloadState() {
         {first(file->holdingRegisters, r4), c.holdingRegisters},
         {first(file->holdingBitsA, b4), c.holdingBitsA},
         {first(file->holdingBitsB, b4), c.holdingBitsB}};
-    for (const auto& [words, address] : runs) {
+    for (const auto &[words, address] : runs) {
         if (!Ok(WriteWordRun(words, address))) {
             link_.ClosePort();
             view_.ShowMessage(kStatePartial);
@@ -678,12 +701,12 @@ bool Transfers::DownloadAscii() {
     const AsciiBlocks scan = ScanAsciiBlocks(*bytes);
     const std::size_t records = bytes->size() / 2;
     uint32_t offset = 0;
-    for (const AsciiBlock& b : scan.blocks) {
+    for (const AsciiBlock &b : scan.blocks) {
         view_.ShowRemaining(static_cast<int>(records - b.firstRecord + 1));
         if (b.number > messages) return refused(kNoMessages);
         if (offset + b.length > size) return refused(kNoMemory);
-        if (!Ok(Send(Requests().WriteMessageWords(pointers + b.number - 1, std::array<uint16_t, 1>{
-                                                                               static_cast<uint16_t>(offset)}))))
+        if (!Ok(Send(Requests().WriteMessageWords(
+                pointers + b.number - 1, std::array<uint16_t, 1>{static_cast<uint16_t>(offset)}))))
             return aborted();
         for (int i = 0; i < b.length; i += kMaxWordsPerRequest) {
             const int n = std::min(kMaxWordsPerRequest, b.length - i);
@@ -735,9 +758,10 @@ bool Transfers::DownloadConfig() {
     const Words words = bytes ? DecodeWords(*bytes, ByteOrder::HighFirst) : Words{};
     // The table must hold its own length word and every word it announces.
     const std::size_t count = words.size() > kConfigLengthRecord ? words[kConfigLengthRecord] : 0;
-    if (!bytes || bytes->size() < kMinConfigBytes || count < kMinConfigWords || count > words.size()) {
+    if (!bytes || bytes->size() < kMinConfigBytes || count < kMinConfigWords ||
+        count > words.size()) {
         view_.ShowMessage(kIllegalConfig);
-        return true;   // not a failure: a complete download goes on
+        return true; // not a failure: a complete download goes on
     }
     if (!link_.OpenPort()) {
         view_.ShowMessage(kDownloadAborted);
@@ -746,7 +770,8 @@ bool Transfers::DownloadConfig() {
     Words unused;
     const bool ready = Ok(Send(Requests().Login())) && Ok(StopWithPolling()) &&
                        Ok(ReadWords(word::ExtendedFiles, 2, unused)) && Ok(StopWithPolling()) &&
-                       Ok(Send(Requests().BeforeConfiguration())) && Ok(Send(Requests().EndOfDownload()));
+                       Ok(Send(Requests().BeforeConfiguration())) &&
+                       Ok(Send(Requests().EndOfDownload()));
     if (!ready) {
         link_.ClosePort();
         view_.ShowMessage(kCommunicationError);
@@ -767,9 +792,10 @@ bool Transfers::DownloadConfig() {
 }
 
 bool Transfers::DownloadComplete() {
-    const bool ok = DownloadConfig() && DownloadLadder() && !multipleCoil_ && DownloadState() && DownloadAscii();
+    const bool ok = DownloadConfig() && DownloadLadder() && !multipleCoil_ && DownloadState() &&
+                    DownloadAscii();
     if (!ok) view_.ShowMessage(kDownloadAborted);
     return ok;
 }
 
-}  // namespace pcxfer
+} // namespace pcxfer

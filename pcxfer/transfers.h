@@ -27,13 +27,13 @@ public:
     // False when the port cannot be opened (the link has shown why).
     virtual bool OpenPort() = 0;
     virtual void ClosePort() = 0;
-    virtual LinkStatus Exchange(const plclink::LinkRequest& request) = 0;
+    virtual LinkStatus Exchange(const plclink::LinkRequest &request) = 0;
     // The reply of the last exchange, check value removed.
-    virtual const plclink::LinkReply& Reply() const = 0;
+    virtual const plclink::LinkReply &Reply() const = 0;
     virtual LinkStatus PollUntilReady() = 0;
     // Sends the request and, while no first byte arrives, waits up to
     // `periods` first-byte periods in all before classifying (controller reset).
-    virtual LinkStatus ExchangeAwaitingReset(const plclink::LinkRequest& request, int periods) = 0;
+    virtual LinkStatus ExchangeAwaitingReset(const plclink::LinkRequest &request, int periods) = 0;
     virtual uint8_t Station() const = 0;
     virtual bool DualTrace() const = 0;
 };
@@ -60,13 +60,13 @@ public:
 
 // The environment as the controller describes it and as the file holds it.
 struct FunctionDescriptor {
-    std::vector<int> numbers;   // 2N + 5 numbers, the first N
-    std::string name;           // four characters
+    std::vector<int> numbers; // 2N + 5 numbers, the first N
+    std::string name;         // four characters
 };
 
 struct EnvironmentData {
-    int modelClass = 1;                       // line 1
-    ReferenceQuantities quantities;           // lines 2-5
+    int modelClass = 1;             // line 1
+    ReferenceQuantities quantities; // lines 2-5
     std::vector<FunctionDescriptor> functions;
 };
 
@@ -78,13 +78,13 @@ class ProjectFiles {
 public:
     virtual ~ProjectFiles() = default;
     virtual std::optional<std::vector<FileNode>> ReadLadder() = 0;
-    virtual void WriteLadder(const std::vector<FileNode>& nodes) = 0;
+    virtual void WriteLadder(const std::vector<FileNode> &nodes) = 0;
     virtual std::optional<Bytes> ReadFile(WordFile which) = 0;
-    virtual void WriteFile(WordFile which, const Bytes& bytes) = 0;
+    virtual void WriteFile(WordFile which, const Bytes &bytes) = 0;
     virtual void DeleteFile(WordFile which) = 0;
     // Nothing when the file cannot be opened or read.
     virtual std::optional<EnvironmentData> ReadEnvironment() = 0;
-    virtual void WriteEnvironment(const EnvironmentData& env) = 0;
+    virtual void WriteEnvironment(const EnvironmentData &env) = 0;
 };
 
 // The controller words that describe its tables.
@@ -112,7 +112,7 @@ public:
     // Sets the bit of reference value v; false when it was already set.
     bool Mark(uint16_t v);
     uint16_t Group(int g) const { return g >= 0 && g < kGroups ? groups_[g] : 0; }
-    uint16_t& GroupRef(int g) { return groups_[g]; }
+    uint16_t &GroupRef(int g) { return groups_[g]; }
 
 private:
     std::array<uint16_t, kGroups> groups_{};
@@ -120,7 +120,7 @@ private:
 
 class Transfers {
 public:
-    Transfers(Channel& channel, TransferView& view, ProjectFiles& files)
+    Transfers(Channel &channel, TransferView &view, ProjectFiles &files)
         : link_(channel), view_(view), files_(files) {}
 
     bool UploadComplete();
@@ -139,39 +139,41 @@ public:
     bool DownloadConfig();
 
     // The controller's reference quantities and table addresses.
-    LinkStatus ReadReferenceLayout(ReferenceLayout& layout);
+    LinkStatus ReadReferenceLayout(ReferenceLayout &layout);
     // The Start command: reset message, sub-function 54, Start with up to ten
     // first-byte periods for the reset.
     LinkStatus StartController();
 
     bool MultipleCoilFound() const { return multipleCoil_; }
-    const CoilUsageTable& CoilUsage() const { return coilUsage_; }
+    const CoilUsageTable &CoilUsage() const { return coilUsage_; }
 
 private:
     struct NodeTransfer;
 
-    plclink::RequestBuilder Requests() const { return {link_.Station(), plclink::kPcxferProgramming}; }
-    LinkStatus Send(const plclink::LinkRequest& r) { return link_.Exchange(r); }
-    LinkStatus ReadWords(uint32_t address, int count, Words& out);
-    LinkStatus ReadWord(uint32_t address, uint16_t& out);
+    plclink::RequestBuilder Requests() const {
+        return {link_.Station(), plclink::kPcxferProgramming};
+    }
+    LinkStatus Send(const plclink::LinkRequest &r) { return link_.Exchange(r); }
+    LinkStatus ReadWords(uint32_t address, int count, Words &out);
+    LinkStatus ReadWord(uint32_t address, uint16_t &out);
     LinkStatus WriteWords(uint32_t address, std::span<const uint16_t> words);
     LinkStatus StopWithPolling();
-    LinkStatus ReadWordBlock(int count, uint32_t address, Words& out);
+    LinkStatus ReadWordBlock(int count, uint32_t address, Words &out);
     LinkStatus WriteWordRun(std::span<const uint16_t> words, uint32_t address);
 
     bool ReportUploadFailure();
-    bool ReadEnvironmentFromController(EnvironmentData& env);
+    bool ReadEnvironmentFromController(EnvironmentData &env);
     bool LoadEnvironment();
-    bool CheckLadderFile(const std::vector<FileNode>& nodes, int logicSize);
-    bool TransferNodes(NodeTransfer& t);
-    bool Flush(NodeTransfer& t);
-    void CheckCoils(const std::vector<plclink::LinkNode>& buffer);
-    void MarkFunctionCoils(const std::vector<plclink::LinkNode>& buffer, std::size_t disc);
+    bool CheckLadderFile(const std::vector<FileNode> &nodes, int logicSize);
+    bool TransferNodes(NodeTransfer &t);
+    bool Flush(NodeTransfer &t);
+    void CheckCoils(const std::vector<plclink::LinkNode> &buffer);
+    void MarkFunctionCoils(const std::vector<plclink::LinkNode> &buffer, std::size_t disc);
     LinkStatus WriteCoilUsage();
 
-    Channel& link_;
-    TransferView& view_;
-    ProjectFiles& files_;
+    Channel &link_;
+    TransferView &view_;
+    ProjectFiles &files_;
 
     // Kept between ladder downloads.
     ReferenceQuantities environment_;
@@ -181,6 +183,8 @@ private:
 };
 
 // The loadable-function table entry of a function node code.
-inline int FunctionEntry(int opcode) { return opcode / 32 + (opcode % 4) * 8; }
+inline int FunctionEntry(int opcode) {
+    return opcode / 32 + (opcode % 4) * 8;
+}
 
-}  // namespace pcxfer
+} // namespace pcxfer

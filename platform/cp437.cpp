@@ -2,7 +2,7 @@
 
 namespace plat {
 
-void AppendUtf8(std::string& out, char32_t u) {
+void AppendUtf8(std::string &out, char32_t u) {
     if (u < 0x80) {
         out += static_cast<char>(u);
     } else if (u < 0x800) {
@@ -23,7 +23,8 @@ void AppendUtf8(std::string& out, char32_t u) {
 std::string Cp437ToUtf8(std::string_view cp437) {
     std::string out;
     out.reserve(cp437.size() * 3);
-    for (unsigned char c : cp437) AppendUtf8(out, kCp437ToUnicode[c]);
+    for (unsigned char c : cp437)
+        AppendUtf8(out, kCp437ToUnicode[c]);
     return out;
 }
 
@@ -36,4 +37,4 @@ std::string Utf8ToCp437(std::string_view utf8) {
     return out;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -33,8 +33,8 @@ struct IoError : std::runtime_error {
     std::string op;
     std::string name;
     IoError(int c, std::string o, std::string n)
-        : std::runtime_error(o + " " + n + ": error " + std::to_string(c)),
-          code(c), op(std::move(o)), name(std::move(n)) {}
+        : std::runtime_error(o + " " + n + ": error " + std::to_string(c)), code(c),
+          op(std::move(o)), name(std::move(n)) {}
 };
 
-}  // namespace plat
+} // namespace plat

@@ -20,9 +20,11 @@ namespace plat {
 
 namespace {
 
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char FoldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
-void WriteFully(int fd, const char* data, size_t size, const std::string& name) {
+void WriteFully(int fd, const char *data, size_t size, const std::string &name) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -34,7 +36,7 @@ void WriteFully(int fd, const char* data, size_t size, const std::string& name) 
     }
 }
 
-std::string ReadFully(int fd, const std::string& name) {
+std::string ReadFully(int fd, const std::string &name) {
     std::string out;
     char buf[65536];
     for (;;) {
@@ -52,11 +54,12 @@ std::string ReadFully(int fd, const std::string& name) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string UpperAscii(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = FoldAscii(c);
+    for (char &c : out)
+        c = FoldAscii(c);
     return out;
 }
 
@@ -68,8 +71,10 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::string TranslateName(std::string_view dosName) {
-    while (!dosName.empty() && dosName.front() == ' ') dosName.remove_prefix(1);
-    while (!dosName.empty() && dosName.back() == ' ') dosName.remove_suffix(1);
+    while (!dosName.empty() && dosName.front() == ' ')
+        dosName.remove_prefix(1);
+    while (!dosName.empty() && dosName.back() == ' ')
+        dosName.remove_suffix(1);
     if (dosName.size() >= 2 && dosName[1] == ':' &&
         ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z')))
         dosName.remove_prefix(2);
@@ -98,7 +103,8 @@ bool RecordFile::ReadInto(int64_t n, std::span<uint8_t> out) {
     size_t got = 0;
     const off_t base = static_cast<off_t>(n - 1) * recLen_;
     while (got < want) {
-        const ssize_t r = ::pread(fd_, out.data() + got, want - got, base + static_cast<off_t>(got));
+        const ssize_t r =
+            ::pread(fd_, out.data() + got, want - got, base + static_cast<off_t>(got));
         if (r < 0) {
             if (errno == EINTR) continue;
             throw IoError(errno, "read record", name_);
@@ -124,7 +130,8 @@ void RecordFile::Write(int64_t n, std::span<const uint8_t> data) {
     size_t put = 0;
     const off_t base = static_cast<off_t>(n - 1) * recLen_;
     while (put < rec.size()) {
-        const ssize_t r = ::pwrite(fd_, rec.data() + put, rec.size() - put, base + static_cast<off_t>(put));
+        const ssize_t r =
+            ::pwrite(fd_, rec.data() + put, rec.size() - put, base + static_cast<off_t>(put));
         if (r < 0) {
             if (errno == EINTR) continue;
             throw IoError(errno, "write record", name_);
@@ -146,7 +153,8 @@ void RecordFile::Truncate(int64_t records) {
 
 // ---------------------------------------------------------------- TextReader
 
-TextReader::TextReader(std::string contents, std::string name) : text_(std::move(contents)), name_(std::move(name)) {
+TextReader::TextReader(std::string contents, std::string name)
+    : text_(std::move(contents)), name_(std::move(name)) {
     const size_t eof = text_.find('\x1A');
     if (eof != std::string::npos) text_.resize(eof);
 }
@@ -172,27 +180,33 @@ std::optional<std::string> TextReader::ReadLine() {
 
 std::optional<int64_t> TextReader::ReadNumber() {
     auto isDigit = [&](size_t i) { return i < text_.size() && text_[i] >= '0' && text_[i] <= '9'; };
-    while (pos_ < text_.size() && std::strchr(" \t,\r\n", text_[pos_]) != nullptr && text_[pos_] != '\0') ++pos_;
+    while (pos_ < text_.size() && std::strchr(" \t,\r\n", text_[pos_]) != nullptr &&
+           text_[pos_] != '\0')
+        ++pos_;
     size_t i = pos_;
     if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) ++i;
     bool digits = false;
-    while (isDigit(i)) ++i, digits = true;
+    while (isDigit(i))
+        ++i, digits = true;
     if (i < text_.size() && text_[i] == '.') {
         ++i;
-        while (isDigit(i)) ++i, digits = true;
+        while (isDigit(i))
+            ++i, digits = true;
     }
     if (!digits) return std::nullopt;
     if (i < text_.size() && (text_[i] == 'e' || text_[i] == 'E')) {
         size_t j = i + 1;
         if (j < text_.size() && (text_[j] == '+' || text_[j] == '-')) ++j;
         if (isDigit(j)) {
-            while (isDigit(j)) ++j;
+            while (isDigit(j))
+                ++j;
             i = j;
         }
     }
     const double v = std::strtod(text_.substr(pos_, i - pos_).c_str(), nullptr);
     pos_ = i;
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t'))
+        ++pos_;
     SkipLineEnd();
     constexpr double lim = 9.2e18;
     if (!(v < lim)) return std::numeric_limits<int64_t>::max();
@@ -202,7 +216,7 @@ std::optional<int64_t> TextReader::ReadNumber() {
 
 // ---------------------------------------------------------------- TextWriter
 
-TextWriter::TextWriter(int fd, std::string name, std::string tempName, FileSystem* owner)
+TextWriter::TextWriter(int fd, std::string name, std::string tempName, FileSystem *owner)
     : fd_(fd), name_(std::move(name)), tempName_(std::move(tempName)), owner_(owner) {}
 
 TextWriter::~TextWriter() {
@@ -211,13 +225,13 @@ TextWriter::~TextWriter() {
         ::close(fd_);
         try {
             owner_->DeleteIfExists(tempName_);
-        } catch (const IoError&) {
+        } catch (const IoError &) {
         }
         return;
     }
     try {
         FlushBuffer();
-    } catch (const IoError&) {
+    } catch (const IoError &) {
     }
     ::close(fd_);
 }
@@ -239,7 +253,9 @@ void TextWriter::WriteLine(std::string_view cp437) {
     NewLine();
 }
 
-void TextWriter::NewLine() { Write("\r\n"); }
+void TextWriter::NewLine() {
+    Write("\r\n");
+}
 
 void TextWriter::WriteNumber(int64_t n) {
     const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
@@ -295,7 +311,7 @@ ResolvedName FileSystem::Resolve(std::string_view dosName) {
             if (end == t.size()) break;
             continue;
         }
-        auto join = [&](const std::string& c) {
+        auto join = [&](const std::string &c) {
             return cur.empty() ? c : (cur.back() == '/' ? cur + c : cur + "/" + c);
         };
         std::string chosen = comp;
@@ -306,11 +322,12 @@ ResolvedName FileSystem::Resolve(std::string_view dosName) {
                 const std::string dir = cur.empty() ? "." : cur;
                 const int dfd = ::openat(rootFd_, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
                 if (dfd >= 0) {
-                    if (DIR* d = ::fdopendir(dfd)) {
+                    if (DIR *d = ::fdopendir(dfd)) {
                         std::string best;
-                        while (const dirent* e = ::readdir(d)) {
+                        while (const dirent *e = ::readdir(d)) {
                             const std::string_view entry = e->d_name;
-                            if (EqualIgnoringCase(entry, comp) && (best.empty() || entry < best)) best = entry;
+                            if (EqualIgnoringCase(entry, comp) && (best.empty() || entry < best))
+                                best = entry;
                         }
                         ::closedir(d);
                         if (!best.empty()) {
@@ -330,7 +347,7 @@ ResolvedName FileSystem::Resolve(std::string_view dosName) {
     return out;
 }
 
-int FileSystem::OpenRaw(std::string_view dosName, int flags, const char* op) {
+int FileSystem::OpenRaw(std::string_view dosName, int flags, const char *op) {
     const ResolvedName r = Resolve(dosName);
     if (r.path.empty()) throw IoError(ENOENT, op, std::string(dosName));
     const int fd = ::openat(rootFd_, r.path.c_str(), flags | O_CLOEXEC, 0666);
@@ -338,13 +355,14 @@ int FileSystem::OpenRaw(std::string_view dosName, int flags, const char* op) {
     return fd;
 }
 
-std::unique_ptr<RecordFile> FileSystem::OpenRecords(std::string_view dosName, int recordLength, Create create) {
+std::unique_ptr<RecordFile> FileSystem::OpenRecords(std::string_view dosName, int recordLength,
+                                                    Create create) {
     if (recordLength < 1) throw IoError(EINVAL, "open", std::string(dosName));
     const int extra = create == Create::IfMissing ? O_CREAT : 0;
     int fd;
     try {
         fd = OpenRaw(dosName, O_RDWR | extra, "open");
-    } catch (const IoError& e) {
+    } catch (const IoError &e) {
         if (e.code != EACCES && e.code != EROFS) throw;
         fd = OpenRaw(dosName, O_RDONLY, "open");
     }
@@ -394,7 +412,7 @@ bool FileSystem::DeleteIfExists(std::string_view dosName) {
 
 namespace {
 
-void SyncPath(int rootFd, const std::string& path, int flags, const std::string& name) {
+void SyncPath(int rootFd, const std::string &path, int flags, const std::string &name) {
     const int fd = ::openat(rootFd, path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) throw IoError(errno, "sync", name);
     const int rc = ::fsync(fd);
@@ -404,12 +422,14 @@ void SyncPath(int rootFd, const std::string& path, int flags, const std::string&
     if (rc != 0 && e != EINVAL) throw IoError(e, "sync", name);
 }
 
-void CopyThenUnlink(int rootFd, const std::string& from, const std::string& to, bool noReplace,
-                    const std::string& name) {
+void CopyThenUnlink(int rootFd, const std::string &from, const std::string &to, bool noReplace,
+                    const std::string &name) {
     const int in = ::openat(rootFd, from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) throw IoError(errno, "rename", name);
     const std::string data = ReadFully(in, name);
-    const int out = ::openat(rootFd, to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (noReplace ? O_EXCL : 0), 0666);
+    const int out =
+        ::openat(rootFd, to.c_str(),
+                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (noReplace ? O_EXCL : 0), 0666);
     if (out < 0) throw IoError(errno, "rename", name);
     try {
         WriteFully(out, data.data(), data.size(), name);
@@ -421,7 +441,7 @@ void CopyThenUnlink(int rootFd, const std::string& from, const std::string& to, 
     if (::unlinkat(rootFd, from.c_str(), 0) != 0) throw IoError(errno, "rename", name);
 }
 
-}  // namespace
+} // namespace
 
 void FileSystem::Rename(std::string_view from, std::string_view to) {
     const ResolvedName rf = Resolve(from);
@@ -429,7 +449,8 @@ void FileSystem::Rename(std::string_view from, std::string_view to) {
     const ResolvedName rt = Resolve(to);
     if (rt.path.empty()) throw IoError(ENOENT, "rename", std::string(to));
     if (rt.exists) {
-        struct stat a {}, b {};
+        struct stat a {
+        }, b{};
         const bool same = ::fstatat(rootFd_, rf.path.c_str(), &a, AT_SYMLINK_NOFOLLOW) == 0 &&
                           ::fstatat(rootFd_, rt.path.c_str(), &b, AT_SYMLINK_NOFOLLOW) == 0 &&
                           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -444,7 +465,8 @@ void FileSystem::Rename(std::string_view from, std::string_view to) {
             throw IoError(errno, "rename", std::string(from));
         return;
     }
-    if (::renameat2(rootFd_, rf.path.c_str(), rootFd_, rt.path.c_str(), RENAME_NOREPLACE) == 0) return;
+    if (::renameat2(rootFd_, rf.path.c_str(), rootFd_, rt.path.c_str(), RENAME_NOREPLACE) == 0)
+        return;
     int e = errno;
     if (e == EINVAL || e == ENOSYS) {
         if (::renameat(rootFd_, rf.path.c_str(), rootFd_, rt.path.c_str()) == 0) return;
@@ -475,8 +497,10 @@ bool FileSystem::SameFile(std::string_view a, std::string_view b) {
     const ResolvedName ra = Resolve(a), rb = Resolve(b);
     if (ra.exists != rb.exists) return false;
     if (ra.exists) {
-        struct stat sa {}, sb {};
-        if (::fstatat(rootFd_, ra.path.c_str(), &sa, 0) == 0 && ::fstatat(rootFd_, rb.path.c_str(), &sb, 0) == 0)
+        struct stat sa {
+        }, sb{};
+        if (::fstatat(rootFd_, ra.path.c_str(), &sa, 0) == 0 &&
+            ::fstatat(rootFd_, rb.path.c_str(), &sb, 0) == 0)
             return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     }
     return UpperAscii(ra.path) == UpperAscii(rb.path);
@@ -493,7 +517,8 @@ void FileSystem::WriteAll(std::string_view dosName, std::span<const uint8_t> byt
     try {
         const int fd = OpenRaw(temp, O_WRONLY | O_TRUNC, "open");
         try {
-            WriteFully(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size(), std::string(dosName));
+            WriteFully(fd, reinterpret_cast<const char *>(bytes.data()), bytes.size(),
+                       std::string(dosName));
         } catch (...) {
             ::close(fd);
             throw;
@@ -509,13 +534,15 @@ void FileSystem::WriteAll(std::string_view dosName, std::span<const uint8_t> byt
 std::vector<std::string> FileSystem::ReadLines(std::string_view dosName) {
     auto reader = OpenRead(dosName);
     std::vector<std::string> lines;
-    while (auto line = reader->ReadLine()) lines.push_back(std::move(*line));
+    while (auto line = reader->ReadLine())
+        lines.push_back(std::move(*line));
     return lines;
 }
 
-void FileSystem::WriteLines(std::string_view dosName, const std::vector<std::string>& lines) {
+void FileSystem::WriteLines(std::string_view dosName, const std::vector<std::string> &lines) {
     auto w = OpenReplace(dosName);
-    for (const auto& line : lines) w->WriteLine(line);
+    for (const auto &line : lines)
+        w->WriteLine(line);
     w->Close();
 }
 
@@ -523,20 +550,21 @@ std::string FileSystem::CreateTemp(std::string_view target) {
     size_t cut = std::string_view::npos;
     for (size_t i = 0; i < target.size(); ++i)
         if (target[i] == '\\' || target[i] == '/' || (i == 1 && target[i] == ':')) cut = i;
-    const std::string prefix(cut == std::string_view::npos ? std::string_view() : target.substr(0, cut + 1));
+    const std::string prefix(cut == std::string_view::npos ? std::string_view()
+                                                           : target.substr(0, cut + 1));
     for (int attempt = 0; attempt < 1000; ++attempt) {
         char name[32];
-        std::snprintf(name, sizeof name, "~K%05X%03X.TMP", static_cast<unsigned>(::getpid()) & 0xFFFFF,
-                      tempCounter_++ & 0xFFF);
+        std::snprintf(name, sizeof name, "~K%05X%03X.TMP",
+                      static_cast<unsigned>(::getpid()) & 0xFFFFF, tempCounter_++ & 0xFFF);
         const std::string candidate = prefix + name;
         try {
             ::close(OpenRaw(candidate, O_WRONLY | O_CREAT | O_EXCL, "create"));
             return candidate;
-        } catch (const IoError& e) {
+        } catch (const IoError &e) {
             if (e.code != EEXIST) throw;
         }
     }
     throw IoError(EEXIST, "create", std::string(target));
 }
 
-}  // namespace plat
+} // namespace plat

@@ -30,8 +30,8 @@ class RecordFile {
 public:
     RecordFile(int fd, int recordLength, std::string name);
     ~RecordFile();
-    RecordFile(const RecordFile&) = delete;
-    RecordFile& operator=(const RecordFile&) = delete;
+    RecordFile(const RecordFile &) = delete;
+    RecordFile &operator=(const RecordFile &) = delete;
 
     int RecordLength() const { return recLen_; }
     // Reads record n into out (RecordLength() bytes).  Returns false when the
@@ -71,7 +71,7 @@ public:
     // is consumed then but the separators).
     std::optional<int64_t> ReadNumber();
     bool AtEnd() const { return pos_ >= text_.size(); }
-    const std::string& Name() const { return name_; }
+    const std::string &Name() const { return name_; }
     void Close() {}
 
 private:
@@ -87,13 +87,13 @@ private:
 // stays.  A plain writer destroyed without Close() flushes what it has.
 class TextWriter {
 public:
-    TextWriter(int fd, std::string name, std::string tempName, class FileSystem* owner);
+    TextWriter(int fd, std::string name, std::string tempName, class FileSystem *owner);
     ~TextWriter();
-    TextWriter(const TextWriter&) = delete;
-    TextWriter& operator=(const TextWriter&) = delete;
+    TextWriter(const TextWriter &) = delete;
+    TextWriter &operator=(const TextWriter &) = delete;
 
     void Write(std::string_view cp437);
-    void WriteLine(std::string_view cp437);  // the text and CR LF
+    void WriteLine(std::string_view cp437); // the text and CR LF
     void NewLine();
     // Sign or space, the decimal digits, one space.
     void WriteNumber(int64_t n);
@@ -103,14 +103,14 @@ private:
     void FlushBuffer();
     int fd_;
     std::string name_;
-    std::string tempName_;  // empty for a plain writer
-    FileSystem* owner_;
+    std::string tempName_; // empty for a plain writer
+    FileSystem *owner_;
     std::string buffer_;
 };
 
 // Resolved form of a DOS name.
 struct ResolvedName {
-    std::string path;   // relative to the root, or absolute
+    std::string path; // relative to the root, or absolute
     bool exists = false;
 };
 
@@ -119,12 +119,13 @@ public:
     // Rooted at a directory ("." in production, a scratch directory in tests).
     explicit FileSystem(std::string rootDir = ".");
     ~FileSystem();
-    FileSystem(const FileSystem&) = delete;
-    FileSystem& operator=(const FileSystem&) = delete;
+    FileSystem(const FileSystem &) = delete;
+    FileSystem &operator=(const FileSystem &) = delete;
 
-    const std::string& Root() const { return rootDir_; }
+    const std::string &Root() const { return rootDir_; }
 
-    std::unique_ptr<RecordFile> OpenRecords(std::string_view dosName, int recordLength, Create create);
+    std::unique_ptr<RecordFile> OpenRecords(std::string_view dosName, int recordLength,
+                                            Create create);
     // Throws IoError ENOENT when the file does not exist.
     std::unique_ptr<TextReader> OpenRead(std::string_view dosName);
     std::unique_ptr<TextWriter> OpenWrite(std::string_view dosName, bool append);
@@ -148,7 +149,7 @@ public:
     std::vector<uint8_t> ReadAll(std::string_view dosName);
     void WriteAll(std::string_view dosName, std::span<const uint8_t> bytes);
     std::vector<std::string> ReadLines(std::string_view dosName);
-    void WriteLines(std::string_view dosName, const std::vector<std::string>& lines);
+    void WriteLines(std::string_view dosName, const std::vector<std::string> &lines);
 
     // A new, empty file with a unique name in the directory of target,
     // created exclusively; returns its name for OpenRecords/OpenWrite.
@@ -159,7 +160,7 @@ public:
     // Platform internals (list devices, serial port): the resolved entry and
     // a raw descriptor opened relative to the root (O_CLOEXEC added).
     ResolvedName Resolve(std::string_view dosName);
-    int OpenRaw(std::string_view dosName, int flags, const char* op);
+    int OpenRaw(std::string_view dosName, int flags, const char *op);
 
 private:
     std::string rootDir_;
@@ -175,4 +176,4 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // drive dropped, "\" made "/", CP437 made UTF-8.
 std::string TranslateName(std::string_view dosName);
 
-}  // namespace plat
+} // namespace plat

@@ -4,7 +4,7 @@
 
 namespace plat {
 
-std::string LineInput(Screen& screen, Keyboard& keyboard, int maxLen, bool newlineAfter) {
+std::string LineInput(Screen &screen, Keyboard &keyboard, int maxLen, bool newlineAfter) {
     std::string text;
     const int row = screen.CursorRow();
     const int startCol = screen.CursorCol();
@@ -28,7 +28,8 @@ std::string LineInput(Screen& screen, Keyboard& keyboard, int maxLen, bool newli
             text.clear();
             place();
         } else if (k.ch >= 32 && static_cast<int>(text.size()) < room) {
-            screen.Write(row, startCol + static_cast<int>(text.size()), std::string(1, static_cast<char>(k.ch)));
+            screen.Write(row, startCol + static_cast<int>(text.size()),
+                         std::string(1, static_cast<char>(k.ch)));
             text += static_cast<char>(k.ch);
             if (startCol + static_cast<int>(text.size()) <= Screen::kCols) place();
         }
@@ -44,4 +45,4 @@ std::string LineInput(Screen& screen, Keyboard& keyboard, int maxLen, bool newli
     return text;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -13,19 +13,24 @@ namespace plat {
 class Screen;
 
 struct KeyCode {
-    uint8_t ch = 0;    // 0 = extended key
-    uint8_t scan = 0;  // the second byte of an extended key
+    uint8_t ch = 0;   // 0 = extended key
+    uint8_t scan = 0; // the second byte of an extended key
     bool extended() const { return ch == 0; }
     // The key as the programs' key strings hold it: one byte, or 0 + scan.
     std::string str() const {
-        return extended() ? std::string{'\0', static_cast<char>(scan)} : std::string(1, static_cast<char>(ch));
+        return extended() ? std::string{'\0', static_cast<char>(scan)}
+                          : std::string(1, static_cast<char>(ch));
     }
-    friend bool operator==(const KeyCode&, const KeyCode&) = default;
+    friend bool operator==(const KeyCode &, const KeyCode &) = default;
 };
 
 namespace keys {
-constexpr KeyCode Char(uint8_t c) { return {c, 0}; }
-constexpr KeyCode Ext(uint8_t scan) { return {0, scan}; }
+constexpr KeyCode Char(uint8_t c) {
+    return {c, 0};
+}
+constexpr KeyCode Ext(uint8_t scan) {
+    return {0, scan};
+}
 
 inline constexpr KeyCode Enter = Char(13), Esc = Char(27), Tab = Char(9), Backspace = Char(8),
                          CtrlO = Char(15), Space = Char(' ');
@@ -41,7 +46,7 @@ inline constexpr KeyCode CtrlLeft = Ext(115), CtrlRight = Ext(116), CtrlEnd = Ex
 
 // Scan code of Alt with a letter (either case), or 0 for any other byte.
 constexpr uint8_t AltScan(char letter) {
-    constexpr const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    constexpr const char *rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
     constexpr uint8_t first[] = {16, 30, 44};
     const char up = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
     for (int r = 0; r < 3; ++r)
@@ -49,8 +54,10 @@ constexpr uint8_t AltScan(char letter) {
             if (rows[r][i] == up) return static_cast<uint8_t>(first[r] + i);
     return 0;
 }
-constexpr KeyCode Alt(char letter) { return Ext(AltScan(letter)); }
-}  // namespace keys
+constexpr KeyCode Alt(char letter) {
+    return Ext(AltScan(letter));
+}
+} // namespace keys
 
 class Keyboard {
 public:
@@ -68,6 +75,6 @@ public:
 // 80), Backspace deletes the last character, Esc clears the typed text,
 // Enter ends; other control and extended keys are ignored.  newlineAfter
 // moves the teletype to the next line (line-mode programs).
-std::string LineInput(Screen& screen, Keyboard& keyboard, int maxLen, bool newlineAfter);
+std::string LineInput(Screen &screen, Keyboard &keyboard, int maxLen, bool newlineAfter);
 
-}  // namespace plat
+} // namespace plat

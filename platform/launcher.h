@@ -27,4 +27,4 @@ public:
     virtual int RunChild(std::string_view name) = 0;
 };
 
-}  // namespace plat
+} // namespace plat

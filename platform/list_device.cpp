@@ -35,9 +35,13 @@ void ListDevice::Write(std::string_view cp437) {
     if (!out.empty()) Put(out);
 }
 
-void ListDevice::NewLine() { Write("\r\n"); }
+void ListDevice::NewLine() {
+    Write("\r\n");
+}
 
-void ListDevice::FormFeed() { Write("\f"); }
+void ListDevice::FormFeed() {
+    Write("\f");
+}
 
 void ListDevice::Tab(int col) {
     if (col < 1) return;
@@ -52,13 +56,16 @@ void ListDevice::Zone(int width) {
 }
 
 ListName ClassifyListName(std::string_view name) {
-    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    while (!name.empty() && name.front() == ' ')
+        name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
     const bool colon = !name.empty() && name.back() == ':';
     std::string_view bare = colon ? name.substr(0, name.size() - 1) : name;
     const std::string stem = UpperAscii(bare.substr(0, bare.find('.')));
     if (stem == "NUL") return {ListTarget::Nul, "NUL"};
-    if (stem == "LPT1" || stem == "LPT2" || stem == "LPT3" || stem == "PRN") return {ListTarget::Printer, stem};
+    if (stem == "LPT1" || stem == "LPT2" || stem == "LPT3" || stem == "PRN")
+        return {ListTarget::Printer, stem};
     if (colon) return {ListTarget::None, {}};
     return {ListTarget::File, {}};
 }
@@ -86,4 +93,4 @@ void FdListDevice::Put(std::string_view bytes) {
     }
 }
 
-}  // namespace plat
+} // namespace plat

@@ -40,7 +40,7 @@ public:
     void Tab(int col);
     // Pads to the start of the next print zone of `width` columns.
     void Zone(int width = 14);
-    void SetWidth(int width) { width_ = width; }  // 0 = unlimited
+    void SetWidth(int width) { width_ = width; } // 0 = unlimited
     int Column() const { return column_ + 1; }   // where the next character prints
 
     virtual void Close() = 0;
@@ -49,7 +49,7 @@ protected:
     virtual void Put(std::string_view bytes) = 0;
 
 private:
-    int column_ = 0;  // characters on the current line
+    int column_ = 0; // characters on the current line
     int width_ = 0;
     bool lastWasCr_ = false;
 };
@@ -98,4 +98,4 @@ protected:
     void Put(std::string_view) override {}
 };
 
-}  // namespace plat
+} // namespace plat

@@ -14,12 +14,12 @@ class SerialPort;
 class ProgramLauncher;
 
 struct Platform {
-    Screen& screen;
-    Keyboard& keyboard;
-    FileSystem& files;
-    ListDevices& lists;
-    SerialPort& serial;
-    ProgramLauncher& launcher;
+    Screen &screen;
+    Keyboard &keyboard;
+    FileSystem &files;
+    ListDevices &lists;
+    SerialPort &serial;
+    ProgramLauncher &launcher;
 };
 
-}  // namespace plat
+} // namespace plat

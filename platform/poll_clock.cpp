@@ -16,7 +16,7 @@ int64_t MonotonicNanos() {
     return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
 
-}  // namespace
+} // namespace
 
 RealPollClock::RealPollClock() {
     // Wake-ups 100 microseconds apart want a timer slack far below the
@@ -25,7 +25,9 @@ RealPollClock::RealPollClock() {
     deadline_ = MonotonicNanos();
 }
 
-int64_t RealPollClock::Now() { return MonotonicNanos(); }
+int64_t RealPollClock::Now() {
+    return MonotonicNanos();
+}
 
 int64_t RealPollClock::AwaitPolls(int count) {
     deadline_ = std::max(deadline_ + count * kPollNanos, MonotonicNanos());
@@ -45,6 +47,8 @@ int64_t VirtualPollClock::AwaitPolls(int count) {
     return deadline_;
 }
 
-void VirtualPollClock::SleepUntil(int64_t time) { now_ = std::max(now_, time); }
+void VirtualPollClock::SleepUntil(int64_t time) {
+    now_ = std::max(now_, time);
+}
 
-}  // namespace plat
+} // namespace plat

@@ -56,4 +56,4 @@ private:
     int64_t deadline_ = 0;
 };
 
-}  // namespace plat
+} // namespace plat

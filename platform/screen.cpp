@@ -6,7 +6,9 @@
 
 namespace plat {
 
-Screen::Screen() { cells_.fill(Cell{' ', 0x07}); }
+Screen::Screen() {
+    cells_.fill(Cell{' ', 0x07});
+}
 
 void Screen::Clear() {
     cells_.fill(Cell{' ', attr_});
@@ -15,14 +17,16 @@ void Screen::Clear() {
     Changed();
 }
 
-void Screen::Fill(const ScreenRect& r, uint8_t ch, uint8_t attr) {
+void Screen::Fill(const ScreenRect &r, uint8_t ch, uint8_t attr) {
     for (int row = std::max(r.top, 1); row <= std::min(r.bottom, kRows); ++row)
         for (int col = std::max(r.left, 1); col <= std::min(r.right, kCols); ++col)
             CellAt(row, col) = Cell{ch, attr};
     Changed();
 }
 
-void Screen::Write(int row, int col, std::string_view cp437) { Write(row, col, cp437, attr_); }
+void Screen::Write(int row, int col, std::string_view cp437) {
+    Write(row, col, cp437, attr_);
+}
 
 void Screen::Write(int row, int col, std::string_view cp437, uint8_t attr) {
     if (row < 1 || row > kRows) return;
@@ -51,16 +55,17 @@ void Screen::SetAttr(int row, int col, uint8_t attr) {
     Changed();
 }
 
-std::vector<Cell> Screen::CopyOut(const ScreenRect& r) const {
+std::vector<Cell> Screen::CopyOut(const ScreenRect &r) const {
     std::vector<Cell> out;
     if (r.bottom < r.top || r.right < r.left) return out;
     out.reserve(static_cast<size_t>(r.Rows()) * r.Cols());
     for (int row = r.top; row <= r.bottom; ++row)
-        for (int col = r.left; col <= r.right; ++col) out.push_back(At(row, col));
+        for (int col = r.left; col <= r.right; ++col)
+            out.push_back(At(row, col));
     return out;
 }
 
-void Screen::CopyIn(const ScreenRect& r, std::span<const Cell> cells) {
+void Screen::CopyIn(const ScreenRect &r, std::span<const Cell> cells) {
     size_t i = 0;
     for (int row = r.top; row <= r.bottom; ++row)
         for (int col = r.left; col <= r.right; ++col, ++i) {
@@ -125,14 +130,17 @@ void Screen::Print(std::string_view cp437) {
         case 9: {
             if (wrapPending_) NewLine();
             const int stop = ((cursorCol_ - 1) / 8 + 1) * 8 + 1;
-            while (cursorCol_ < stop && cursorCol_ < kCols) PutGlyph(' ');
+            while (cursorCol_ < stop && cursorCol_ < kCols)
+                PutGlyph(' ');
             if (stop > kCols) NewLine();
             break;
         }
         case 10:
             if (!lastWasCr_) NewLine();
             break;
-        case 13: NewLine(); break;
+        case 13:
+            NewLine();
+            break;
         case 11:
             wrapPending_ = false;
             cursorRow_ = 1;
@@ -144,11 +152,25 @@ void Screen::Print(std::string_view cp437) {
             cursorRow_ = 1;
             cursorCol_ = 1;
             break;
-        case 28: wrapPending_ = false; cursorCol_ = std::min(cursorCol_ + 1, kCols); break;
-        case 29: wrapPending_ = false; cursorCol_ = std::max(cursorCol_ - 1, 1); break;
-        case 30: wrapPending_ = false; cursorRow_ = std::max(cursorRow_ - 1, 1); break;
-        case 31: wrapPending_ = false; cursorRow_ = std::min(cursorRow_ + 1, kRows); break;
-        default: PutGlyph(c); break;
+        case 28:
+            wrapPending_ = false;
+            cursorCol_ = std::min(cursorCol_ + 1, kCols);
+            break;
+        case 29:
+            wrapPending_ = false;
+            cursorCol_ = std::max(cursorCol_ - 1, 1);
+            break;
+        case 30:
+            wrapPending_ = false;
+            cursorRow_ = std::max(cursorRow_ - 1, 1);
+            break;
+        case 31:
+            wrapPending_ = false;
+            cursorRow_ = std::min(cursorRow_ + 1, kRows);
+            break;
+        default:
+            PutGlyph(c);
+            break;
         }
         lastWasCr_ = cr;
     }
@@ -157,14 +179,17 @@ void Screen::Print(std::string_view cp437) {
 
 std::string Screen::Text(int row, int col, int n) const {
     std::string out;
-    for (int i = 0; i < n; ++i) out += static_cast<char>(At(row, col + i).ch);
+    for (int i = 0; i < n; ++i)
+        out += static_cast<char>(At(row, col + i).ch);
     return out;
 }
 
-std::string Screen::RowUtf8(int row) const { return Cp437ToUtf8(Text(row, 1, kCols)); }
+std::string Screen::RowUtf8(int row) const {
+    return Cp437ToUtf8(Text(row, 1, kCols));
+}
 
 void Screen::Flush() {
     if (observer_) observer_->FlushScreen();
 }
 
-}  // namespace plat
+} // namespace plat

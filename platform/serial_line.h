@@ -11,9 +11,9 @@ namespace plat::serial {
 
 struct LineFormat {
     double baud = 9600;
-    int dataBits = 8;    // 5-8
-    char parity = 'N';   // 'N', 'E', 'O', 'S' (space), 'M' (mark)
-    int stopBits = 1;    // 1 or 2
+    int dataBits = 8;  // 5-8
+    char parity = 'N'; // 'N', 'E', 'O', 'S' (space), 'M' (mark)
+    int stopBits = 1;  // 1 or 2
     bool rts = true;
 
     // Start bit, data bits, parity bit and stop bits.
@@ -31,7 +31,7 @@ std::optional<uint32_t> DeviceSpeed(int fd);
 
 // Raw mode (no echo, no signals, no translation, no flow control, modem lines
 // ignored), the format and speed; reads return at once.  Throws IoError.
-void ApplyLineFormat(int fd, const LineFormat& format);
+void ApplyLineFormat(int fd, const LineFormat &format);
 // Takes the device for this process alone; false when another has it.
 bool TakeExclusive(int fd);
 // Gives the device free again before it is closed: the exclusive mode stays
@@ -49,4 +49,4 @@ void TryLowLatency(int fd);
 // nothing when the device does not count them.
 std::optional<uint64_t> ReceiveErrorCount(int fd);
 
-}  // namespace plat::serial
+} // namespace plat::serial

@@ -24,13 +24,15 @@ constexpr int64_t kSecond = 1'000'000'000;
 constexpr size_t kMaxPending = 4096;
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
     return s;
 }
 
 // The next comma-separated field of `rest`, consumed.
-std::string_view TakeField(std::string_view& rest) {
+std::string_view TakeField(std::string_view &rest) {
     size_t comma = rest.find(',');
     std::string_view field = rest.substr(0, comma);
     rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
@@ -41,20 +43,23 @@ std::string_view TakeField(std::string_view& rest) {
 constexpr uint16_t kLineControlCom1 = 0x3FB;
 constexpr uint16_t kLineControlCom2 = 0x2FB;
 
-}  // namespace
+} // namespace
 
 std::optional<PortOpenString> ParsePortOpenString(std::string_view s) {
     PortOpenString p;
     size_t colon = s.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     std::string_view port = Trim(s.substr(0, colon));
-    if (EqualIgnoringCase(port, "COM1")) p.portNumber = 1;
-    else if (EqualIgnoringCase(port, "COM2")) p.portNumber = 2;
-    else return std::nullopt;
+    if (EqualIgnoringCase(port, "COM1"))
+        p.portNumber = 1;
+    else if (EqualIgnoringCase(port, "COM2"))
+        p.portNumber = 2;
+    else
+        return std::nullopt;
 
     std::string_view rest = s.substr(colon + 1);
     std::string baudText(TakeField(rest));
-    char* end = nullptr;
+    char *end = nullptr;
     double baud = std::strtod(baudText.c_str(), &end);
     if (baudText.empty() || *end != '\0' || !(baud >= 1 && baud <= 4'000'000)) return std::nullopt;
     p.format.baud = baud;
@@ -82,20 +87,25 @@ std::optional<PortOpenString> ParsePortOpenString(std::string_view s) {
     return p;
 }
 
-LinuxSerialPort::LinuxSerialPort(PollClock& clock, std::string workingDirectory,
+LinuxSerialPort::LinuxSerialPort(PollClock &clock, std::string workingDirectory,
                                  std::function<void()> onPoll)
     : clock_(clock), dir_(std::move(workingDirectory)), onPoll_(std::move(onPoll)) {}
 
-LinuxSerialPort::~LinuxSerialPort() { Close(); }
+LinuxSerialPort::~LinuxSerialPort() {
+    Close();
+}
 
 std::string LinuxSerialPort::ResolveDevice(int portNumber) const {
     std::string name = portNumber == 2 ? "COM2" : "COM1";
     std::string found;
-    if (DIR* d = opendir(dir_.c_str())) {
-        while (dirent* e = readdir(d)) {
+    if (DIR *d = opendir(dir_.c_str())) {
+        while (dirent *e = readdir(d)) {
             std::string_view entry = e->d_name;
             // The exact spelling wins; otherwise the first in byte order.
-            if (entry == name) { found = entry; break; }
+            if (entry == name) {
+                found = entry;
+                break;
+            }
             if (EqualIgnoringCase(entry, name) && (found.empty() || entry < found)) found = entry;
         }
         closedir(d);
@@ -113,12 +123,14 @@ void LinuxSerialPort::Open(std::string_view openString) {
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw IoError(errno, "open", path);
     int failure = 0;
-    if (!isatty(fd)) failure = ENOTTY;
-    else if (!serial::TakeExclusive(fd)) failure = EBUSY;
+    if (!isatty(fd))
+        failure = ENOTTY;
+    else if (!serial::TakeExclusive(fd))
+        failure = EBUSY;
     if (failure == 0) {
         try {
             serial::ApplyLineFormat(fd, parsed->format);
-        } catch (const IoError& e) {
+        } catch (const IoError &e) {
             failure = e.code;
         }
     }
@@ -194,7 +206,8 @@ void LinuxSerialPort::Drain(int64_t now) {
 
 void LinuxSerialPort::Release(int64_t now) {
     while (!pending_.empty() && pending_.front().release <= now) {
-        if (queue_.size() < static_cast<size_t>(kQueueSize)) queue_.push_back(pending_.front().byte);
+        if (queue_.size() < static_cast<size_t>(kQueueSize))
+            queue_.push_back(pending_.front().byte);
         pending_.pop_front();
     }
 }
@@ -208,7 +221,9 @@ void LinuxSerialPort::CheckErrorCounters() {
     }
 }
 
-int LinuxSerialPort::BytesWaiting() { return Inspect(1); }
+int LinuxSerialPort::BytesWaiting() {
+    return Inspect(1);
+}
 
 int LinuxSerialPort::Inspect(int polls) {
     int64_t now = clock_.AwaitPolls(polls);
@@ -242,7 +257,8 @@ SerialPort::PollResult LinuxSerialPort::PollUntilChange(int waiting, int maxPoll
             skip = 1;
         } else if (!pending_.empty()) {
             int64_t due = pending_.front().release - last;
-            int64_t polls = due <= 0 ? 1 : (due + PollClock::kPollNanos - 1) / PollClock::kPollNanos;
+            int64_t polls =
+                due <= 0 ? 1 : (due + PollClock::kPollNanos - 1) / PollClock::kPollNanos;
             skip = static_cast<int>(std::min<int64_t>(skip, std::max<int64_t>(1, polls)));
         } else if (skip > 1 && WaitReadable(last + skip * PollClock::kPollNanos)) {
             int64_t since = clock_.Now() - last;
@@ -295,9 +311,12 @@ void LinuxSerialPort::PortOut(uint16_t ioAddress, uint8_t value) {
     serial::LineFormat f = format_;
     f.dataBits = 5 + (value & 3);
     f.stopBits = (value & 4) ? 2 : 1;
-    if (!(value & 8)) f.parity = 'N';
-    else if (value & 32) f.parity = (value & 16) ? 'S' : 'M';
-    else f.parity = (value & 16) ? 'E' : 'O';
+    if (!(value & 8))
+        f.parity = 'N';
+    else if (value & 32)
+        f.parity = (value & 16) ? 'S' : 'M';
+    else
+        f.parity = (value & 16) ? 'E' : 'O';
     serial::ApplyLineFormat(fd_, f);
     format_ = f;
     bool brk = (value & 64) != 0;
@@ -309,4 +328,4 @@ void LinuxSerialPort::BusyWait(int passes) {
     if (passes > 0) clock_.SleepUntil(clock_.Now() + int64_t{passes} * PollClock::kBusyPassNanos);
 }
 
-}  // namespace plat
+} // namespace plat

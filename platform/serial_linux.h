@@ -24,7 +24,7 @@ namespace plat {
 
 // The parts of an open string "COM1:9600,e,7,1,cs,ds,cd" that the port uses.
 struct PortOpenString {
-    int portNumber = 1;  // 1 or 2
+    int portNumber = 1; // 1 or 2
     serial::LineFormat format;
 };
 // Nothing when the string does not name COM1: or COM2: with a usable format.
@@ -34,7 +34,7 @@ class LinuxSerialPort final : public SerialPort {
 public:
     // workingDirectory is where COM1 and COM2 are looked for; onPoll runs at
     // every poll (the terminal flushes its screen there).
-    LinuxSerialPort(PollClock& clock, std::string workingDirectory,
+    LinuxSerialPort(PollClock &clock, std::string workingDirectory,
                     std::function<void()> onPoll = {});
     ~LinuxSerialPort() override;
 
@@ -52,7 +52,7 @@ public:
 
     // The device path COM1 or COM2 resolves to.
     std::string ResolveDevice(int portNumber) const;
-    const serial::LineFormat& Format() const { return format_; }
+    const serial::LineFormat &Format() const { return format_; }
 
 private:
     struct Pending {
@@ -67,7 +67,7 @@ private:
     bool WaitReadable(int64_t until);
     void CheckErrorCounters();
 
-    PollClock& clock_;
+    PollClock &clock_;
     std::string dir_;
     std::function<void()> onPoll_;
     int fd_ = -1;
@@ -81,4 +81,4 @@ private:
     bool breakOn_ = false;
 };
 
-}  // namespace plat
+} // namespace plat

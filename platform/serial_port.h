@@ -30,8 +30,8 @@ public:
     // maxPolls polls.  The same as calling BytesWaiting() in a loop; a port may
     // sleep through polls in which nothing can arrive.
     struct PollResult {
-        int polls;    // polls spent, 1 to maxPolls (0 when maxPolls < 1)
-        int waiting;  // bytes waiting after the last of them
+        int polls;   // polls spent, 1 to maxPolls (0 when maxPolls < 1)
+        int waiting; // bytes waiting after the last of them
     };
     virtual PollResult PollUntilChange(int waiting, int maxPolls) {
         PollResult r{0, waiting};
@@ -55,4 +55,4 @@ public:
     virtual void BusyWait(int passes) = 0;
 };
 
-}  // namespace plat
+} // namespace plat

@@ -15,14 +15,16 @@ namespace {
 
 std::string Repeat(std::string_view glyph, int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += glyph;
+    for (int i = 0; i < n; ++i)
+        s += glyph;
     return s;
 }
 
-}  // namespace
+} // namespace
 
 std::string Fit(std::string_view text, int width) {
-    std::string s(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(width, 0)))));
+    std::string s(text.substr(
+        0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(width, 0)))));
     s.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
     return s;
 }
@@ -38,14 +40,16 @@ std::string Counter(long n) {
     return d.size() < 6 ? std::string(6 - d.size(), ' ') + d : d;
 }
 
-void OpenBox(common::Frame& f, const BoxArea& a, std::string_view title) {
+void OpenBox(common::Frame &f, const BoxArea &a, std::string_view title) {
     f.SaveScreen(a.top, a.bottom, a.left, a.right);
     f.UseColours(slot::DialogFg, slot::DialogBg);
-    plat::Screen& s = f.Screen();
+    plat::Screen &s = f.Screen();
     const int inner = a.right - a.left - 1;
     s.Write(a.top, a.left, std::string("╔"_cp) + Repeat("═"_cp, inner) + std::string("╗"_cp));
     for (int row = a.top + 1; row < a.bottom; ++row)
-        s.Write(row, a.left, std::string("║"_cp) + std::string(static_cast<std::size_t>(inner), ' ') + std::string("║"_cp));
+        s.Write(row, a.left,
+                std::string("║"_cp) + std::string(static_cast<std::size_t>(inner), ' ') +
+                    std::string("║"_cp));
     s.Write(a.bottom, a.left, std::string("╚"_cp) + Repeat("═"_cp, inner) + std::string("╝"_cp));
     if (!title.empty()) {
         const std::string t = std::string("╡ "_cp) + std::string(title) + std::string(" ╞"_cp);
@@ -53,19 +57,21 @@ void OpenBox(common::Frame& f, const BoxArea& a, std::string_view title) {
     }
 }
 
-void CloseBox(common::Frame& f, const BoxArea& a) { f.RestoreScreen(a.top, a.bottom, a.left, a.right); }
+void CloseBox(common::Frame &f, const BoxArea &a) {
+    f.RestoreScreen(a.top, a.bottom, a.left, a.right);
+}
 
-void BoxText(common::Frame& f, int row, int col, std::string_view text) {
+void BoxText(common::Frame &f, int row, int col, std::string_view text) {
     f.UseColours(slot::DialogFg, slot::DialogBg);
     f.Screen().Write(row, col, text);
 }
 
-void ValueText(common::Frame& f, int row, int col, int width, std::string_view text) {
+void ValueText(common::Frame &f, int row, int col, int width, std::string_view text) {
     f.UseColours(slot::ValueFg, slot::WorkBg);
     f.Screen().Write(row, col, Fit(text, width));
 }
 
-void Report(common::Frame& f, std::string_view left, std::string_view right) {
+void Report(common::Frame &f, std::string_view left, std::string_view right) {
     f.ShowMessage(left, right);
     f.WaitKey();
     f.ClearMessage();
@@ -84,7 +90,7 @@ int Form::AddButton(int row, int col, std::string text) {
 }
 
 void Form::DrawItem(int item, bool selected) {
-    const Item& it = items_[static_cast<std::size_t>(item)];
+    const Item &it = items_[static_cast<std::size_t>(item)];
     if (selected)
         f_.UseColours(slot::DialogBg, slot::DialogFg);
     else
@@ -94,18 +100,19 @@ void Form::DrawItem(int item, bool selected) {
 }
 
 void Form::Draw() {
-    for (int i = 0; i < static_cast<int>(items_.size()); ++i) DrawItem(i, i == current_);
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i)
+        DrawItem(i, i == current_);
 }
 
 void Form::Edit(int item, std::string initial, int position) {
-    Item& it = items_[static_cast<std::size_t>(item)];
+    Item &it = items_[static_cast<std::size_t>(item)];
     f_.UseColours(slot::ValueFg, slot::WorkBg);
     const common::FieldResult r = f_.FieldEdit(it.width, it.row, it.ValueCol(), initial, position);
     if (!r.escaped()) it.value = Trim(r.text);
     DrawItem(item, true);
 }
 
-int Form::Run(int start, const std::function<void(int)>& onEdit) {
+int Form::Run(int start, const std::function<void(int)> &onEdit) {
     const int n = static_cast<int>(items_.size());
     current_ = std::clamp(start, 0, n - 1);
     Draw();
@@ -116,9 +123,10 @@ int Form::Run(int start, const std::function<void(int)>& onEdit) {
     };
     for (;;) {
         const plat::KeyCode k = f_.GetKey();
-        Item& it = items_[static_cast<std::size_t>(current_)];
+        Item &it = items_[static_cast<std::size_t>(current_)];
         if (k.ch == 0) {
-            if (k.scan == common::scan::Up || k.scan == common::scan::Left || k.scan == common::scan::ShiftTab)
+            if (k.scan == common::scan::Up || k.scan == common::scan::Left ||
+                k.scan == common::scan::ShiftTab)
                 move(current_ - 1);
             else if (k.scan == common::scan::Down || k.scan == common::scan::Right)
                 move(current_ + 1);
@@ -138,7 +146,7 @@ int Form::Run(int start, const std::function<void(int)>& onEdit) {
     }
 }
 
-int ChooseButton(common::Frame& f, int row, const std::vector<std::pair<int, std::string>>& buttons,
+int ChooseButton(common::Frame &f, int row, const std::vector<std::pair<int, std::string>> &buttons,
                  int selected) {
     const int n = static_cast<int>(buttons.size());
     auto draw = [&](int i, bool sel) {
@@ -146,16 +154,20 @@ int ChooseButton(common::Frame& f, int row, const std::vector<std::pair<int, std
             f.UseColours(slot::DialogBg, slot::DialogFg);
         else
             f.UseColours(slot::DialogFg, slot::DialogBg);
-        f.Screen().Write(row, buttons[static_cast<std::size_t>(i)].first, buttons[static_cast<std::size_t>(i)].second);
+        f.Screen().Write(row, buttons[static_cast<std::size_t>(i)].first,
+                         buttons[static_cast<std::size_t>(i)].second);
     };
-    for (int i = 0; i < n; ++i) draw(i, i == selected);
+    for (int i = 0; i < n; ++i)
+        draw(i, i == selected);
     for (;;) {
         const plat::KeyCode k = f.GetKey();
         int to = selected;
         if (k.ch == common::kEnter) return selected;
         if (k.ch == common::kEsc) return -1;
-        if (k.ch == common::kTab || common::IsExtended(k, common::scan::Right)) to = (selected + 1) % n;
-        if (common::IsExtended(k, common::scan::ShiftTab) || common::IsExtended(k, common::scan::Left))
+        if (k.ch == common::kTab || common::IsExtended(k, common::scan::Right))
+            to = (selected + 1) % n;
+        if (common::IsExtended(k, common::scan::ShiftTab) ||
+            common::IsExtended(k, common::scan::Left))
             to = (selected + n - 1) % n;
         if (to != selected) {
             draw(selected, false);
@@ -165,4 +177,4 @@ int ChooseButton(common::Frame& f, int row, const std::vector<std::pair<int, std
     }
 }
 
-}  // namespace symbols
+} // namespace symbols

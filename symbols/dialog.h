@@ -16,12 +16,12 @@ struct BoxArea {
 };
 
 // Saves the area and draws the box (title centred in the top line when given).
-void OpenBox(common::Frame& f, const BoxArea& a, std::string_view title = {});
-void CloseBox(common::Frame& f, const BoxArea& a);
+void OpenBox(common::Frame &f, const BoxArea &a, std::string_view title = {});
+void CloseBox(common::Frame &f, const BoxArea &a);
 // Text inside a box, in the dialog colours.
-void BoxText(common::Frame& f, int row, int col, std::string_view text);
+void BoxText(common::Frame &f, int row, int col, std::string_view text);
 // A value shown in the value colours, padded or cut to its width.
-void ValueText(common::Frame& f, int row, int col, int width, std::string_view text);
+void ValueText(common::Frame &f, int row, int col, int width, std::string_view text);
 
 std::string Fit(std::string_view text, int width);
 std::string Trim(std::string_view text);
@@ -35,17 +35,17 @@ std::string Counter(long n);
 // it; Esc ends it with none.
 class Form {
 public:
-    explicit Form(common::Frame& f) : f_(f) {}
+    explicit Form(common::Frame &f) : f_(f) {}
 
     // A field: label at (row, col), value behind it.
     int AddField(int row, int col, std::string label, int width, std::string value);
     int AddButton(int row, int col, std::string text);
 
-    std::string& Value(int item) { return items_[static_cast<std::size_t>(item)].value; }
+    std::string &Value(int item) { return items_[static_cast<std::size_t>(item)].value; }
     void Draw();
     // Runs from item `start`; returns the chosen button, or -1 after Esc.
     // After each edit onEdit (when set) sees the item edited.
-    int Run(int start = 0, const std::function<void(int item)>& onEdit = {});
+    int Run(int start = 0, const std::function<void(int item)> &onEdit = {});
     int Current() const { return current_; }
 
 private:
@@ -60,17 +60,17 @@ private:
     void DrawItem(int item, bool selected);
     void Edit(int item, std::string initial, int position);
 
-    common::Frame& f_;
+    common::Frame &f_;
     std::vector<Item> items_;
     int current_ = 0;
 };
 
 // A row of buttons chosen with Left, Right, Tab and Shift-Tab; Enter takes
 // the selected one; Esc gives -1.
-int ChooseButton(common::Frame& f, int row, const std::vector<std::pair<int, std::string>>& buttons,
+int ChooseButton(common::Frame &f, int row, const std::vector<std::pair<int, std::string>> &buttons,
                  int selected = 0);
 
 // The message line: a message, a key, the line cleared.
-void Report(common::Frame& f, std::string_view left, std::string_view right = {});
+void Report(common::Frame &f, std::string_view left, std::string_view right = {});
 
-}  // namespace symbols
+} // namespace symbols

@@ -1,4 +1,6 @@
 #include "platform/term/run_program.h"
 #include "symbols/symbols.h"
 
-int main() { return plat::term::RunProgram("SYMBOLS", symbols::RunSymbols); }
+int main() {
+    return plat::term::RunProgram("SYMBOLS", symbols::RunSymbols);
+}

@@ -14,9 +14,9 @@ namespace {
 using namespace mnemonic;
 
 struct Entry {
-    const char* reference;
-    const char* name;
-    const char* comment;
+    const char *reference;
+    const char *name;
+    const char *comment;
 };
 
 constexpr Entry kEntries[] = {
@@ -30,7 +30,7 @@ constexpr Entry kEntries[] = {
     {"40002", "COUNT", "number of pump starts"},
 };
 
-constexpr const char* kNetworkComments[][2] = {
+constexpr const char *kNetworkComments[][2] = {
     {"MOTOR START/STOP", "seal-in on the motor contact"},
     {"PUMP START DELAY", "the pump follows the motor after 5 s"},
     {"PUMP START COUNT", "one count per rising edge of PUMP"},
@@ -38,20 +38,21 @@ constexpr const char* kNetworkComments[][2] = {
 
 Image DemoMnemonics() {
     Image file(Header{2048, 2048, 256, 1920, 100});
-    for (const Entry& e : kEntries) {
-        Record* r = file.Find(*ParseReference(e.reference));
+    for (const Entry &e : kEntries) {
+        Record *r = file.Find(*ParseReference(e.reference));
         r->SetName(e.name);
         r->SetComment(e.comment);
     }
     for (int net = 1; net <= 3; ++net)
         for (int line = 1; line <= 2; ++line)
-            file.At(*NetworkLineRecord(file.Counts(), net, line)).SetLine(kNetworkComments[net - 1][line - 1]);
+            file.At(*NetworkLineRecord(file.Counts(), net, line))
+                .SetLine(kNetworkComments[net - 1][line - 1]);
     return file;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc != 2) {
         std::cerr << "usage: mkdemo_mnemonic DEMO_DIR\n";
         return 2;
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
         plat::FileSystem files(argv[1]);
         if (!files.Exists("DEMO.MNE")) SaveMnemonicFile(files, "DEMO.MNE", DemoMnemonics());
         if (!files.Exists("DEMO.INX")) BuildIndexFile(files, "DEMO.MNE", "DEMO.INX");
-    } catch (const plat::IoError& e) {
+    } catch (const plat::IoError &e) {
         std::cerr << "mkdemo_mnemonic: " << e.what() << "\n";
         return 1;
     }

@@ -21,7 +21,8 @@ namespace slot = common::slot;
 
 namespace {
 
-constexpr std::string_view kTopBar = " Create  Edit    Copy    Adjust  Index   Import  Export  Return";
+constexpr std::string_view kTopBar =
+    " Create  Edit    Copy    Adjust  Index   Import  Export  Return";
 constexpr std::string_view kEditBar = " Mnemn   NetCm   Insrt   Delet   Prev ";
 constexpr std::string_view kDefaultTextFile = "laddmp.txt";
 
@@ -31,12 +32,14 @@ bool IsQuit(std::string_view answer) {
 }
 
 bool AllDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A count typed into the Create dialog: 0 up to the largest section.
 int CountOf(std::string_view text) {
-    return static_cast<int>(std::clamp<long>(common::FieldNumber(text), 0, mnemonic::kMaxSectionSize));
+    return static_cast<int>(
+        std::clamp<long>(common::FieldNumber(text), 0, mnemonic::kMaxSectionSize));
 }
 
 // The reference typed into a field: five digits with a type digit 0, 1, 3
@@ -65,22 +68,26 @@ std::string FileNamePart(std::string_view name) {
     return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
 }
 
-std::string Number(long n) { return std::to_string(n); }
+std::string Number(long n) {
+    return std::to_string(n);
+}
 
-}  // namespace
+} // namespace
 
-void RunSymbols(plat::Platform& platform) { Symbols(platform).Run(); }
+void RunSymbols(plat::Platform &platform) {
+    Symbols(platform).Run();
+}
 
-Symbols::Symbols(plat::Platform& platform)
-    : p_(platform),
-      frame_(platform, {.title = "╡ Mnemonic Editor Program ╞"_cp, .titleColumn = 27,
-                        .banner = "VKT K12/K16 OFFLINE"_cp}) {}
+Symbols::Symbols(plat::Platform &platform)
+    : p_(platform), frame_(platform, {.title = "╡ Mnemonic Editor Program ╞"_cp,
+                                      .titleColumn = 27,
+                                      .banner = "VKT K12/K16 OFFLINE"_cp}) {}
 
 void Symbols::Run() {
     frame_.Run([&] {
         frame_.ReadColourTable();
         frame_.ReadProjectSettings();
-        const std::string& base = frame_.Settings().ProjectBase();
+        const std::string &base = frame_.Settings().ProjectBase();
         mnemonicFile_ = base + ".MNE";
         indexFile_ = base + ".INX";
         frame_.DrawFrame();
@@ -90,13 +97,17 @@ void Symbols::Run() {
 }
 
 void Symbols::ShowFileName() {
-    plat::Screen& s = frame_.Screen();
+    plat::Screen &s = frame_.Screen();
     frame_.UseColours(slot::FrameFg, slot::FrameBg);
     std::string border;
-    for (int i = 0; i < 78; ++i) border += "═"_cp;
+    for (int i = 0; i < 78; ++i)
+        border += "═"_cp;
     s.Write(25, 2, border);
     frame_.UseColours(slot::StatusFg, slot::StatusBg);
-    s.Write(25, 3, "  File: " + Fit(mnemonicFile_, std::min<int>(66, static_cast<int>(mnemonicFile_.size()))) + "  ");
+    s.Write(
+        25, 3,
+        "  File: " + Fit(mnemonicFile_, std::min<int>(66, static_cast<int>(mnemonicFile_.size()))) +
+            "  ");
 }
 
 void Symbols::MainLoop() {
@@ -107,14 +118,29 @@ void Symbols::MainLoop() {
         const int item = bar.Choose();
         if (item > 0) topItem_ = item;
         switch (item) {
-            case 1: CreateOrAdjust(false); break;
-            case 2: EditMenu(); break;
-            case 3: CopyRecords(); break;
-            case 4: CreateOrAdjust(true); break;
-            case 5: BuildIndex(); break;
-            case 6: ImportText(); break;
-            case 7: ExportText(); break;
-            default: frame_.ExitToMainMenu();  // Return or Esc
+        case 1:
+            CreateOrAdjust(false);
+            break;
+        case 2:
+            EditMenu();
+            break;
+        case 3:
+            CopyRecords();
+            break;
+        case 4:
+            CreateOrAdjust(true);
+            break;
+        case 5:
+            BuildIndex();
+            break;
+        case 6:
+            ImportText();
+            break;
+        case 7:
+            ExportText();
+            break;
+        default:
+            frame_.ExitToMainMenu(); // Return or Esc
         }
     }
 }
@@ -127,11 +153,21 @@ void Symbols::EditMenu() {
         const int item = bar.Choose();
         if (item > 0) editItem_ = item;
         switch (item) {
-            case 1: EditMnemonics(); break;
-            case 2: EditNetworkComments(); break;
-            case 3: InsertOrDelete(true); break;
-            case 4: InsertOrDelete(false); break;
-            default: editItem_ = 1; return;  // Prev or Esc
+        case 1:
+            EditMnemonics();
+            break;
+        case 2:
+            EditNetworkComments();
+            break;
+        case 3:
+            InsertOrDelete(true);
+            break;
+        case 4:
+            InsertOrDelete(false);
+            break;
+        default:
+            editItem_ = 1;
+            return; // Prev or Esc
         }
     }
 }
@@ -139,7 +175,7 @@ void Symbols::EditMenu() {
 // ---------------------------------------------------------------------------
 // Create and Adjust
 
-void Symbols::WriteWithProgress(const Image& image) {
+void Symbols::WriteWithProgress(const Image &image) {
     const BoxArea box{5, 18, 51, 74};
     OpenBox(frame_, box);
     BoxText(frame_, 6, 53, "Creating File");
@@ -167,13 +203,14 @@ void Symbols::CreateOrAdjust(bool adjust) {
     Form form(frame_);
     const int file = form.AddField(7, 8, "File:      ", 28, mnemonicFile_);
     std::vector<int> counts;
-    const std::pair<const char*, Section> rows[] = {{"0xxxx's:  ", Section::Coils},
-                                                    {"1xxxx's:  ", Section::Inputs},
-                                                    {"3xxxx's:  ", Section::InputRegisters},
-                                                    {"4xxxx's:  ", Section::HoldingRegisters},
-                                                    {"Networks: ", Section::Networks}};
+    const std::pair<const char *, Section> rows[] = {{"0xxxx's:  ", Section::Coils},
+                                                     {"1xxxx's:  ", Section::Inputs},
+                                                     {"3xxxx's:  ", Section::InputRegisters},
+                                                     {"4xxxx's:  ", Section::HoldingRegisters},
+                                                     {"Networks: ", Section::Networks}};
     int row = 8;
-    for (const auto& [label, section] : rows) counts.push_back(form.AddField(row++, 8, label, 4, Number(old.Size(section))));
+    for (const auto &[label, section] : rows)
+        counts.push_back(form.AddField(row++, 8, label, 4, Number(old.Size(section))));
     const int go = form.AddButton(14, 7, adjust ? "      Adjust       " : "      Create       ");
     form.AddButton(14, 28, "      Cancel       ");
 
@@ -191,7 +228,8 @@ void Symbols::CreateOrAdjust(bool adjust) {
             ShowFileName();
         }
         Header h;
-        for (std::size_t i = 0; i < counts.size(); ++i) h.Size(rows[i].second) = CountOf(form.Value(counts[i]));
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            h.Size(rows[i].second) = CountOf(form.Value(counts[i]));
 
         if (!adjust) {
             if (p_.files.Length(mnemonicFile_).value_or(0) > 0) {
@@ -199,10 +237,11 @@ void Symbols::CreateOrAdjust(bool adjust) {
                 OpenBox(frame_, ask);
                 BoxText(frame_, 10, 31, "File Already Exists");
                 BoxText(frame_, 11, 33, "Overwrite File?");
-                const int answer = ChooseButton(frame_, 13, {{29, " Yes "}, {36, " No "}, {43, " Cancel"}}, 1);
+                const int answer =
+                    ChooseButton(frame_, 13, {{29, " Yes "}, {36, " No "}, {43, " Cancel"}}, 1);
                 CloseBox(frame_, ask);
-                if (answer == 1) continue;   // No: back to the dialog
-                if (answer != 0) break;      // Cancel
+                if (answer == 1) continue; // No: back to the dialog
+                if (answer != 0) break;    // Cancel
             }
             WriteWithProgress(Image(h));
             break;
@@ -213,7 +252,8 @@ void Symbols::CreateOrAdjust(bool adjust) {
             Report(frame_, "File does not exist");
             continue;
         }
-        if (current.ResizeLoses(h) && !frame_.Confirm("Entries In Use Will Be Lost", true)) continue;
+        if (current.ResizeLoses(h) && !frame_.Confirm("Entries In Use Will Be Lost", true))
+            continue;
         WriteWithProgress(current.Resized(h));
         break;
     }
@@ -229,7 +269,7 @@ const BoxArea kEditBox{4, 21, 3, 78};
 constexpr int kRefRow = 15, kRefCol = 5, kNameCol = 12, kCommentCol = 26;
 constexpr int kNetRow = 6, kNetCol = 14, kLineCol = 17;
 
-void DrawEditBox(common::Frame& f, std::string_view hint) {
+void DrawEditBox(common::Frame &f, std::string_view hint) {
     OpenBox(f, kEditBox);
     BoxText(f, kNetRow, 5, "NetWork:");
     for (int k = 1; k <= mnemonic::kLinesPerNetwork; ++k)
@@ -238,7 +278,7 @@ void DrawEditBox(common::Frame& f, std::string_view hint) {
     BoxText(f, 19, 5, hint);
 }
 
-}  // namespace
+} // namespace
 
 void Symbols::EditMnemonics() {
     frame_.SetStep(step::Edit);
@@ -273,14 +313,17 @@ void Symbols::EditMnemonics() {
                 if (name.escaped()) break;
                 const mnemonic::Index names = mnemonic::Index::Build(file);
                 const auto owner = names.FindReference(name.text);
-                if (!owner || *owner == *ref || mnemonic::IndexName(name.text) == mnemonic::IndexName(record.Name()))
+                if (!owner || *owner == *ref ||
+                    mnemonic::IndexName(name.text) == mnemonic::IndexName(record.Name()))
                     break;
-                Report(frame_, "Duplicate Mnemonic", "Used By " + mnemonic::FormatReference(*owner));
+                Report(frame_, "Duplicate Mnemonic",
+                       "Used By " + mnemonic::FormatReference(*owner));
             }
             if (name.escaped()) break;
             ValueText(frame_, kRefRow, kNameCol, 5, name.text);
             frame_.UseColours(slot::ValueFg, slot::WorkBg);
-            const common::FieldResult comment = frame_.FieldEdit(48, kRefRow, kCommentCol, record.Comment(), 1);
+            const common::FieldResult comment =
+                frame_.FieldEdit(48, kRefRow, kCommentCol, record.Comment(), 1);
             if (comment.escaped()) break;
             record.SetName(name.text);
             record.SetComment(comment.text);
@@ -297,7 +340,8 @@ void Symbols::EditNetworkComments() {
     const Header h = mnemonic::LoadHeader(p_.files, mnemonicFile_);
     DrawEditBox(frame_, "Network Number (Q to Quit)");
     for (;;) {
-        for (int k = 1; k <= mnemonic::kLinesPerNetwork; ++k) ValueText(frame_, kNetRow + k, kLineCol, 53, "");
+        for (int k = 1; k <= mnemonic::kLinesPerNetwork; ++k)
+            ValueText(frame_, kNetRow + k, kLineCol, 53, "");
         frame_.UseColours(slot::ValueFg, slot::WorkBg);
         const common::FieldResult answer = frame_.FieldEdit(4, kNetRow, kNetCol, "", 1);
         if (answer.escaped() || IsQuit(answer.text)) break;
@@ -316,11 +360,13 @@ void Symbols::EditNetworkComments() {
             continue;
         }
         for (int k = 1; k <= mnemonic::kLinesPerNetwork; ++k)
-            ValueText(frame_, kNetRow + k, kLineCol, 53, (*lines)[static_cast<std::size_t>(k - 1)].Line());
+            ValueText(frame_, kNetRow + k, kLineCol, 53,
+                      (*lines)[static_cast<std::size_t>(k - 1)].Line());
         for (int k = 1; k <= mnemonic::kLinesPerNetwork; ++k) {
-            auto& line = (*lines)[static_cast<std::size_t>(k - 1)];
+            auto &line = (*lines)[static_cast<std::size_t>(k - 1)];
             frame_.UseColours(slot::ValueFg, slot::WorkBg);
-            const common::FieldResult edited = frame_.FieldEdit(53, kNetRow + k, kLineCol, line.Line(), 1);
+            const common::FieldResult edited =
+                frame_.FieldEdit(53, kNetRow + k, kLineCol, line.Line(), 1);
             if (edited.escaped()) break;
             line.SetLine(edited.text);
             mnemonic::WriteNetworkComment(p_.files, mnemonicFile_, network, *lines);
@@ -338,7 +384,8 @@ void Symbols::InsertOrDelete(bool insert) {
     const bool networks = choice.line == 2;
 
     const BoxArea box{8, 15, 25, 55};
-    OpenBox(frame_, box, std::string(insert ? "Insert " : "Delete ") + (networks ? "Network" : "Reference"));
+    OpenBox(frame_, box,
+            std::string(insert ? "Insert " : "Delete ") + (networks ? "Network" : "Reference"));
     BoxText(frame_, 10, 28, "Start - ");
     BoxText(frame_, 12, 28, "Quantity - ");
     ValueText(frame_, 10, 40, 5, "");
@@ -411,7 +458,8 @@ void Symbols::CopyRecords() {
         start = button;
         const auto src = CopyReference(form.Value(from));
         const auto dst = CopyReference(form.Value(to));
-        const long q = std::clamp<long>(common::FieldNumber(form.Value(quantity)), 0, mnemonic::kMaxSectionSize + 1);
+        const long q = std::clamp<long>(common::FieldNumber(form.Value(quantity)), 0,
+                                        mnemonic::kMaxSectionSize + 1);
         const Image sourceFile = mnemonic::LoadMnemonicFile(p_.files, form.Value(source));
         const bool same = p_.files.SameFile(form.Value(source), mnemonicFile_);
         Image destination = same ? sourceFile : mnemonic::LoadMnemonicFile(p_.files, mnemonicFile_);
@@ -457,11 +505,12 @@ void Symbols::BuildIndex() {
     BoxText(frame_, 13, 32, "Storage:");
     const int answer = ChooseButton(frame_, 15, {{29, " Proceed "}, {43, " Cancel "}});
     if (answer == 0) {
-        const auto outcome = mnemonic::BuildIndexFile(p_.files, mnemonicFile_, indexFile_, [&](long bytes) {
-            BoxText(frame_, 13, 40, Counter(bytes));
-        });
+        const auto outcome =
+            mnemonic::BuildIndexFile(p_.files, mnemonicFile_, indexFile_,
+                                     [&](long bytes) { BoxText(frame_, 13, 40, Counter(bytes)); });
         BoxText(frame_, 15, 24, std::string(33, ' '));
-        BoxText(frame_, 15, 33, outcome == mnemonic::IndexOutcome::Built ? "Task Completed" : "Null Source File");
+        BoxText(frame_, 15, 33,
+                outcome == mnemonic::IndexOutcome::Built ? "Task Completed" : "Null Source File");
         frame_.WaitKey();
     }
     CloseBox(frame_, box);
@@ -494,7 +543,8 @@ void Symbols::ExportText() {
     frame_.SetStep(step::Export);
     const std::string name = AskTextFile(false);
     if (name.empty()) return;
-    const std::vector<std::string> lines = mnemonic::ExportLines(mnemonic::LoadMnemonicFile(p_.files, mnemonicFile_));
+    const std::vector<std::string> lines =
+        mnemonic::ExportLines(mnemonic::LoadMnemonicFile(p_.files, mnemonicFile_));
     p_.files.WriteLines(name, lines);
     Report(frame_, "Task Completed", "Lines Written: " + Number(static_cast<long>(lines.size())));
 }
@@ -513,7 +563,7 @@ void Symbols::ImportText() {
     ShowImportReport(result);
 }
 
-void Symbols::ShowImportReport(const mnemonic::ImportResult& result) {
+void Symbols::ShowImportReport(const mnemonic::ImportResult &result) {
     const BoxArea box{5, 20, 15, 65};
     OpenBox(frame_, box, "Import");
     BoxText(frame_, 7, 19, "Lines Imported: " + Number(result.applied));
@@ -526,7 +576,7 @@ void Symbols::ShowImportReport(const mnemonic::ImportResult& result) {
             const int n = offset + i;
             std::string text;
             if (n < count) {
-                const auto& problem = result.skipped[static_cast<std::size_t>(n)];
+                const auto &problem = result.skipped[static_cast<std::size_t>(n)];
                 text = "Line " + Fit(Number(problem.line), 6) + problem.reason;
             }
             BoxText(frame_, kFirstRow + i, 19, Fit(text, 44));
@@ -540,4 +590,4 @@ void Symbols::ShowImportReport(const mnemonic::ImportResult& result) {
     CloseBox(frame_, box);
 }
 
-}  // namespace symbols
+} // namespace symbols

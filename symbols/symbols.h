@@ -12,12 +12,12 @@
 
 namespace symbols {
 
-void RunSymbols(plat::Platform& platform);
+void RunSymbols(plat::Platform &platform);
 
 // Help topics of the menu bars and of the sub-choice of Insrt and Delet.
-inline constexpr int kTopBarTopics = 600;   // Create .. Return: 600-607
-inline constexpr int kEditBarTopics = 610;  // Mnemn .. Prev: 610-614
-inline constexpr int kRangeTopics = 616;    // References, Networks: 616-617
+inline constexpr int kTopBarTopics = 600;  // Create .. Return: 600-607
+inline constexpr int kEditBarTopics = 610; // Mnemn .. Prev: 610-614
+inline constexpr int kRangeTopics = 616;   // References, Networks: 616-617
 
 // Failing steps shown after "Line Error:".
 namespace step {
@@ -27,7 +27,7 @@ inline constexpr int Create = 110, Adjust = 115, Edit = 120, NetComment = 125, I
 
 class Symbols {
 public:
-    explicit Symbols(plat::Platform& platform);
+    explicit Symbols(plat::Platform &platform);
     void Run();
 
 private:
@@ -45,12 +45,12 @@ private:
     // "  File: " and the mnemonic file name in the bottom line of the frame.
     void ShowFileName();
     // Writes the file with the creating box counting records and bytes.
-    void WriteWithProgress(const mnemonic::Image& image);
+    void WriteWithProgress(const mnemonic::Image &image);
     // Asks for the text file of an export or import; empty when cancelled.
     std::string AskTextFile(bool import);
-    void ShowImportReport(const mnemonic::ImportResult& result);
+    void ShowImportReport(const mnemonic::ImportResult &result);
 
-    plat::Platform& p_;
+    plat::Platform &p_;
     common::Frame frame_;
     std::string mnemonicFile_;
     std::string indexFile_;
@@ -58,4 +58,4 @@ private:
     int editItem_ = 1;
 };
 
-}  // namespace symbols
+} // namespace symbols

@@ -21,18 +21,18 @@
 
 namespace {
 
-void WriteSettings(plat::FileSystem& files) {
+void WriteSettings(plat::FileSystem &files) {
     files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
     files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
 }
 
 // In process: the main menu's entry reads its settings, draws its screen and
 // reaches its first key wait.
-void BM_MainMenuToFirstScreenHeadless(benchmark::State& state) {
+void BM_MainMenuToFirstScreenHeadless(benchmark::State &state) {
     plat::test::Harness h;
     WriteSettings(h.files);
     for (auto _ : state) {
-        const auto r = h.Run(mainmenu::RunMainMenu);  // ends at the first key wait
+        const auto r = h.Run(mainmenu::RunMainMenu); // ends at the first key wait
         benchmark::DoNotOptimize(r);
     }
 }
@@ -40,15 +40,15 @@ BENCHMARK(BM_MainMenuToFirstScreenHeadless)->Unit(benchmark::kMicrosecond);
 
 // The real program on a pseudo-terminal: from the start of the process until
 // the terminal has received the whole first screen (its last row).
-void BM_MainMenuToFirstScreenOnPty(benchmark::State& state) {
-    const char* bin = std::getenv("KELDRIN_BIN");
+void BM_MainMenuToFirstScreenOnPty(benchmark::State &state) {
+    const char *bin = std::getenv("KELDRIN_BIN");
     const std::string exe =
         std::filesystem::absolute(std::string(bin ? bin : "build/bin") + "/MAINMENU").string();
     if (access(exe.c_str(), X_OK) != 0) {
         state.SkipWithError("MAINMENU not built (set KELDRIN_BIN)");
         return;
     }
-    plat::test::Harness h;  // only for its scratch directory
+    plat::test::Harness h; // only for its scratch directory
     WriteSettings(h.files);
     const std::string dir = h.dir;
     for (auto _ : state) {
@@ -57,7 +57,7 @@ void BM_MainMenuToFirstScreenOnPty(benchmark::State& state) {
         const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
         if (pid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(127);
-            execl(exe.c_str(), "MAINMENU", static_cast<char*>(nullptr));
+            execl(exe.c_str(), "MAINMENU", static_cast<char *>(nullptr));
             _exit(127);
         }
         std::string out;
@@ -87,7 +87,7 @@ BENCHMARK(BM_MainMenuToFirstScreenOnPty)->Unit(benchmark::kMillisecond)->UseReal
 
 // Bytes sent for one move of the hardware cursor, and for one move of a cell
 // cursor (a block written into one cell, the old cell put back).
-void BM_CursorMoveBytes(benchmark::State& state) {
+void BM_CursorMoveBytes(benchmark::State &state) {
     plat::Screen screen;
     plat::term::Renderer renderer;
     renderer.Render(screen);
@@ -108,4 +108,4 @@ void BM_CursorMoveBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorMoveBytes);
 
-}  // namespace
+} // namespace

@@ -23,7 +23,7 @@ namespace {
 using namespace ksimtest;
 namespace fs = std::filesystem;
 
-void RunRequest(benchmark::State& state, const Bytes& frame) {
+void RunRequest(benchmark::State &state, const Bytes &frame) {
     Rig rig;
     rig.Login();
     for (auto _ : state) {
@@ -33,23 +33,30 @@ void RunRequest(benchmark::State& state, const Bytes& frame) {
     }
 }
 
-void BM_ReadEightWords(benchmark::State& state) { RunRequest(state, ReadWords(53, 8)); }
-void BM_WriteEightNodes(benchmark::State& state) {
+void BM_ReadEightWords(benchmark::State &state) {
+    RunRequest(state, ReadWords(53, 8));
+}
+void BM_WriteEightNodes(benchmark::State &state) {
     RunRequest(state, WriteLogic(2705, std::vector<WireNode>(8, {7, 0})));
 }
-void BM_Poll(benchmark::State& state) { RunRequest(state, Poll()); }
+void BM_Poll(benchmark::State &state) {
+    RunRequest(state, Poll());
+}
 BENCHMARK(BM_ReadEightWords);
 BENCHMARK(BM_WriteEightNodes);
 BENCHMARK(BM_Poll);
 
-speed_t Speed(int baud) { return baud == 19200 ? B19200 : B9600; }
+speed_t Speed(int baud) {
+    return baud == 19200 ? B19200 : B9600;
+}
 
 // KSIM started in a scratch directory with real pacing, one port client.
-void BM_PacingAccuracy(benchmark::State& state) {
+void BM_PacingAccuracy(benchmark::State &state) {
     int baud = static_cast<int>(state.range(0));
     fs::path dir = fs::temp_directory_path() / ("ksim-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    std::string ksim = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "KSIM").string();
+    std::string ksim =
+        (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "KSIM").string();
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
@@ -58,7 +65,8 @@ void BM_PacingAccuracy(benchmark::State& state) {
         execl(ksim.c_str(), ksim.c_str(), "--image", "none", "--reply-delay-ms", "5", nullptr);
         _exit(127);
     }
-    for (int i = 0; i < 200 && !fs::exists(dir / "COM1"); ++i) usleep(10000);
+    for (int i = 0; i < 200 && !fs::exists(dir / "COM1"); ++i)
+        usleep(10000);
     int port = open((dir / "COM1").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     termios t;
     tcgetattr(port, &t);
@@ -82,7 +90,8 @@ void BM_PacingAccuracy(benchmark::State& state) {
             ssize_t r = read(port, b, sizeof b);
             if (r > 0) got += static_cast<size_t>(r);
         }
-        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         double error = std::fabs(took - expected) / expected;
         worst = std::max(worst, error), sum += error, ++n;
         state.SetIterationTime(took);
@@ -95,6 +104,11 @@ void BM_PacingAccuracy(benchmark::State& state) {
     waitpid(pid, nullptr, 0);
     fs::remove_all(dir);
 }
-BENCHMARK(BM_PacingAccuracy)->Arg(9600)->Arg(19200)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacingAccuracy)
+    ->Arg(9600)
+    ->Arg(19200)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -55,8 +55,7 @@ private:
     std::string dir_;
 };
 
-template <class Change>
-void RunChange(benchmark::State &state, Change change) {
+template <class Change> void RunChange(benchmark::State &state, Change change) {
     Scratch scratch;
     if (scratch.Dir().empty()) return state.SkipWithError("no scratch directory");
     plat::FileSystem files(scratch.Dir());
@@ -74,9 +73,8 @@ void RunChange(benchmark::State &state, Change change) {
 void BM_InsertAtTheFront(benchmark::State &state) {
     const std::vector<Node> network = {Rec(kStartOfNetwork, 0), Rec(kColumn, 1),
                                        Rec(kContactOpen, 7), Rec(kColumn, 1), Rec(kCoil, 7)};
-    RunChange(state, [&](MemoryRecords &file) {
-        return InsertNetwork(file, {}, 1, network).has_value();
-    });
+    RunChange(state,
+              [&](MemoryRecords &file) { return InsertNetwork(file, {}, 1, network).has_value(); });
 }
 BENCHMARK(BM_InsertAtTheFront)->Unit(benchmark::kMillisecond);
 

@@ -26,7 +26,8 @@ constexpr int64_t kTurnaroundNanos = 1'000'000;
 double CpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
 struct Rig {
@@ -42,11 +43,12 @@ struct Rig {
 
 Bytes EightWordReply() {
     Bytes r{1, 126, 22, 3, 8, 0, 0, 0};
-    for (int i = 0; i < 16; ++i) r.push_back(static_cast<uint8_t>(i));
+    for (int i = 0; i < 16; ++i)
+        r.push_back(static_cast<uint8_t>(i));
     return linktest::Framed(r);
 }
 
-void ExchangeEightWords(benchmark::State& state) {
+void ExchangeEightWords(benchmark::State &state) {
     const double baud = static_cast<double>(state.range(0));
     Rig rig(baud);
     const int64_t ch = rig.peer.CharacterNanos();
@@ -54,12 +56,14 @@ void ExchangeEightWords(benchmark::State& state) {
     const size_t requestBytes = 10;
     // The peer hears the whole request before it answers, as on a real line,
     // and hands over each byte of its reply when its last bit would be in.
-    rig.peer.Serve([&](const Bytes&) {
-        linktest::PeerReply r;
-        r.bytes = reply;
-        r.turnaroundNanos = static_cast<int64_t>(requestBytes + 1) * ch + kTurnaroundNanos;
-        return r;
-    }, 1 << 30);
+    rig.peer.Serve(
+        [&](const Bytes &) {
+            linktest::PeerReply r;
+            r.bytes = reply;
+            r.turnaroundNanos = static_cast<int64_t>(requestBytes + 1) * ch + kTurnaroundNanos;
+            return r;
+        },
+        1 << 30);
 
     plat::RealPollClock clock;
     plat::LinuxSerialPort port(clock, rig.dir);
@@ -78,7 +82,8 @@ void ExchangeEightWords(benchmark::State& state) {
     }
     double cpu = CpuSeconds() - cpuStart;
     std::sort(times.begin(), times.end());
-    double minimum = (double(requestBytes + reply.size()) + 3.5) * double(ch) / 1e6 + kTurnaroundNanos / 1e6;
+    double minimum =
+        (double(requestBytes + reply.size()) + 3.5) * double(ch) / 1e6 + kTurnaroundNanos / 1e6;
     double median = times[times.size() / 2];
     state.counters["median_ms"] = median;
     state.counters["minimum_ms"] = minimum;
@@ -86,10 +91,15 @@ void ExchangeEightWords(benchmark::State& state) {
     state.counters["cpu_ms_per_exchange"] = 1e3 * cpu / double(times.size());
     state.counters["failures"] = failures;
 }
-BENCHMARK(ExchangeEightWords)->Arg(9600)->Arg(19200)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExchangeEightWords)
+    ->Arg(9600)
+    ->Arg(19200)
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A poll to a controller that never answers waits out the first-byte budget.
-void SilentControllerWait(benchmark::State& state) {
+void SilentControllerWait(benchmark::State &state) {
     Rig rig(9600);
     plat::RealPollClock clock;
     plat::LinuxSerialPort port(clock, rig.dir);
@@ -98,7 +108,8 @@ void SilentControllerWait(benchmark::State& state) {
     link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd");
     double cpuStart = CpuSeconds();
     int64_t wallStart = clock.Now();
-    for (auto _ : state) link.Exchange(link.Requests().Poll());
+    for (auto _ : state)
+        link.Exchange(link.Requests().Poll());
     double cpu = CpuSeconds() - cpuStart;
     double wall = double(clock.Now() - wallStart) / 1e9;
     state.counters["wait_s"] = wall / double(state.iterations());
@@ -107,4 +118,4 @@ void SilentControllerWait(benchmark::State& state) {
 }
 BENCHMARK(SilentControllerWait)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+} // namespace

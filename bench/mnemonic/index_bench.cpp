@@ -17,17 +17,18 @@ using namespace mnemonic;
 Image TwentyThousandNames() {
     Image file(Header{5000, 5000, 5000, 5000, 100});
     std::mt19937 rng(7);
-    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (Section s : kReferenceSections)
         for (int n = 1; n <= 5000; ++n) {
             std::string name(5, ' ');
-            for (char& c : name) c = alphabet[rng() % 36];
+            for (char &c : name)
+                c = alphabet[rng() % 36];
             file.Find({s, n})->SetName(name);
         }
     return file;
 }
 
-void BM_BuildIndex(benchmark::State& state) {
+void BM_BuildIndex(benchmark::State &state) {
     const Image file = TwentyThousandNames();
     for (auto _ : state) {
         Index index = Index::Build(file);
@@ -39,23 +40,26 @@ BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
 
 // The whole Index item: read the .MNE, build, write the .INX beside it and
 // rename it into place.
-void BM_BuildIndexFile(benchmark::State& state) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bench_mnemonic_index";
+void BM_BuildIndexFile(benchmark::State &state) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "bench_mnemonic_index";
     std::filesystem::create_directories(dir);
     {
         plat::FileSystem fs(dir.string());
         SaveMnemonicFile(fs, "BENCH.MNE", TwentyThousandNames());
-        for (auto _ : state) BuildIndexFile(fs, "BENCH.MNE", "BENCH.INX");
+        for (auto _ : state)
+            BuildIndexFile(fs, "BENCH.MNE", "BENCH.INX");
     }
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_BuildIndexFile)->Unit(benchmark::kMillisecond);
 
-void BM_FindReference(benchmark::State& state) {
+void BM_FindReference(benchmark::State &state) {
     const Image file = TwentyThousandNames();
     const Index index = Index::Build(file);
     std::vector<std::string> names;
-    for (int n = 1; n <= 5000; n += 50) names.emplace_back(file.Find({Section::Inputs, n})->Name());
+    for (int n = 1; n <= 5000; n += 50)
+        names.emplace_back(file.Find({Section::Inputs, n})->Name());
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(index.FindReference(names[i]));
@@ -64,4 +68,4 @@ void BM_FindReference(benchmark::State& state) {
 }
 BENCHMARK(BM_FindReference)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -9,10 +9,10 @@
 
 #include "../../tests/pcxfer/ksim_peer.h"
 #include "common/frame.h"
+#include "common/project_settings.h"
 #include "config/config_image.h"
 #include "config/controller_config.h"
 #include "config/model_table.h"
-#include "common/project_settings.h"
 #include "ladder/program.h"
 #include "link/link.h"
 #include "link/screen_ui.h"
@@ -31,13 +31,15 @@ using Clock = std::chrono::steady_clock;
 // Counts the bytes of every frame both ways.
 class CountingChannel : public Channel {
 public:
-    explicit CountingChannel(Channel& inner) : inner_(inner) {}
+    explicit CountingChannel(Channel &inner) : inner_(inner) {}
     bool OpenPort() override { return inner_.OpenPort(); }
     void ClosePort() override { inner_.ClosePort(); }
-    LinkStatus Exchange(const plclink::LinkRequest& r) override { return Count(r, inner_.Exchange(r)); }
-    const plclink::LinkReply& Reply() const override { return inner_.Reply(); }
+    LinkStatus Exchange(const plclink::LinkRequest &r) override {
+        return Count(r, inner_.Exchange(r));
+    }
+    const plclink::LinkReply &Reply() const override { return inner_.Reply(); }
     LinkStatus PollUntilReady() override { return inner_.PollUntilReady(); }
-    LinkStatus ExchangeAwaitingReset(const plclink::LinkRequest& r, int periods) override {
+    LinkStatus ExchangeAwaitingReset(const plclink::LinkRequest &r, int periods) override {
         return Count(r, inner_.ExchangeAwaitingReset(r, periods));
     }
     uint8_t Station() const override { return inner_.Station(); }
@@ -46,18 +48,19 @@ public:
     long bytes = 0, replies = 0;
 
 private:
-    LinkStatus Count(const plclink::LinkRequest& r, LinkStatus s) {
-        bytes += static_cast<long>(r.bytes.size()) + 2 + static_cast<long>(inner_.Reply().Size()) + 2;
+    LinkStatus Count(const plclink::LinkRequest &r, LinkStatus s) {
+        bytes +=
+            static_cast<long>(r.bytes.size()) + 2 + static_cast<long>(inner_.Reply().Size()) + 2;
         ++replies;
         return s;
     }
-    Channel& inner_;
+    Channel &inner_;
 };
 
 // The longest time between two updates of the remaining count.
 class TimingView : public TransferView {
 public:
-    explicit TimingView(TransferView& inner) : inner_(inner) {}
+    explicit TimingView(TransferView &inner) : inner_(inner) {}
     void Begin(std::string_view op, std::string_view item) override {
         last_ = Clock::now();
         inner_.Begin(op, item);
@@ -77,12 +80,12 @@ public:
     double longest = 0;
 
 private:
-    TransferView& inner_;
+    TransferView &inner_;
     Clock::time_point last_ = Clock::now();
 };
 
 // A configuration with room for both: 5812 logic nodes and 9990 registers.
-std::string BigConfiguration(const std::string& dir) {
+std::string BigConfiguration(const std::string &dir) {
     config::ControllerConfig c;
     config::SelectModel(c, config::kK12L);
     c.memory = 5;
@@ -98,12 +101,14 @@ std::string BigConfiguration(const std::string& dir) {
 
 struct Rig {
     explicit Rig(int baud)
-        : ksim(dir.path, {"--pace", "real", "--reply-delay-ms", "0", "--cfg", BigConfiguration(dir.path)}),
-          h(dir.path), port(clock, dir.path),
-          platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
+        : ksim(dir.path,
+               {"--pace", "real", "--reply-delay-ms", "0", "--cfg", BigConfiguration(dir.path)}),
+          h(dir.path),
+          port(clock, dir.path), platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
           frame(platform, {.title = "PCXFER", .titleColumn = 30, .banner = {}}), ui(platform, {}),
-          link(port, ui), screenView(frame, ui.Printer()), view(screenView), channel(link, settings), counting(channel),
-          files(h.files, frame.Settings()), xfer(counting, view, files) {
+          link(port, ui), screenView(frame, ui.Printer()), view(screenView),
+          channel(link, settings), counting(channel), files(h.files, frame.Settings()),
+          xfer(counting, view, files) {
         settings = "COM1:" + std::to_string(baud) + ",E,8,1,cs,ds,cd";
         frame.Settings() = common::CompleteSettings("BENCH", "LIB");
     }
@@ -130,16 +135,17 @@ std::vector<uint8_t> LadderOf4000() {
     std::vector<ladder::Node> nodes;
     for (int n = 0; n < 400; ++n) {
         const auto b = ladder::kBlankMnemonic;
-        for (const ladder::Node& x : {ladder::Node{4, 0, b}, ladder::Node{0, 0x0F, b}, ladder::Node{8, 256, b},
-                                      ladder::Node{9, 257, b}, ladder::Node{10, 258, b}, ladder::Node{11, 259, b},
-                                      ladder::Node{0, 0x03, b}, ladder::Node{7, 0, b}, ladder::Node{0, 1, b},
-                                      ladder::Node{12, static_cast<int16_t>(n), b}})
+        for (const ladder::Node &x :
+             {ladder::Node{4, 0, b}, ladder::Node{0, 0x0F, b}, ladder::Node{8, 256, b},
+              ladder::Node{9, 257, b}, ladder::Node{10, 258, b}, ladder::Node{11, 259, b},
+              ladder::Node{0, 0x03, b}, ladder::Node{7, 0, b}, ladder::Node{0, 1, b},
+              ladder::Node{12, static_cast<int16_t>(n), b}})
             nodes.push_back(x);
     }
     return ladder::MemoryRecords(std::span<const ladder::Node>(nodes)).Bytes();
 }
 
-void Report(benchmark::State& state, Rig& r, double wall, int baud) {
+void Report(benchmark::State &state, Rig &r, double wall, int baud) {
     const double limit = r.counting.bytes * 11.0 / baud + r.counting.replies * 3.5 * 11.0 / baud;
     state.SetIterationTime(wall);
     state.counters["wall_s"] = wall;
@@ -148,15 +154,14 @@ void Report(benchmark::State& state, Rig& r, double wall, int baud) {
     state.counters["longest_progress_gap_s"] = r.view.longest;
 }
 
-template <class F>
-void Run(benchmark::State& state, bool setup(Rig&), F transfer) {
+template <class F> void Run(benchmark::State &state, bool setup(Rig &), F transfer) {
     const int baud = static_cast<int>(state.range(0));
     for (auto _ : state) {
         Rig r(baud);
         bool ready = false;
         try {
             ready = r.ksim.Ready() && r.xfer.UploadEnvironment() && setup(r);
-        } catch (const plat::test::ScriptExhausted&) {
+        } catch (const plat::test::ScriptExhausted &) {
         }
         if (!ready) {
             state.SkipWithError("KSIM rig not ready");
@@ -168,10 +173,11 @@ void Run(benchmark::State& state, bool setup(Rig&), F transfer) {
         bool ok = false;
         try {
             ok = transfer(r.xfer);
-        } catch (const plat::test::ScriptExhausted&) {
+        } catch (const plat::test::ScriptExhausted &) {
             // A message waited for a key: the transfer did not go through.
-            state.SkipWithError(("stopped at: " + r.h.screen.Text(2, 1, 79) + " | " +
-                                 r.h.screen.Text(16, 20, 44)).c_str());
+            state.SkipWithError(
+                ("stopped at: " + r.h.screen.Text(2, 1, 79) + " | " + r.h.screen.Text(16, 20, 44))
+                    .c_str());
             return;
         }
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
@@ -180,30 +186,59 @@ void Run(benchmark::State& state, bool setup(Rig&), F transfer) {
     }
 }
 
-bool PutLadder(Rig& r) {
+bool PutLadder(Rig &r) {
     r.h.files.WriteAll("BENCH", LadderOf4000());
     return true;
 }
-bool PutLadderInController(Rig& r) { return PutLadder(r) && r.xfer.DownloadLadder(); }
-bool PutState(Rig& r) {
+bool PutLadderInController(Rig &r) {
+    return PutLadder(r) && r.xfer.DownloadLadder();
+}
+bool PutState(Rig &r) {
     const auto env = r.files.ReadEnvironment();
     if (!env) return false;
     StateFile f = StateFile::Empty(env->quantities);
-    for (std::size_t i = 0; i < f.holdingRegisters.size(); ++i) f.holdingRegisters[i] = static_cast<uint16_t>(i);
+    for (std::size_t i = 0; i < f.holdingRegisters.size(); ++i)
+        f.holdingRegisters[i] = static_cast<uint16_t>(i);
     r.h.files.WriteAll("BENCH.STA", EncodeStateFile(f));
     return env->quantities.q4 == 9990;
 }
 
-void BM_DownloadLadder(benchmark::State& s) { Run(s, PutLadder, [](Transfers& t) { return t.DownloadLadder(); }); }
-void BM_UploadLadder(benchmark::State& s) {
-    Run(s, PutLadderInController, [](Transfers& t) { return t.UploadLadder(); });
+void BM_DownloadLadder(benchmark::State &s) {
+    Run(s, PutLadder, [](Transfers &t) { return t.DownloadLadder(); });
 }
-void BM_DownloadState(benchmark::State& s) { Run(s, PutState, [](Transfers& t) { return t.DownloadState(); }); }
-void BM_UploadState(benchmark::State& s) { Run(s, PutState, [](Transfers& t) { return t.UploadState(); }); }
+void BM_UploadLadder(benchmark::State &s) {
+    Run(s, PutLadderInController, [](Transfers &t) { return t.UploadLadder(); });
+}
+void BM_DownloadState(benchmark::State &s) {
+    Run(s, PutState, [](Transfers &t) { return t.DownloadState(); });
+}
+void BM_UploadState(benchmark::State &s) {
+    Run(s, PutState, [](Transfers &t) { return t.UploadState(); });
+}
 
-BENCHMARK(BM_DownloadLadder)->Arg(9600)->Arg(19200)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_UploadLadder)->Arg(9600)->Arg(19200)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_DownloadState)->Arg(9600)->Arg(19200)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_UploadState)->Arg(9600)->Arg(19200)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_DownloadLadder)
+    ->Arg(9600)
+    ->Arg(19200)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_UploadLadder)
+    ->Arg(9600)
+    ->Arg(19200)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_DownloadState)
+    ->Arg(9600)
+    ->Arg(19200)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_UploadState)
+    ->Arg(9600)
+    ->Arg(19200)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
-}  // namespace
+} // namespace

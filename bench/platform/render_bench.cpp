@@ -14,7 +14,7 @@ namespace {
 
 // A screen as the frame draws it: menu bar, message line, double frame,
 // status row, some text.
-void DrawFramedScreen(plat::Screen& s) {
+void DrawFramedScreen(plat::Screen &s) {
     s.SetColour(15, 1);
     s.Clear();
     s.Write(1, 1, std::string(80, ' '), 0x70);
@@ -30,7 +30,7 @@ void DrawFramedScreen(plat::Screen& s) {
     s.Locate(5, 5);
 }
 
-void BM_CursorMove(benchmark::State& state) {
+void BM_CursorMove(benchmark::State &state) {
     plat::Screen s;
     plat::term::Renderer r;
     DrawFramedScreen(s);
@@ -50,7 +50,7 @@ BENCHMARK(BM_CursorMove);
 
 // The cell cursor of the ladder display moves one cell: the old cell gets its
 // attribute back, the new one is highlighted, the hardware cursor follows.
-void BM_CellCursorStep(benchmark::State& state) {
+void BM_CellCursorStep(benchmark::State &state) {
     plat::Screen s;
     plat::term::Renderer r;
     DrawFramedScreen(s);
@@ -70,7 +70,7 @@ void BM_CellCursorStep(benchmark::State& state) {
 }
 BENCHMARK(BM_CellCursorStep);
 
-void BM_FullRedraw(benchmark::State& state) {
+void BM_FullRedraw(benchmark::State &state) {
     plat::Screen s;
     DrawFramedScreen(s);
     size_t bytes = 0;
@@ -84,25 +84,27 @@ void BM_FullRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRedraw);
 
-void BM_UnchangedFlush(benchmark::State& state) {
+void BM_UnchangedFlush(benchmark::State &state) {
     plat::Screen s;
     plat::term::Renderer r;
     DrawFramedScreen(s);
     r.Render(s);
-    for (auto _ : state) benchmark::DoNotOptimize(r.Render(s));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(r.Render(s));
 }
 BENCHMARK(BM_UnchangedFlush);
 
-void BM_DecodeKeys(benchmark::State& state) {
+void BM_DecodeKeys(benchmark::State &state) {
     const std::string input = "\x1b[A\x1b[6;5~\x1bOPab\x1bh\xc3\xa4\r";
     for (auto _ : state) {
         plat::term::KeyDecoder d;
         d.Feed(input);
         int n = 0;
-        while (d.Next()) ++n;
+        while (d.Next())
+            ++n;
         benchmark::DoNotOptimize(n);
     }
 }
 BENCHMARK(BM_DecodeKeys);
 
-}  // namespace
+} // namespace

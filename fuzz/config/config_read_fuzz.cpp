@@ -4,7 +4,7 @@
 
 #include "config/config_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     config::ControllerConfig c;
     config::FunctionCatalogue cat;
     const auto read = config::ReadConfigurationBytes({data, size}, c, cat);

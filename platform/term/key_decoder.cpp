@@ -13,41 +13,53 @@ namespace K = plat::keys;
 struct TildeKey {
     int param;
     KeyCode key;
-    bool navigation;  // a Shift modifier is ignored on these
+    bool navigation; // a Shift modifier is ignored on these
 };
 
 // CSI <param> ~
 constexpr TildeKey kTildeKeys[] = {
-    {1, K::Home, true},  {2, K::Ins, true},   {3, K::Del, true},   {4, K::End, true},
-    {5, K::PgUp, true},  {6, K::PgDn, true},  {7, K::Home, true},  {8, K::End, true},
-    {11, K::F1, false},  {12, K::F2, false},  {13, K::F3, false},  {14, K::F4, false},
-    {15, K::F5, false},  {17, K::F6, false},  {18, K::F7, false},  {19, K::F8, false},
-    {20, K::F9, false},  {21, K::F10, false},
+    {1, K::Home, true}, {2, K::Ins, true},   {3, K::Del, true},  {4, K::End, true},
+    {5, K::PgUp, true}, {6, K::PgDn, true},  {7, K::Home, true}, {8, K::End, true},
+    {11, K::F1, false}, {12, K::F2, false},  {13, K::F3, false}, {14, K::F4, false},
+    {15, K::F5, false}, {17, K::F6, false},  {18, K::F7, false}, {19, K::F8, false},
+    {20, K::F9, false}, {21, K::F10, false},
 };
 
 struct FinalKey {
     char final;
     KeyCode key;
-    KeyCode withCtrl;  // {0,0}: no Ctrl form
+    KeyCode withCtrl; // {0,0}: no Ctrl form
 };
 
 // CSI [1;mod] <final>
 constexpr FinalKey kCsiFinalKeys[] = {
-    {'A', K::Up, {}},     {'B', K::Down, {}},          {'C', K::Right, K::CtrlRight},
-    {'D', K::Left, K::CtrlLeft}, {'F', K::End, K::CtrlEnd}, {'H', K::Home, K::CtrlHome},
+    {'A', K::Up, {}},
+    {'B', K::Down, {}},
+    {'C', K::Right, K::CtrlRight},
+    {'D', K::Left, K::CtrlLeft},
+    {'F', K::End, K::CtrlEnd},
+    {'H', K::Home, K::CtrlHome},
 };
 
 // SS3 <final>
 constexpr FinalKey kSs3Keys[] = {
-    {'P', K::F1, {}}, {'Q', K::F2, {}},   {'R', K::F3, {}},    {'S', K::F4, {}},
-    {'A', K::Up, {}}, {'B', K::Down, {}}, {'C', K::Right, {}}, {'D', K::Left, {}},
+    {'P', K::F1, {}},  {'Q', K::F2, {}},   {'R', K::F3, {}},    {'S', K::F4, {}},
+    {'A', K::Up, {}},  {'B', K::Down, {}}, {'C', K::Right, {}}, {'D', K::Left, {}},
     {'F', K::End, {}}, {'H', K::Home, {}},
 };
 
-constexpr bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
-constexpr bool IsParam(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
-constexpr bool IsIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
-constexpr bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsFinal(unsigned char c) {
+    return c >= 0x40 && c <= 0x7E;
+}
+constexpr bool IsParam(unsigned char c) {
+    return c >= 0x30 && c <= 0x3F;
+}
+constexpr bool IsIntermediate(unsigned char c) {
+    return c >= 0x20 && c <= 0x2F;
+}
+constexpr bool IsLetter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 constexpr int kShift = 2, kCtrl = 5;
 
@@ -73,12 +85,12 @@ std::optional<std::vector<int>> Params(std::string_view s) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
-KeyDecoder::Parse KeyDecoder::ParseCsi(size_t start, KeyCode& key, size_t& used) const {
+KeyDecoder::Parse KeyDecoder::ParseCsi(size_t start, KeyCode &key, size_t &used) const {
     size_t i = start;
     if (i >= buffer_.size()) return Parse::NeedMore;
-    if (buffer_[i] == '[') {  // Linux console F1-F5: CSI [ A .. E
+    if (buffer_[i] == '[') { // Linux console F1-F5: CSI [ A .. E
         if (i + 1 >= buffer_.size()) return Parse::NeedMore;
         const char f = buffer_[i + 1];
         used = i + 2;
@@ -88,17 +100,19 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(size_t start, KeyCode& key, size_t& used)
         }
         return Parse::Dropped;
     }
-    while (i < buffer_.size() && IsParam(static_cast<unsigned char>(buffer_[i]))) ++i;
+    while (i < buffer_.size() && IsParam(static_cast<unsigned char>(buffer_[i])))
+        ++i;
     const size_t paramEnd = i;
-    while (i < buffer_.size() && IsIntermediate(static_cast<unsigned char>(buffer_[i]))) ++i;
+    while (i < buffer_.size() && IsIntermediate(static_cast<unsigned char>(buffer_[i])))
+        ++i;
     if (i >= buffer_.size()) return Parse::NeedMore;
     const auto f = static_cast<unsigned char>(buffer_[i]);
-    if (!IsFinal(f)) {  // broken sequence: drop it, the byte starts afresh
+    if (!IsFinal(f)) { // broken sequence: drop it, the byte starts afresh
         used = i;
         return Parse::Dropped;
     }
     used = i + 1;
-    if (paramEnd != i) return Parse::Dropped;  // intermediates: not ours
+    if (paramEnd != i) return Parse::Dropped; // intermediates: not ours
     const auto params = Params(std::string_view(buffer_).substr(start, paramEnd - start));
     if (!params) return Parse::Dropped;
     const int p1 = (*params)[0];
@@ -106,7 +120,7 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(size_t start, KeyCode& key, size_t& used)
     if (params->size() > 2) return Parse::Dropped;
 
     if (f == '~' || f == '^') {
-        for (const TildeKey& t : kTildeKeys) {
+        for (const TildeKey &t : kTildeKeys) {
             if (t.param != p1) continue;
             const bool ctrlPage = (f == '^' && mod == 1) || (f == '~' && mod == kCtrl);
             if (ctrlPage && (p1 == 5 || p1 == 6)) {
@@ -125,7 +139,7 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(size_t start, KeyCode& key, size_t& used)
         key = K::ShiftTab;
         return Parse::Key;
     }
-    for (const FinalKey& fk : kCsiFinalKeys) {
+    for (const FinalKey &fk : kCsiFinalKeys) {
         if (fk.final != static_cast<char>(f)) continue;
         if (mod == 1 || mod == kShift) {
             key = fk.key;
@@ -140,9 +154,10 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(size_t start, KeyCode& key, size_t& used)
     return Parse::Dropped;
 }
 
-KeyDecoder::Parse KeyDecoder::ParseSs3(size_t start, KeyCode& key, size_t& used) const {
+KeyDecoder::Parse KeyDecoder::ParseSs3(size_t start, KeyCode &key, size_t &used) const {
     size_t i = start;
-    while (i < buffer_.size() && IsParam(static_cast<unsigned char>(buffer_[i]))) ++i;
+    while (i < buffer_.size() && IsParam(static_cast<unsigned char>(buffer_[i])))
+        ++i;
     if (i >= buffer_.size()) return Parse::NeedMore;
     const auto f = static_cast<unsigned char>(buffer_[i]);
     if (!IsFinal(f)) {
@@ -150,8 +165,8 @@ KeyDecoder::Parse KeyDecoder::ParseSs3(size_t start, KeyCode& key, size_t& used)
         return Parse::Dropped;
     }
     used = i + 1;
-    if (i != start) return Parse::Dropped;  // modified forms
-    for (const FinalKey& fk : kSs3Keys)
+    if (i != start) return Parse::Dropped; // modified forms
+    for (const FinalKey &fk : kSs3Keys)
         if (fk.final == static_cast<char>(f)) {
             key = fk.key;
             return Parse::Key;
@@ -159,7 +174,7 @@ KeyDecoder::Parse KeyDecoder::ParseSs3(size_t start, KeyCode& key, size_t& used)
     return Parse::Dropped;
 }
 
-KeyDecoder::Parse KeyDecoder::ParseEscape(KeyCode& key, size_t& used) const {
+KeyDecoder::Parse KeyDecoder::ParseEscape(KeyCode &key, size_t &used) const {
     if (buffer_.size() < 2) return Parse::NeedMore;
     const auto c = static_cast<unsigned char>(buffer_[1]);
     if (c == '[') return ParseCsi(2, key, used);
@@ -180,7 +195,7 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(KeyCode& key, size_t& used) const {
     return Parse::Key;
 }
 
-KeyDecoder::Parse KeyDecoder::ParseUtf8(KeyCode& key, size_t& used) const {
+KeyDecoder::Parse KeyDecoder::ParseUtf8(KeyCode &key, size_t &used) const {
     const auto b0 = static_cast<unsigned char>(buffer_[0]);
     const size_t len = (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
     used = 1;
@@ -198,7 +213,7 @@ KeyDecoder::Parse KeyDecoder::ParseUtf8(KeyCode& key, size_t& used) const {
     return Parse::Key;
 }
 
-KeyDecoder::Parse KeyDecoder::ParseFront(KeyCode& key, size_t& used) const {
+KeyDecoder::Parse KeyDecoder::ParseFront(KeyCode &key, size_t &used) const {
     const auto b = static_cast<unsigned char>(buffer_[0]);
     used = 1;
     if (b == 0x1B) return ParseEscape(key, used);
@@ -248,4 +263,4 @@ void KeyDecoder::Expire() {
     }
 }
 
-}  // namespace plat::term
+} // namespace plat::term

@@ -36,14 +36,14 @@ public:
 
 private:
     enum class Parse { Key, Dropped, NeedMore };
-    Parse ParseFront(KeyCode& key, size_t& used) const;
-    Parse ParseEscape(KeyCode& key, size_t& used) const;
-    Parse ParseCsi(size_t start, KeyCode& key, size_t& used) const;
-    Parse ParseSs3(size_t start, KeyCode& key, size_t& used) const;
-    Parse ParseUtf8(KeyCode& key, size_t& used) const;
+    Parse ParseFront(KeyCode &key, size_t &used) const;
+    Parse ParseEscape(KeyCode &key, size_t &used) const;
+    Parse ParseCsi(size_t start, KeyCode &key, size_t &used) const;
+    Parse ParseSs3(size_t start, KeyCode &key, size_t &used) const;
+    Parse ParseUtf8(KeyCode &key, size_t &used) const;
 
     std::string buffer_;
     std::deque<KeyCode> ready_;
 };
 
-}  // namespace plat::term
+} // namespace plat::term

@@ -16,12 +16,13 @@ struct GlyphTable {
             std::string s;
             AppendUtf8(s, (i == 0 || i == 0xFF) ? U' ' : kCp437ToUnicode[i]);
             size[i] = static_cast<uint8_t>(s.size());
-            for (size_t k = 0; k < s.size(); ++k) bytes[i][k] = s[k];
+            for (size_t k = 0; k < s.size(); ++k)
+                bytes[i][k] = s[k];
         }
     }
 };
 
-const GlyphTable& Glyphs() {
+const GlyphTable &Glyphs() {
     static const GlyphTable table;
     return table;
 }
@@ -29,14 +30,18 @@ const GlyphTable& Glyphs() {
 // DOS colour number to ANSI colour number.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool MonoHidden(uint8_t attr) { return (attr & 7) == 0 && AttrBackground(attr) == 0; }
+bool MonoHidden(uint8_t attr) {
+    return (attr & 7) == 0 && AttrBackground(attr) == 0;
+}
 
-void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+void AppendNumber(std::string &out, int n) {
+    out += std::to_string(n);
+}
 
-}  // namespace
+} // namespace
 
 std::string_view GlyphUtf8(uint8_t ch) {
-    const GlyphTable& g = Glyphs();
+    const GlyphTable &g = Glyphs();
     return {g.bytes[ch].data(), g.size[ch]};
 }
 
@@ -76,7 +81,7 @@ void Renderer::SetSize(int rows, int cols) {
     termCols_ = cols;
 }
 
-void Renderer::MoveTo(std::string& out, int row, int col) {
+void Renderer::MoveTo(std::string &out, int row, int col) {
     if (row == row_ && col == col_) return;
     out += "\x1b[";
     if (row != 1 || col != 1) {
@@ -91,7 +96,7 @@ void Renderer::MoveTo(std::string& out, int row, int col) {
     col_ = col;
 }
 
-void Renderer::SetSgr(std::string& out, const std::string& params) {
+void Renderer::SetSgr(std::string &out, const std::string &params) {
     if (params == sgr_) return;
     out += "\x1b[";
     out += params;
@@ -99,7 +104,7 @@ void Renderer::SetSgr(std::string& out, const std::string& params) {
     sgr_ = params;
 }
 
-std::string Renderer::Render(const Screen& screen) {
+std::string Renderer::Render(const Screen &screen) {
     std::string out;
     if (termRows_ < Screen::kRows || termCols_ < Screen::kCols) {
         if (!tooSmallShown_) {
@@ -122,8 +127,8 @@ std::string Renderer::Render(const Screen& screen) {
         sgr_ = "0";
         row_ = 0;
     }
-    const auto& cells = screen.Cells();
-    const auto& sgrOf = mono ? sgrMono_ : sgrColour_;
+    const auto &cells = screen.Cells();
+    const auto &sgrOf = mono ? sgrMono_ : sgrColour_;
     const bool unchanged = !full && std::memcmp(cells.data(), sent_.data(), sizeof sent_) == 0;
     for (int r = 1; r <= Screen::kRows && !unchanged; ++r) {
         for (int c = 1; c <= Screen::kCols; ++c) {
@@ -134,10 +139,13 @@ std::string Renderer::Render(const Screen& screen) {
             if (row_ == r && c > col_ && c - col_ <= 3) {
                 bool same = true;
                 for (int g = col_; g < c && same; ++g)
-                    same = sgrOf[cells[static_cast<size_t>((r - 1) * Screen::kCols + (g - 1))].attr] == sgr_;
+                    same =
+                        sgrOf[cells[static_cast<size_t>((r - 1) * Screen::kCols + (g - 1))].attr] ==
+                        sgr_;
                 if (same)
                     for (int g = col_; g < c; ++g) {
-                        const Cell gc = cells[static_cast<size_t>((r - 1) * Screen::kCols + (g - 1))];
+                        const Cell gc =
+                            cells[static_cast<size_t>((r - 1) * Screen::kCols + (g - 1))];
                         out += GlyphUtf8(ShownChar(gc, mono));
                         ++col_;
                     }
@@ -162,4 +170,4 @@ std::string Renderer::Render(const Screen& screen) {
     return out;
 }
 
-}  // namespace plat::term
+} // namespace plat::term

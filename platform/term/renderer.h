@@ -28,7 +28,7 @@ public:
     Renderer();
     // The bytes that bring the terminal from the last frame to this one.
     // Empty when nothing changed.
-    std::string Render(const Screen& screen);
+    std::string Render(const Screen &screen);
     // The next Render repaints everything and names the cursor state again
     // (new program, resize, re-init, a child program that had the terminal).
     void Invalidate() {
@@ -40,8 +40,8 @@ public:
     void SetSize(int rows, int cols);
 
 private:
-    void MoveTo(std::string& out, int row, int col);
-    void SetSgr(std::string& out, const std::string& params);
+    void MoveTo(std::string &out, int row, int col);
+    void SetSgr(std::string &out, const std::string &params);
 
     std::array<std::string, 256> sgrColour_, sgrMono_;
     std::array<Cell, Screen::kRows * Screen::kCols> sent_{};
@@ -52,8 +52,8 @@ private:
     bool tooSmallShown_ = false;
     // What the terminal holds now; row 0 = unknown position.
     int row_ = 0, col_ = 0;
-    std::string sgr_;  // empty = unknown
-    int cursorVisible_ = -1;  // -1 unknown
+    std::string sgr_;        // empty = unknown
+    int cursorVisible_ = -1; // -1 unknown
 };
 
-}  // namespace plat::term
+} // namespace plat::term

@@ -17,7 +17,7 @@
 #include "platform/term/system_list_devices.h"
 #include "platform/term/terminal.h"
 
-extern char** environ;
+extern char **environ;
 
 namespace plat::term {
 
@@ -32,7 +32,7 @@ std::string ExecutableDirectory() {
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> FindProgram(std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
@@ -41,18 +41,22 @@ std::optional<std::string> FindProgram(std::string_view name) {
     const std::string exact = dir + "/" + std::string(name);
     if (::access(exact.c_str(), X_OK) == 0) return exact;
     std::optional<std::string> found;
-    if (DIR* d = ::opendir(dir.c_str())) {
+    if (DIR *d = ::opendir(dir.c_str())) {
         std::string best;
-        while (const dirent* e = ::readdir(d))
-            if (EqualIgnoringCase(e->d_name, name) && (best.empty() || std::string_view(e->d_name) < best))
+        while (const dirent *e = ::readdir(d))
+            if (EqualIgnoringCase(e->d_name, name) &&
+                (best.empty() || std::string_view(e->d_name) < best))
                 best = e->d_name;
         ::closedir(d);
-        if (!best.empty() && ::access((dir + "/" + best).c_str(), X_OK) == 0) found = dir + "/" + best;
+        if (!best.empty() && ::access((dir + "/" + best).c_str(), X_OK) == 0)
+            found = dir + "/" + best;
     }
     return found;
 }
 
-bool ExecLauncher::CanStart(std::string_view name) { return FindProgram(name).has_value(); }
+bool ExecLauncher::CanStart(std::string_view name) {
+    return FindProgram(name).has_value();
+}
 
 int ExecLauncher::RunChild(std::string_view name) {
     const auto path = FindProgram(name);
@@ -60,7 +64,7 @@ int ExecLauncher::RunChild(std::string_view name) {
     screen_.Flush();
     term_.Suspend();
     std::string arg0(name);
-    char* argv[] = {arg0.data(), nullptr};
+    char *argv[] = {arg0.data(), nullptr};
     pid_t pid = -1;
     const int rc = ::posix_spawn(&pid, path->c_str(), nullptr, nullptr, argv, environ);
     int status = 0;
@@ -70,10 +74,11 @@ int ExecLauncher::RunChild(std::string_view name) {
     term_.Resume();
     screen_.Flush();
     if (rc != 0) throw IoError(rc, "start", std::string(name));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status)
+                             : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
-int RunProgram(std::string_view name, const ProgramEntry& entry) {
+int RunProgram(std::string_view name, const ProgramEntry &entry) {
     Terminal terminal;
     std::string next;
     bool failed = false;
@@ -91,12 +96,12 @@ int RunProgram(std::string_view name, const ProgramEntry& entry) {
         Platform platform{screen, keyboard, files, lists, serial, launcher};
         try {
             entry(platform);
-        } catch (const ProgramExit& e) {
+        } catch (const ProgramExit &e) {
             next = e.next;
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             failed = true;
             failure = e.what();
-        } catch (const ControlFlow&) {
+        } catch (const ControlFlow &) {
         }
         screen.Flush();
         terminal.Attach(nullptr);
@@ -104,7 +109,8 @@ int RunProgram(std::string_view name, const ProgramEntry& entry) {
     }
     if (failed) {
         terminal.Restore();
-        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), failure.c_str());
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(),
+                     failure.c_str());
         return 1;
     }
     if (next.empty()) {
@@ -116,7 +122,7 @@ int RunProgram(std::string_view name, const ProgramEntry& entry) {
     if (path) {
         terminal.Suspend();
         std::string arg0 = next;
-        char* argv[] = {arg0.data(), nullptr};
+        char *argv[] = {arg0.data(), nullptr};
         ::execv(path->c_str(), argv);
         error = errno;
     }
@@ -125,4 +131,4 @@ int RunProgram(std::string_view name, const ProgramEntry& entry) {
     return 127;
 }
 
-}  // namespace plat::term
+} // namespace plat::term

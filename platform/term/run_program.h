@@ -25,9 +25,9 @@ namespace plat::term {
 
 class Terminal;
 
-using ProgramEntry = std::function<void(Platform&)>;
+using ProgramEntry = std::function<void(Platform &)>;
 
-int RunProgram(std::string_view name, const ProgramEntry& entry);
+int RunProgram(std::string_view name, const ProgramEntry &entry);
 
 // The path of a suite program beside the running executable (the exact name
 // first, then any case); nullopt when there is none.
@@ -36,15 +36,15 @@ std::optional<std::string> FindProgram(std::string_view name);
 // Starts programs installed beside the running one.
 class ExecLauncher : public ProgramLauncher {
 public:
-    ExecLauncher(Terminal& terminal, Screen& screen) : term_(terminal), screen_(screen) {}
+    ExecLauncher(Terminal &terminal, Screen &screen) : term_(terminal), screen_(screen) {}
     bool CanStart(std::string_view name) override;
     // Runs the program with the terminal handed over, then takes the
     // terminal back and repaints.
     int RunChild(std::string_view name) override;
 
 private:
-    Terminal& term_;
-    Screen& screen_;
+    Terminal &term_;
+    Screen &screen_;
 };
 
-}  // namespace plat::term
+} // namespace plat::term

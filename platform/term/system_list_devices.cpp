@@ -11,7 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 
-extern char** environ;
+extern char **environ;
 
 namespace plat::term {
 
@@ -20,7 +20,10 @@ namespace {
 // A spooler job's stream: UTF-8, LF line ends, no form feed at its very start.
 class SpoolerDevice : public ListDevice {
 public:
-    SpoolerDevice(SystemListDevices::Job& job, std::string name) : job_(job), name_(std::move(name)) { ++job_.users; }
+    SpoolerDevice(SystemListDevices::Job &job, std::string name)
+        : job_(job), name_(std::move(name)) {
+        ++job_.users;
+    }
     ~SpoolerDevice() override {
         if (open_) --job_.users;
     }
@@ -62,18 +65,19 @@ protected:
     }
 
 private:
-    SystemListDevices::Job& job_;
+    SystemListDevices::Job &job_;
     std::string name_;
     bool open_ = true;
 };
 
-}  // namespace
+} // namespace
 
-SystemListDevices::SystemListDevices(FileSystem& files, std::string program, std::string spooler)
+SystemListDevices::SystemListDevices(FileSystem &files, std::string program, std::string spooler)
     : files_(files), program_(std::move(program)), spooler_(std::move(spooler)) {}
 
 SystemListDevices::~SystemListDevices() {
-    for (auto& [name, job] : jobs_) job.users = 0;
+    for (auto &[name, job] : jobs_)
+        job.users = 0;
     FinishJobs(true);
 }
 
@@ -81,36 +85,44 @@ std::unique_ptr<ListDevice> SystemListDevices::Open(std::string_view name, ListM
     const ListName n = ClassifyListName(name);
     if (n.target != ListTarget::File) return OpenDevice(name);
     const int flags = O_WRONLY | O_CREAT | (mode == ListMode::Append ? O_APPEND : O_TRUNC);
-    return std::make_unique<FdListDevice>(files_.OpenRaw(name, flags, "open list"), std::string(name));
+    return std::make_unique<FdListDevice>(files_.OpenRaw(name, flags, "open list"),
+                                          std::string(name));
 }
 
 std::unique_ptr<ListDevice> SystemListDevices::OpenDevice(std::string_view name) {
     const ListName n = ClassifyListName(name);
     switch (n.target) {
-    case ListTarget::Nul: return std::make_unique<NulListDevice>();
-    case ListTarget::Printer: return OpenPrinter(n.device, name);
-    default: throw IoError(ENODEV, "open list", std::string(name));
+    case ListTarget::Nul:
+        return std::make_unique<NulListDevice>();
+    case ListTarget::Printer:
+        return OpenPrinter(n.device, name);
+    default:
+        throw IoError(ENODEV, "open list", std::string(name));
     }
 }
 
-std::unique_ptr<ListDevice> SystemListDevices::OpenPrinter(const std::string& device, std::string_view name) {
+std::unique_ptr<ListDevice> SystemListDevices::OpenPrinter(const std::string &device,
+                                                           std::string_view name) {
     // 1. The entry of the working directory, whatever it is.
     const ResolvedName entry = files_.Resolve(device);
     if (entry.exists) {
         struct stat st {};
-        const bool fifo = ::stat((files_.Root() + "/" + entry.path).c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+        const bool fifo =
+            ::stat((files_.Root() + "/" + entry.path).c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
         // A FIFO without a reader fails at once instead of hanging.
-        const int fd = files_.OpenRaw(device, O_WRONLY | O_APPEND | (fifo ? O_NONBLOCK : 0), "open list");
+        const int fd =
+            files_.OpenRaw(device, O_WRONLY | O_APPEND | (fifo ? O_NONBLOCK : 0), "open list");
         if (fifo) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return std::make_unique<FdListDevice>(fd, std::string(name));
     }
     // 2. The spooler: one job, kept open across closes until the next key wait.
-    Job& job = jobs_[device];
+    Job &job = jobs_[device];
     if (job.fd < 0) {
         if (::access(spooler_.c_str(), X_OK) != 0) {
             // 3. No spooler: the listing is kept in a file beside the project.
             jobs_.erase(device);
-            const int fd = files_.OpenRaw(device + ".PRN", O_WRONLY | O_CREAT | O_APPEND, "open list");
+            const int fd =
+                files_.OpenRaw(device + ".PRN", O_WRONLY | O_CREAT | O_APPEND, "open list");
             return std::make_unique<FdListDevice>(fd, std::string(name));
         }
         int pipeFds[2];
@@ -121,7 +133,7 @@ std::unique_ptr<ListDevice> SystemListDevices::OpenPrinter(const std::string& de
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::string a0 = "lp", a1 = "-s", a2 = "-t", a3 = program_;
-        char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+        char *argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
         pid_t pid = -1;
         const int rc = ::posix_spawn(&pid, spooler_.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -139,7 +151,7 @@ std::unique_ptr<ListDevice> SystemListDevices::OpenPrinter(const std::string& de
 
 void SystemListDevices::FinishJobs(bool all) {
     for (auto it = jobs_.begin(); it != jobs_.end();) {
-        Job& job = it->second;
+        Job &job = it->second;
         if (job.users > 0 && !all) {
             ++it;
             continue;
@@ -157,4 +169,4 @@ void SystemListDevices::FinishJobs(bool all) {
     }
 }
 
-}  // namespace plat::term
+} // namespace plat::term

@@ -17,7 +17,7 @@ namespace plat::term {
 class SystemListDevices : public ListDevices {
 public:
     // program names the spooler job; spooler is the lp program to start.
-    SystemListDevices(FileSystem& files, std::string program, std::string spooler = "/usr/bin/lp");
+    SystemListDevices(FileSystem &files, std::string program, std::string spooler = "/usr/bin/lp");
     ~SystemListDevices() override;
 
     std::unique_ptr<ListDevice> Open(std::string_view name, ListMode mode) override;
@@ -31,17 +31,17 @@ public:
     struct Job {
         int fd = -1;
         pid_t pid = -1;
-        int users = 0;       // devices open on it
-        bool started = false;  // something written
+        int users = 0;        // devices open on it
+        bool started = false; // something written
         bool pendingCr = false;
     };
 
 private:
-    std::unique_ptr<ListDevice> OpenPrinter(const std::string& device, std::string_view name);
-    FileSystem& files_;
+    std::unique_ptr<ListDevice> OpenPrinter(const std::string &device, std::string_view name);
+    FileSystem &files_;
     std::string program_;
     std::string spooler_;
     std::map<std::string, Job> jobs_;
 };
 
-}  // namespace plat::term
+} // namespace plat::term

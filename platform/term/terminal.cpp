@@ -19,15 +19,13 @@ namespace plat::term {
 
 namespace {
 
-constexpr char kInitSequence[] =
-    "\x1b[?1049h"        // alternate screen
-    "\x1b[?7l"           // no autowrap: cell (25,80) never scrolls
-    "\x1b[?1036;1039s"   // save the meta-key modes ...
-    "\x1b[?1036;1039h"   // ... and make Alt send ESC
-    "\x1b[3 q"           // blinking underline cursor
-    "\x1b[0m\x1b[2J";
-constexpr char kRestoreSequence[] =
-    "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1036;1039r\x1b[?1049l";
+constexpr char kInitSequence[] = "\x1b[?1049h"      // alternate screen
+                                 "\x1b[?7l"         // no autowrap: cell (25,80) never scrolls
+                                 "\x1b[?1036;1039s" // save the meta-key modes ...
+                                 "\x1b[?1036;1039h" // ... and make Alt send ESC
+                                 "\x1b[3 q"         // blinking underline cursor
+                                 "\x1b[0m\x1b[2J";
+constexpr char kRestoreSequence[] = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1036;1039r\x1b[?1049l";
 
 // What the signal handlers need to put the terminal back.  A process has one
 // terminal, so this lives outside any object.
@@ -43,7 +41,7 @@ struct SignalState {
 };
 SignalState g_term;
 
-void WriteRaw(int fd, const char* data, size_t size) {
+void WriteRaw(int fd, const char *data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -106,7 +104,7 @@ void InstallHandlers() {
     g_term.previousTerminate = std::set_terminate(OnTerminate);
 }
 
-}  // namespace
+} // namespace
 
 int64_t MonotonicNanos() {
     timespec ts{};
@@ -118,20 +116,24 @@ Terminal::Terminal(int inFd, int outFd, std::function<int64_t()> clock)
     : in_(inFd), out_(outFd), clock_(std::move(clock)) {
     g_term.inFd = in_;
     g_term.outFd = out_;
-    if (g_term.wake[0] < 0 && ::pipe2(g_term.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_term.wake[0] = g_term.wake[1] = -1;
+    if (g_term.wake[0] < 0 && ::pipe2(g_term.wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        g_term.wake[0] = g_term.wake[1] = -1;
     g_term.haveSaved = ::tcgetattr(in_, &g_term.saved) == 0;
     InstallHandlers();
     EnterRaw();
     CheckResize();
 }
 
-Terminal::~Terminal() { Restore(); }
+Terminal::~Terminal() {
+    Restore();
+}
 
 void Terminal::EnterRaw() {
     if (g_term.haveSaved) {
         termios raw = g_term.saved;
         // Like cfmakeraw: Ctrl-O, Ctrl-C and Ctrl-S arrive as bytes.
-        raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+        raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                              ICRNL | IXON | IXOFF);
         raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
         raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
         raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -146,14 +148,16 @@ void Terminal::EnterRaw() {
     renderer_.Invalidate();
 }
 
-void Terminal::Attach(Screen* screen) {
+void Terminal::Attach(Screen *screen) {
     if (screen_) screen_->SetObserver(nullptr);
     screen_ = screen;
     if (screen_) screen_->SetObserver(this);
     renderer_.Invalidate();
 }
 
-int Terminal::WakeFd() const { return g_term.wake[0]; }
+int Terminal::WakeFd() const {
+    return g_term.wake[0];
+}
 
 void Terminal::CheckResize() {
     if (g_term.resized) {
@@ -183,7 +187,9 @@ void Terminal::FlushIfDue(int64_t interval) {
     if (clock_() - lastFlush_ >= interval) Flush();
 }
 
-void Terminal::ScreenChanged() { FlushIfDue(kFlushIntervalNanos); }
+void Terminal::ScreenChanged() {
+    FlushIfDue(kFlushIntervalNanos);
+}
 
 void Terminal::Bell() {
     if (active_) WriteRaw(out_, "\a", 1);
@@ -208,7 +214,7 @@ void Terminal::Restore() {
     restored_ = true;
     if (active_ && screen_) Flush();
     active_ = false;
-    g_term.active = 1;  // RestoreNow runs once more even after a Suspend
+    g_term.active = 1; // RestoreNow runs once more even after a Suspend
     RestoreNow();
 }
 
@@ -237,7 +243,8 @@ void TerminalKeyboard::ReadInput(int timeoutMillis) {
 
 std::optional<KeyCode> TerminalKeyboard::TakeKey() {
     if (auto k = decoder_.Next()) return k;
-    if (decoder_.Incomplete() && MonotonicNanos() - lastByte_ >= KeyDecoder::kEscapeMillis * 1'000'000LL) {
+    if (decoder_.Incomplete() &&
+        MonotonicNanos() - lastByte_ >= KeyDecoder::kEscapeMillis * 1'000'000LL) {
         decoder_.Expire();
         return decoder_.Next();
     }
@@ -260,7 +267,8 @@ KeyCode TerminalKeyboard::Wait() {
         }
         int timeout = -1;
         if (decoder_.Incomplete()) {
-            const int64_t left = KeyDecoder::kEscapeMillis * 1'000'000LL - (MonotonicNanos() - lastByte_);
+            const int64_t left =
+                KeyDecoder::kEscapeMillis * 1'000'000LL - (MonotonicNanos() - lastByte_);
             timeout = left <= 0 ? 0 : static_cast<int>(left / 1'000'000) + 1;
         }
         ReadInput(timeout);
@@ -291,4 +299,4 @@ std::optional<KeyCode> TerminalKeyboard::Poll() {
     return k;
 }
 
-}  // namespace plat::term
+} // namespace plat::term

@@ -27,10 +27,10 @@ public:
     explicit Terminal(int inFd = 0, int outFd = 1, std::function<int64_t()> clock = MonotonicNanos);
     // Full restore (leaves the alternate screen).
     ~Terminal() override;
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
+    Terminal(const Terminal &) = delete;
+    Terminal &operator=(const Terminal &) = delete;
 
-    void Attach(Screen* screen);
+    void Attach(Screen *screen);
 
     void ScreenChanged() override;
     void FlushScreen() override { Flush(); }
@@ -62,7 +62,7 @@ private:
     int in_, out_;
     bool active_ = false;
     bool restored_ = false;
-    Screen* screen_ = nullptr;
+    Screen *screen_ = nullptr;
     Renderer renderer_;
     std::function<int64_t()> clock_;
     int64_t lastFlush_ = 0;
@@ -71,7 +71,7 @@ private:
 // The keyboard of the terminal.  Wait() and the checks flush the screen.
 class TerminalKeyboard : public Keyboard {
 public:
-    explicit TerminalKeyboard(Terminal& terminal) : term_(terminal) {}
+    explicit TerminalKeyboard(Terminal &terminal) : term_(terminal) {}
     bool Available() override;
     std::optional<KeyCode> Poll() override;
     KeyCode Wait() override;
@@ -84,11 +84,11 @@ private:
     void ReadInput(int timeoutMillis);
     std::optional<KeyCode> TakeKey();
 
-    Terminal& term_;
+    Terminal &term_;
     KeyDecoder decoder_;
     std::optional<KeyCode> peeked_;
     int64_t lastByte_ = 0;
     int64_t lastEmptyCheck_ = 0;
 };
 
-}  // namespace plat::term
+} // namespace plat::term

@@ -13,7 +13,7 @@ namespace plat::test {
 namespace {
 
 std::string MakeScratchDir() {
-    const char* base = std::getenv("TMPDIR");
+    const char *base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/keldrin-test-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw IoError(errno, "mkdtemp", pattern);
     return pattern;
@@ -21,27 +21,28 @@ std::string MakeScratchDir() {
 
 class CaptureDevice : public ListDevice {
 public:
-    explicit CaptureDevice(std::string& sink) : sink_(sink) {}
+    explicit CaptureDevice(std::string &sink) : sink_(sink) {}
     void Close() override {}
 
 protected:
     void Put(std::string_view bytes) override { sink_.append(bytes); }
 
 private:
-    std::string& sink_;
+    std::string &sink_;
 };
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- keyboard
 
-ScriptedKeyboard& ScriptedKeyboard::Then(std::function<void()> checkpoint) {
+ScriptedKeyboard &ScriptedKeyboard::Then(std::function<void()> checkpoint) {
     queue_.emplace_back(std::move(checkpoint));
     return *this;
 }
 
 void ScriptedKeyboard::Add(std::string_view text) {
-    for (unsigned char c : text) queue_.emplace_back(keys::Char(c));
+    for (unsigned char c : text)
+        queue_.emplace_back(keys::Char(c));
 }
 
 void ScriptedKeyboard::RunCheckpoints() {
@@ -62,7 +63,9 @@ bool ScriptedKeyboard::IdleCheck() {
     return false;
 }
 
-bool ScriptedKeyboard::Available() { return IdleCheck(); }
+bool ScriptedKeyboard::Available() {
+    return IdleCheck();
+}
 
 std::optional<KeyCode> ScriptedKeyboard::Poll() {
     if (!IdleCheck()) return std::nullopt;
@@ -82,7 +85,7 @@ KeyCode ScriptedKeyboard::Wait() {
 }
 
 size_t ScriptedKeyboard::Pending() const {
-    return static_cast<size_t>(std::count_if(queue_.begin(), queue_.end(), [](const auto& item) {
+    return static_cast<size_t>(std::count_if(queue_.begin(), queue_.end(), [](const auto &item) {
         return std::holds_alternative<KeyCode>(item);
     }));
 }
@@ -94,18 +97,21 @@ std::unique_ptr<ListDevice> CapturedListDevices::Open(std::string_view name, Lis
     if (n.target != ListTarget::File) return OpenDevice(name);
     ++opens;
     const int flags = O_WRONLY | O_CREAT | (mode == ListMode::Append ? O_APPEND : O_TRUNC);
-    return std::make_unique<FdListDevice>(files_.OpenRaw(name, flags, "open list"), std::string(name));
+    return std::make_unique<FdListDevice>(files_.OpenRaw(name, flags, "open list"),
+                                          std::string(name));
 }
 
 std::unique_ptr<ListDevice> CapturedListDevices::OpenDevice(std::string_view name) {
     const ListName n = ClassifyListName(name);
     ++opens;
     switch (n.target) {
-    case ListTarget::Nul: return std::make_unique<NulListDevice>();
+    case ListTarget::Nul:
+        return std::make_unique<NulListDevice>();
     case ListTarget::Printer:
         if (printerError) throw IoError(*printerError, "open list", std::string(name));
         return std::make_unique<CaptureDevice>(printed[n.device]);
-    default: throw IoError(ENODEV, "open list", std::string(name));
+    default:
+        throw IoError(ENODEV, "open list", std::string(name));
     }
 }
 
@@ -127,12 +133,14 @@ void FakeSerialPort::Write(std::span<const uint8_t> bytes) {
 }
 
 void FakeSerialPort::Feed(std::span<const uint8_t> bytes, long afterPolls) {
-    for (uint8_t b : bytes) pending_.emplace_back(polls + afterPolls, b);
+    for (uint8_t b : bytes)
+        pending_.emplace_back(polls + afterPolls, b);
     Deliver();
 }
 
 void FakeSerialPort::Deliver() {
-    while (!pending_.empty() && pending_.front().first <= polls && rx_.size() < static_cast<size_t>(kQueueSize)) {
+    while (!pending_.empty() && pending_.front().first <= polls &&
+           rx_.size() < static_cast<size_t>(kQueueSize)) {
         rx_.push_back(pending_.front().second);
         pending_.pop_front();
     }
@@ -159,11 +167,15 @@ void FakeSerialPort::Discard() {
     Deliver();
 }
 
-bool FakeSerialPort::TakeReceiveFault() { return std::exchange(fault_, false); }
+bool FakeSerialPort::TakeReceiveFault() {
+    return std::exchange(fault_, false);
+}
 
 // ---------------------------------------------------------------- launcher
 
-bool FakeLauncher::CanStart(std::string_view name) { return missing.count(UpperAscii(name)) == 0; }
+bool FakeLauncher::CanStart(std::string_view name) {
+    return missing.count(UpperAscii(name)) == 0;
+}
 
 int FakeLauncher::RunChild(std::string_view name) {
     children.emplace_back(name);
@@ -173,11 +185,8 @@ int FakeLauncher::RunChild(std::string_view name) {
 // ---------------------------------------------------------------- harness
 
 Harness::Harness(std::string directory)
-    : ownDir_(directory.empty()),
-      dir(directory.empty() ? MakeScratchDir() : std::move(directory)),
-      files(dir),
-      lists(files),
-      platform{screen, keys, files, lists, serial, launcher} {}
+    : ownDir_(directory.empty()), dir(directory.empty() ? MakeScratchDir() : std::move(directory)),
+      files(dir), lists(files), platform{screen, keys, files, lists, serial, launcher} {}
 
 Harness::~Harness() {
     if (ownDir_) {
@@ -190,7 +199,7 @@ void Harness::RegisterProgram(std::string name, ProgramEntry entry) {
     programs_[UpperAscii(name)] = std::move(entry);
 }
 
-RunResult Harness::Run(const ProgramEntry& entry) {
+RunResult Harness::Run(const ProgramEntry &entry) {
     RunResult result;
     ProgramEntry current = entry;
     for (int started = 0;; ++started) {
@@ -200,7 +209,7 @@ RunResult Harness::Run(const ProgramEntry& entry) {
             result.ending = Ending::Returned;
             result.next.clear();
             return result;
-        } catch (const ProgramExit& e) {
+        } catch (const ProgramExit &e) {
             result.next = e.next;
             if (e.next.empty()) {
                 result.ending = Ending::EndedToOs;
@@ -213,7 +222,7 @@ RunResult Harness::Run(const ProgramEntry& entry) {
             }
             result.ran.push_back(e.next);
             current = it->second;
-        } catch (const ScriptExhausted&) {
+        } catch (const ScriptExhausted &) {
             result.ending = Ending::ScriptExhausted;
             return result;
         }
@@ -225,4 +234,4 @@ std::string Harness::Printed(std::string_view device) const {
     return it == lists.printed.end() ? std::string() : it->second;
 }
 
-}  // namespace plat::test
+} // namespace plat::test

@@ -54,13 +54,12 @@ struct ScriptExhausted : ControlFlow {};
 class ScriptedKeyboard : public Keyboard {
 public:
     // Keys: KeyCode, a string (every CP437 byte one key) or a char.
-    template <class... Items>
-    ScriptedKeyboard& Type(const Items&... items) {
+    template <class... Items> ScriptedKeyboard &Type(const Items &...items) {
         (Add(items), ...);
         return *this;
     }
     // A checkpoint, run when the program reaches it in the script.
-    ScriptedKeyboard& Then(std::function<void()> checkpoint);
+    ScriptedKeyboard &Then(std::function<void()> checkpoint);
 
     bool Available() override;
     std::optional<KeyCode> Poll() override;
@@ -69,13 +68,13 @@ public:
     // Keys still queued (checkpoints not counted).
     size_t Pending() const;
     int maxIdlePolls = 100;
-    long waits = 0;  // Wait() calls so far
+    long waits = 0; // Wait() calls so far
 
 private:
     void Add(KeyCode k) { queue_.emplace_back(k); }
     void Add(std::string_view text);
-    void Add(const char* text) { Add(std::string_view(text)); }
-    void Add(const std::string& text) { Add(std::string_view(text)); }
+    void Add(const char *text) { Add(std::string_view(text)); }
+    void Add(const std::string &text) { Add(std::string_view(text)); }
     void Add(char c) { Add(keys::Char(static_cast<uint8_t>(c))); }
     void RunCheckpoints();
     bool IdleCheck();
@@ -88,17 +87,17 @@ private:
 // PRN); files go to the scratch directory.
 class CapturedListDevices : public ListDevices {
 public:
-    explicit CapturedListDevices(FileSystem& files) : files_(files) {}
+    explicit CapturedListDevices(FileSystem &files) : files_(files) {}
     std::unique_ptr<ListDevice> Open(std::string_view name, ListMode mode) override;
     std::unique_ptr<ListDevice> OpenDevice(std::string_view name) override;
 
-    std::map<std::string, std::string> printed;  // CP437 bytes as sent, CR LF included
+    std::map<std::string, std::string> printed; // CP437 bytes as sent, CR LF included
     // When set, opening a printer fails with this error number.
     std::optional<int> printerError;
     int opens = 0;
 
 private:
-    FileSystem& files_;
+    FileSystem &files_;
 };
 
 // A serial port that records what the program sends and answers from a
@@ -113,7 +112,9 @@ public:
     std::vector<uint8_t> Read(int n) override;
     void Discard() override;
     bool TakeReceiveFault() override;
-    void PortOut(uint16_t ioAddress, uint8_t value) override { portOuts.emplace_back(ioAddress, value); }
+    void PortOut(uint16_t ioAddress, uint8_t value) override {
+        portOuts.emplace_back(ioAddress, value);
+    }
     void BusyWait(int passes) override { busyPasses += passes; }
 
     // Bytes that arrive at once (or after `afterPolls` more polls).
@@ -127,18 +128,18 @@ public:
     long replyDelayPolls = 0;
     void InjectReceiveFault() { fault_ = true; }
 
-    std::vector<std::string> opens;                       // open strings in order
-    std::vector<std::vector<uint8_t>> frames;             // every Write
-    std::vector<std::pair<uint16_t, uint8_t>> portOuts;   // register writes
-    std::optional<int> openError;                         // Open throws IoError with it
+    std::vector<std::string> opens;                     // open strings in order
+    std::vector<std::vector<uint8_t>> frames;           // every Write
+    std::vector<std::pair<uint16_t, uint8_t>> portOuts; // register writes
+    std::optional<int> openError;                       // Open throws IoError with it
     bool open = false;
-    long polls = 0;                                       // BytesWaiting calls
+    long polls = 0; // BytesWaiting calls
     long busyPasses = 0;
 
 private:
     void Deliver();
     std::deque<uint8_t> rx_;
-    std::deque<std::pair<long, uint8_t>> pending_;  // (poll it arrives at, byte)
+    std::deque<std::pair<long, uint8_t>> pending_; // (poll it arrives at, byte)
     bool fault_ = false;
 };
 
@@ -147,24 +148,24 @@ public:
     bool CanStart(std::string_view name) override;
     int RunChild(std::string_view name) override;
 
-    std::set<std::string> missing;             // upper-case names CanStart denies
-    std::vector<std::string> children;         // RunChild calls
-    std::function<int(std::string_view)> runChild;  // default: status 0
+    std::set<std::string> missing;                 // upper-case names CanStart denies
+    std::vector<std::string> children;             // RunChild calls
+    std::function<int(std::string_view)> runChild; // default: status 0
 };
 
-using ProgramEntry = std::function<void(Platform&)>;
+using ProgramEntry = std::function<void(Platform &)>;
 
 enum class Ending {
-    Chained,          // ended by starting `next` (not registered)
-    EndedToOs,        // ended to the operating system
-    ScriptExhausted,  // the keyboard script ran out
-    Returned,         // the entry returned without a program start
+    Chained,         // ended by starting `next` (not registered)
+    EndedToOs,       // ended to the operating system
+    ScriptExhausted, // the keyboard script ran out
+    Returned,        // the entry returned without a program start
 };
 
 struct RunResult {
     Ending ending = Ending::Returned;
-    std::string next;                 // the program started at the end
-    std::vector<std::string> ran;     // registered programs run after the first
+    std::string next;             // the program started at the end
+    std::vector<std::string> ran; // registered programs run after the first
 };
 
 class Harness {
@@ -173,13 +174,13 @@ public:
     // the end; a given directory is used as is and kept.
     explicit Harness(std::string directory = {});
     ~Harness();
-    Harness(const Harness&) = delete;
-    Harness& operator=(const Harness&) = delete;
+    Harness(const Harness &) = delete;
+    Harness &operator=(const Harness &) = delete;
 
     // Runs entry, then any registered program it starts, each with a blank
     // screen, until a start of an unregistered program, an end to the OS,
     // the end of the script or a return.
-    RunResult Run(const ProgramEntry& entry);
+    RunResult Run(const ProgramEntry &entry);
     void RegisterProgram(std::string name, ProgramEntry entry);
 
     // What was printed to a device (CP437, CR LF line ends).
@@ -204,4 +205,4 @@ private:
     std::map<std::string, ProgramEntry> programs_;
 };
 
-}  // namespace plat::test
+} // namespace plat::test

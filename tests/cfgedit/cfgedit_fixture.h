@@ -42,8 +42,9 @@ protected:
     }
 
     // Moves a bar's highlight from `at` to `item` of `n` with Tab and chooses it.
-    void Pick(int& at, int item, int n) {
-        for (int k = 0; k < (item - at + n) % n; ++k) h.keys.Type(K::Tab);
+    void Pick(int &at, int item, int n) {
+        for (int k = 0; k < (item - at + n) % n; ++k)
+            h.keys.Type(K::Tab);
         h.keys.Type(K::Enter);
         at = item;
     }
@@ -58,7 +59,8 @@ protected:
     // to the main bar.
     void ChooseModel(int model) {
         Main(2);
-        for (int m = 1; m < model; ++m) h.keys.Type(K::Enter);
+        for (int m = 1; m < model; ++m)
+            h.keys.Type(K::Enter);
         h.keys.Type(K::Esc);
     }
     void WriteConfig() {
@@ -75,4 +77,4 @@ protected:
     }
 };
 
-}  // namespace cfgedit
+} // namespace cfgedit

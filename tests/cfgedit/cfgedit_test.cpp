@@ -17,7 +17,8 @@ TEST_F(CfgeditTest, EscOnTheMainBarStartsTheMainMenu) {
 
 TEST_F(CfgeditTest, ALetterMovesTheHighlightOnly) {
     const auto colours = common::DefaultColourTable();
-    const uint8_t high = plat::MakeAttr(colours[common::slot::BarHighFg], colours[common::slot::BarBg]);
+    const uint8_t high =
+        plat::MakeAttr(colours[common::slot::BarHighFg], colours[common::slot::BarBg]);
     h.keys.Type("p").Then([&] {
         EXPECT_EQ(h.screen.At(1, 16).attr, high);
         EXPECT_NE(h.screen.At(1, 1).attr, high);
@@ -30,21 +31,21 @@ TEST_F(CfgeditTest, ALetterMovesTheHighlightOnly) {
 TEST_F(CfgeditTest, SizesPromptsRefuseBadValues) {
     struct Case {
         int item;
-        const char* typed;
+        const char *typed;
         bool refused;
-        const char* line;  // the summary text that must show afterwards
+        const char *line; // the summary text that must show afterwards
     } cases[] = {
-        {1, "24", true, "0XXXX=  256"},    {1, "8192", false, "0XXXX= 8192"},
-        {1, "0", true, "0XXXX= 8192"},     {2, "12a", true, "1XXXX=  256"},
-        {2, "-16", true, "1XXXX=  256"},   {3, "4097", true, "3XXXX=   16"},
-        {3, "4096", false, "3XXXX= 4096"}, {4, "0", true, "4XXXX= 2048"},
+        {1, "24", true, "0XXXX=  256"},       {1, "8192", false, "0XXXX= 8192"},
+        {1, "0", true, "0XXXX= 8192"},        {2, "12a", true, "1XXXX=  256"},
+        {2, "-16", true, "1XXXX=  256"},      {3, "4097", true, "3XXXX=   16"},
+        {3, "4096", false, "3XXXX= 4096"},    {4, "0", true, "4XXXX= 2048"},
         {5, "9999", false, "MESSAGES= 9999"}, {6, "32768", true, "ASCII=     0"},
-        {7, "3", true, "PORTS=  0"},       {7, "4", false, "PORTS=  4"},
-        {8, "20", true, "SEGMENTS=   0"},  {8, "0", true, "SEGMENTS=   0"},
+        {7, "3", true, "PORTS=  0"},          {7, "4", false, "PORTS=  4"},
+        {8, "20", true, "SEGMENTS=   0"},     {8, "0", true, "SEGMENTS=   0"},
         {8, "16", false, "SEGMENTS=  16"},
     };
     Parameters(2);
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Pick(sizeAt, c.item, 9);
         h.keys.Type(c.typed, K::Enter).Then([&, c] {
             EXPECT_EQ(ScreenHas("BAD SIZE"), c.refused) << c.item << " " << c.typed;
@@ -61,7 +62,8 @@ TEST_F(CfgeditTest, K12FamilyCapsTheSegments) {
     Pick(sizeAt, 8, 9);
     h.keys.Type("20", K::Enter, K::Esc, K::Esc);
     Main(2);
-    for (int step = 0; step < 9; ++step) h.keys.Type(K::Enter);  // K16A-Q227 .. K12M
+    for (int step = 0; step < 9; ++step)
+        h.keys.Type(K::Enter); // K16A-Q227 .. K12M
     h.keys.Type(K::Esc);
     WriteConfig();
     Run();
@@ -87,15 +89,15 @@ TEST_F(CfgeditTest, PortPromptsAndDefault) {
 TEST_F(CfgeditTest, SpecialsPromptsRefuseBadReferences) {
     struct Case {
         int item;
-        const char* typed;
+        const char *typed;
         bool refused;
     } cases[] = {
-        {2, "42049", true}, {2, "42048", false}, {2, "30001", true}, {2, "4000a", true},
-        {2, "40000", false}, {3, "42043", true}, {3, "42042", false}, {4, "257", true},
-        {4, "256", false},
+        {2, "42049", true},  {2, "42048", false}, {2, "30001", true},
+        {2, "4000a", true},  {2, "40000", false}, {3, "42043", true},
+        {3, "42042", false}, {4, "257", true},    {4, "256", false},
     };
     Parameters(4);
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Pick(specAt, c.item, 7);
         h.keys.Type(c.typed, K::Enter).Then([&, c] {
             EXPECT_EQ(ScreenHas("BAD REFERENCE"), c.refused) << c.item << " " << c.typed;
@@ -192,5 +194,5 @@ TEST_F(CfgeditTest, APrinterNotReadyKeepsTheProgram) {
     EXPECT_NE(r.ending, Ending::Chained);
 }
 
-}  // namespace
-}  // namespace cfgedit
+} // namespace
+} // namespace cfgedit

@@ -12,7 +12,7 @@ protected:
     }
     void Dx(int item) { Pick(dxAt, item, 6); }
     // Leaves Select Dx and answers the creation question.
-    void Create(const char* answer = "Y") {
+    void Create(const char *answer = "Y") {
         Pick(envAt, 2, 3);
         h.keys.Type(answer, K::Enter);
     }
@@ -37,14 +37,15 @@ TEST_F(EnvironmentTest, DefaultK12MHasTheEighteenStandardFunctions) {
         .Type(K::Enter);
     Run();
     std::vector<std::string> expected = {" 0 ", " 256 ", " 256 ", " 16 ", " 2048 ", " 18 "};
-    for (const auto& line : Dxprom(36)) expected.push_back(line);
+    for (const auto &line : Dxprom(36))
+        expected.push_back(line);
     EXPECT_EQ(Environment(), expected);
 }
 
 TEST_F(EnvironmentTest, ExtendedAndALibraryFunctionInSlot9) {
     ChooseModel(config::kK16AQ235);
     SelectDx();
-    Dx(5);  // Select: FIFO (op code 3F) goes to slot 9 and the extended set is switched on
+    Dx(5); // Select: FIFO (op code 3F) goes to slot 9 and the extended set is switched on
     h.keys.Then([&] {
         EXPECT_EQ(h.screen.Text(22, 16, 4), "FIFO");
         EXPECT_EQ(h.screen.Text(19, 32, 4), "EMTH");
@@ -71,10 +72,10 @@ TEST_F(EnvironmentTest, ExtendedAndALibraryFunctionInSlot9) {
 TEST_F(EnvironmentTest, SelectPutsAFunctionInTheSlotOfItsOpCode) {
     ChooseModel(config::kK16AQ227);
     SelectDx();
-    Dx(1);  // library cursor: Right twice to place 7 (SCAL, op code DE), Enter
+    Dx(1); // library cursor: Right twice to place 7 (SCAL, op code DE), Enter
     h.keys.Type(K::Right, K::Right, K::Enter, K::Esc).Then([&] {
-        EXPECT_EQ(h.screen.Text(19, 56, 4), "SCAL");  // slot 6
-        EXPECT_EQ(h.screen.Text(19, 24, 4), "    ");  // slot 2, under the slot cursor
+        EXPECT_EQ(h.screen.Text(19, 56, 4), "SCAL"); // slot 6
+        EXPECT_EQ(h.screen.Text(19, 24, 4), "    "); // slot 2, under the slot cursor
     });
     // Controller: Del on slot 2 leaves slot 6 alone; Right moves to slot 3.
     Dx(2);
@@ -90,7 +91,8 @@ TEST_F(EnvironmentTest, LibraryCursorBounds) {
     Dx(1);
     h.keys.Type(K::Right, K::Up).Then([&] { EXPECT_EQ(PlaceAttr(6), High()); });
     h.keys.Type(K::Left, K::Left).Then([&] { EXPECT_EQ(PlaceAttr(39), High()); });
-    for (int k = 0; k < 4; ++k) h.keys.Type(K::Left);  // 35
+    for (int k = 0; k < 4; ++k)
+        h.keys.Type(K::Left); // 35
     h.keys.Type(K::Down).Then([&] {
         EXPECT_EQ(PlaceAttr(35), High());
         EXPECT_NE(PlaceAttr(39), High());
@@ -137,7 +139,8 @@ TEST_F(EnvironmentTest, AFunctionFromTheConfigurationKeepsTheOldEnvironment) {
     h.files.WriteLines("PUMP.EVN", {"OLD"});
 
     plat::test::Harness again(h.dir);
-    again.keys.Type(K::Enter, K::Enter, K::Enter, K::Esc)       // Read Config
+    again.keys
+        .Type(K::Enter, K::Enter, K::Enter, K::Esc) // Read Config
         .Type(K::Tab, K::Tab, K::Enter, K::Tab, K::Enter, "Y", K::Enter)
         .Then([&] {
             EXPECT_NE(plat::Cp437ToUtf8(again.screen.Text(23, 5, 70)).find("Creation aborted"),
@@ -150,14 +153,15 @@ TEST_F(EnvironmentTest, AFunctionFromTheConfigurationKeepsTheOldEnvironment) {
 
 TEST_F(EnvironmentTest, UnsoundInstallationFilesStopCreation) {
     struct Case {
-        const char* what;
+        const char *what;
         std::vector<std::string> dxprom;
     } cases[] = {
         {"too few lines", {" 3  12  64  4  64  1  0  28  0  0  100 ", "BLKM"}},
         {"letters", std::vector<std::string>(40, " 3  x  64 ")},
-        {"too many digits", std::vector<std::string>(40, " 3  12345  64  4  64  1  0  28  0  0  1 ")},
+        {"too many digits",
+         std::vector<std::string>(40, " 3  12345  64  4  64  1  0  28  0  0  1 ")},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         plat::test::Harness run;
         run.files.WriteLines("VKT7.CFG", {"PUMP", "PUMPLIB"});
         run.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
@@ -187,17 +191,22 @@ TEST_F(EnvironmentTest, AStandardOpCodeInTheLibraryIsNotSelected) {
 
 TEST_F(EnvironmentTest, ADamagedLibraryIsReportedAndReadAsFarAsItIsSound) {
     struct Case {
-        const char* what;
-        std::vector<uint16_t> tail;  // after one sound block
-        const char* message;
+        const char *what;
+        std::vector<uint16_t> tail; // after one sound block
+        const char *message;
         int catalogued;
     } cases[] = {
         {"block longer than the file", {40, 0x0110}, "RUNS PAST THE FILE", 1},
-        {"zero-length block in the middle", {0, 8, 0x0110, 0x403F, 0, 0x2041, 0x4243, 0x4400, 0},
-         "ZERO-LENGTH BLOCK", 1},
-        {"node count outside 1-3", {8, 0x0410, 0x403F, 0, 0x2041, 0x4243, 0x4400, 0, 0}, "SKIPPED", 1},
+        {"zero-length block in the middle",
+         {0, 8, 0x0110, 0x403F, 0, 0x2041, 0x4243, 0x4400, 0},
+         "ZERO-LENGTH BLOCK",
+         1},
+        {"node count outside 1-3",
+         {8, 0x0410, 0x403F, 0, 0x2041, 0x4243, 0x4400, 0, 0},
+         "SKIPPED",
+         1},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         auto words = config::EncodeLoadableBlock({"GOOD", 0x3F, 10, {{4, 0}}, {1, 2, 3}});
         words.insert(words.end(), c.tail.begin(), c.tail.end());
         plat::test::Harness run;
@@ -205,7 +214,8 @@ TEST_F(EnvironmentTest, ADamagedLibraryIsReportedAndReadAsFarAsItIsSound) {
         run.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
         run.files.WriteAll("DXK12", config::BytesFromWords(words));
         run.keys.Type(K::Tab, K::Tab, K::Enter, K::Enter).Then([&] {
-            EXPECT_NE(plat::Cp437ToUtf8(run.screen.Text(4, 1, 80)).find(c.message), std::string::npos)
+            EXPECT_NE(plat::Cp437ToUtf8(run.screen.Text(4, 1, 80)).find(c.message),
+                      std::string::npos)
                 << c.what;
         });
         run.keys.Type(K::Enter).Then([&] {
@@ -217,16 +227,17 @@ TEST_F(EnvironmentTest, ADamagedLibraryIsReportedAndReadAsFarAsItIsSound) {
     // More than 35 blocks: the first 35 are shown.
     std::vector<uint16_t> many;
     for (int k = 0; k < 36; ++k) {
-        const auto b = config::EncodeLoadableBlock({"B" + std::to_string(10 + k), 0x3F, 1, {{4, 0}}, {}});
+        const auto b =
+            config::EncodeLoadableBlock({"B" + std::to_string(10 + k), 0x3F, 1, {{4, 0}}, {}});
         many.insert(many.end(), b.begin(), b.end());
     }
     h.files.WriteAll("DXK12", config::BytesFromWords(many));
     SelectDx();
-    h.keys.Then([&] { EXPECT_TRUE(ScreenHas("MORE THAN 35 BLOCKS")); })
-        .Type(K::Enter)
-        .Then([&] { EXPECT_EQ(h.screen.Text(13, 64, 4), "B44 "); });
+    h.keys.Then([&] { EXPECT_TRUE(ScreenHas("MORE THAN 35 BLOCKS")); }).Type(K::Enter).Then([&] {
+        EXPECT_EQ(h.screen.Text(13, 64, 4), "B44 ");
+    });
     Run();
 }
 
-}  // namespace
-}  // namespace cfgedit
+} // namespace
+} // namespace cfgedit

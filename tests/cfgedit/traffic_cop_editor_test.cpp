@@ -6,12 +6,14 @@ namespace {
 
 class TrafficCopEditorTest : public CfgeditTest {
 protected:
-    std::string At(int row, int col, int n) { return plat::Cp437ToUtf8(h.screen.Text(row, col, n)); }
+    std::string At(int row, int col, int n) {
+        return plat::Cp437ToUtf8(h.screen.Text(row, col, n));
+    }
     int copAt = 1, cardAt = 1, dropsAt = 1;
     void Cop(int item) { Pick(copAt, item, 8); }
     void Card(int item) { Pick(cardAt, item, 11); }
     // Sizes: segments (and drops) and cards for a drop-style model.
-    void DropSizes(const char* segments, const char* cards) {
+    void DropSizes(const char *segments, const char *cards) {
         Parameters(2);
         Pick(sizeAt, 8, 10);
         h.keys.Type(segments, K::Enter);
@@ -28,9 +30,9 @@ TEST_F(TrafficCopEditorTest, ChannelPairReferences) {
         EXPECT_EQ(At(8, 4, 34), "01/17   DISC   10017-10032    PUMP");
     });
     struct Refused {
-        const char* typed;
+        const char *typed;
     } refused[] = {{"10018"}, {"40001"}, {"10257"}, {"3000x"}};
-    for (const Refused& r : refused) {
+    for (const Refused &r : refused) {
         Cop(1);
         h.keys.Type(r.typed, K::Enter).Then([&, r] {
             EXPECT_EQ(At(4, 35, 18), "ILLEGAL REFERENCE ") << r.typed;
@@ -51,10 +53,13 @@ TEST_F(TrafficCopEditorTest, DefaultFillsPositionsOrSaysBadNumber) {
     Parameters(3);
     h.keys.Type(K::Down);
     Cop(7);
-    h.keys.Type("30001", K::Enter, "16", K::Enter).Then([&] { EXPECT_EQ(At(4, 35, 10), "BAD NUMBER"); });
+    h.keys.Type("30001", K::Enter, "16", K::Enter).Then([&] {
+        EXPECT_EQ(At(4, 35, 10), "BAD NUMBER");
+    });
     h.keys.Type(K::Enter);
     Cop(7);
-    h.keys.Type("10241", K::Enter, "2", K::Enter)  // 10257 lies beyond the 256 inputs
+    h.keys
+        .Type("10241", K::Enter, "2", K::Enter) // 10257 lies beyond the 256 inputs
         .Then([&] { EXPECT_EQ(At(4, 35, 18), "ILLEGAL REFERENCE "); })
         .Type(K::Enter)
         .Then([&] { EXPECT_EQ(At(10, 4, 20), "03/19   INHB        "); });
@@ -76,7 +81,7 @@ TEST_F(TrafficCopEditorTest, ChannelPairSurvivesTheFile) {
     Pick(sizeAt, 8, 9);
     h.keys.Type("2", K::Enter, K::Esc, K::Esc);
     Parameters(3);
-    h.keys.Type(K::PgDn, K::Down);  // pair 2 (channels 03/04), position 2
+    h.keys.Type(K::PgDn, K::Down); // pair 2 (channels 03/04), position 2
     Cop(1);
     h.keys.Type("10033", K::Enter, K::Enter, K::Esc, K::Esc);
     WriteConfig();
@@ -90,18 +95,19 @@ TEST_F(TrafficCopEditorTest, DropCardsAndTheirRules) {
     ChooseModel(config::kK16AQ235);
     Parameters(3);
     Card(1);
-    h.keys.Then([&] { EXPECT_EQ(At(4, 35, 29), "NO CARDS SET UP IN SIZES MENU"); }).Type(K::Enter, K::Esc);
+    h.keys.Then([&] { EXPECT_EQ(At(4, 35, 29), "NO CARDS SET UP IN SIZES MENU"); })
+        .Type(K::Enter, K::Esc);
     DropSizes("2", "20");
     Parameters(3);
     struct Step {
         int item;
-        const char* typed;
-        const char* message;  // "" = accepted
+        const char *typed;
+        const char *message; // "" = accepted
     } steps[] = {
         {1, "120", "INVALID CARD"}, {1, "1", "INVALID CARD"}, {1, "5", ""},
         {2, "10009", "NOT MOD 8"},  {2, "10017", ""},         {3, "1", "OUTPUT NOT ALLOWED"},
     };
-    for (const Step& s : steps) {
+    for (const Step &s : steps) {
         Card(s.item);
         if (s.item != 3) h.keys.Type(s.typed, K::Enter);
         h.keys.Then([&, s] { EXPECT_EQ(At(4, 35, 24).find(s.message), 0u) << s.typed; });
@@ -150,7 +156,7 @@ TEST_F(TrafficCopEditorTest, WorkingDropIsStoredAndWritten) {
     WriteConfig();
     Run();
     const auto c = ReadBack();
-    const auto& rack = c.dropCop.drops[0].racks[0];
+    const auto &rack = c.dropCop.drops[0].racks[0];
     EXPECT_EQ(rack[0].inputRef, 9);
     EXPECT_EQ(rack[1].inputRef, 17);
     EXPECT_EQ(rack[2].inputRef, 25);
@@ -175,5 +181,5 @@ TEST_F(TrafficCopEditorTest, DropListingInTheConfigurationListing) {
     EXPECT_NE(printed.find("   DROP=32"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace cfgedit
+} // namespace
+} // namespace cfgedit

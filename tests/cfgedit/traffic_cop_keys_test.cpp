@@ -7,15 +7,13 @@
 namespace cfgedit {
 namespace {
 
-
-
 class TcopTest : public CfgeditTest {
 protected:
     int dropAt = 1, chanAt = 1, cardAt = 1;
 
     // From the main bar to a size prompt of the Sizes screen and back to the
     // Parameters bar.
-    void SetSize(int item, const char* value, bool warns = false) {
+    void SetSize(int item, const char *value, bool warns = false) {
         Pick(sizeAt, item, sizeItems);
         h.keys.Type(value, K::Enter);
         if (warns) h.keys.Type(K::Enter);
@@ -23,7 +21,7 @@ protected:
     int sizeItems = 9;
 
     // A Q235 model with cards and drops set up; the Parameters bar left open.
-    void DropModel(const char* cards = "20", const char* drops = "2") {
+    void DropModel(const char *cards = "20", const char *drops = "2") {
         ChooseModel(4);
         sizeItems = 10;
         Parameters(2);
@@ -55,27 +53,35 @@ protected:
 TEST_F(TcopTest, ChannelRefNumTakesOnlyReferencesOfTheSideAndSizes) {
     struct Case {
         bool output;
-        const char* typed;
-        const char* shown;  // mode and range at the position, or nullptr when refused
+        const char *typed;
+        const char *shown; // mode and range at the position, or nullptr when refused
     } cases[] = {
-        {false, "10017", "DISC   10017-10032"}, {false, "10018", nullptr},
-        {false, "10241", "DISC   10241-10256"}, {false, "10257", nullptr},
-        {false, "40001", nullptr},              {false, "00001", nullptr},
-        {false, "30016", "BIN    30016-30016"}, {false, "30017", nullptr},
-        {true, "00001", "DISC   00001-00016"},  {true, "00002", nullptr},
-        {true, "10001", nullptr},               {true, "42048", "BIN    42048-42048"},
-        {true, "42049", nullptr},               {true, "30001", nullptr},
-        {false, "1a", nullptr},                 {true, "-1", nullptr},
+        {false, "10017", "DISC   10017-10032"},
+        {false, "10018", nullptr},
+        {false, "10241", "DISC   10241-10256"},
+        {false, "10257", nullptr},
+        {false, "40001", nullptr},
+        {false, "00001", nullptr},
+        {false, "30016", "BIN    30016-30016"},
+        {false, "30017", nullptr},
+        {true, "00001", "DISC   00001-00016"},
+        {true, "00002", nullptr},
+        {true, "10001", nullptr},
+        {true, "42048", "BIN    42048-42048"},
+        {true, "42049", nullptr},
+        {true, "30001", nullptr},
+        {false, "1a", nullptr},
+        {true, "-1", nullptr},
         {false, "0", nullptr},
     };
     Parameters(3);
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         h.keys.Type(c.output ? K::Right : K::Left);
-        Chan(2);  // inhibit first, so a refusal shows as an empty position
+        Chan(2); // inhibit first, so a refusal shows as an empty position
         Chan(1);
         h.keys.Type(c.typed, K::Enter);
         if (c.shown) {
-            h.keys.Type(K::Enter);  // the description prompt
+            h.keys.Type(K::Enter); // the description prompt
         } else {
             h.keys.Then([&, c] { EXPECT_EQ(Message(), "ILLEGAL REFERENCE") << c.typed; })
                 .Type(K::Enter);
@@ -128,7 +134,7 @@ TEST_F(TcopTest, ChannelPositionsLabelsModesAndKeys) {
 
 TEST_F(TcopTest, ChannelDefaultFillsConsecutiveReferences) {
     Parameters(3);
-    h.keys.Type(K::Down, K::Down);  // position 3
+    h.keys.Type(K::Down, K::Down); // position 3
     Chan(7);
     h.keys.Type("10001", K::Enter, "4", K::Enter).Then([&] {
         EXPECT_EQ(At(10, 12, 18), "DISC   10001-10016");
@@ -149,7 +155,7 @@ TEST_F(TcopTest, ChannelDefaultFillsConsecutiveReferences) {
     Chan(7);
     h.keys.Type("30005", K::Enter, "12", K::Enter).Then([&] {
         EXPECT_EQ(At(10, 12, 18), "BIN    30005-30005");
-        EXPECT_EQ(At(22, 12, 18), "BIN    30016-30016");  // position 14
+        EXPECT_EQ(At(22, 12, 18), "BIN    30016-30016"); // position 14
         EXPECT_EQ(At(23, 12, 4), "INHB");
     });
     // Letters and zero slots are refused too.
@@ -187,7 +193,7 @@ TEST_F(TcopTest, ChannelDescriptionGoesWithAnInhibitedPosition) {
 // Registers above state-RAM word 0x1FFF would spill into the mode bits.
 TEST_F(TcopTest, ChannelRefusesWordsBeyondTheStateRam) {
     Parameters(2);
-    SetSize(4, "9999", true);  // 4xxxx from word 48: 48144 is word 8191
+    SetSize(4, "9999", true); // 4xxxx from word 48: 48144 is word 8191
     h.keys.Type(K::Esc);
     OpenTcop();
     h.keys.Type(K::Right);
@@ -222,9 +228,9 @@ TEST_F(TcopTest, ChannelEntriesSurviveWritingAndReading) {
     WriteConfig();
     Run();
     const config::ControllerConfig c = ReadBack();
-    EXPECT_EQ(c.channelCop.pairs[0][0].input, 0xA000 | 18);  // inputs from bit 256
+    EXPECT_EQ(c.channelCop.pairs[0][0].input, 0xA000 | 18); // inputs from bit 256
     EXPECT_EQ(c.channelCop.pairs[0][0].inputCount, 16);
-    EXPECT_EQ(c.channelCop.pairs[1][1].output, 0xE000 | 49);  // BCD at S4 + 1
+    EXPECT_EQ(c.channelCop.pairs[1][1].output, 0xE000 | 49); // BCD at S4 + 1
     EXPECT_EQ(c.channelCop.pairs[1][1].outputCount, 1);
     EXPECT_EQ(c.channelCop.pairs[1][0].output, config::kInhibited);
 }
@@ -257,11 +263,11 @@ TEST_F(TcopTest, ChannelEntriesBeyondTheSegmentsAreReportedOnWriting) {
 TEST_F(TcopTest, DropCardAndReferenceEntries) {
     // The refusal, when there is one, answers the last entry of the case.
     struct Case {
-        const char* card;
-        const char* input;  // nullptr: not entered
-        const char* output;
-        const char* message;  // "" when every entry was taken
-        const char* shown;    // card, input range, output range, mode as the row shows them
+        const char *card;
+        const char *input; // nullptr: not entered
+        const char *output;
+        const char *message; // "" when every entry was taken
+        const char *shown;   // card, input range, output range, mode as the row shows them
     } cases[] = {
         {"3", "10009", nullptr, "", "W403|10009-10016|           |DISC"},
         {"5", "10009", nullptr, "NOT MOD 8", "W405|           |           |BIN "},
@@ -284,15 +290,19 @@ TEST_F(TcopTest, DropCardAndReferenceEntries) {
     };
     DropModel();
     OpenTcop();
-    for (const Case& c : cases) {
-        auto step = [&](int item, const char* typed, bool last) {
+    for (const Case &c : cases) {
+        auto step = [&](int item, const char *typed, bool last) {
             if (item > 0) DropItem(item);
             // A side the card lacks is refused before any prompt.
-            if (!(last && std::string_view(c.message).ends_with("NOT ALLOWED"))) h.keys.Type(typed, K::Enter);
+            if (!(last && std::string_view(c.message).ends_with("NOT ALLOWED")))
+                h.keys.Type(typed, K::Enter);
             if (last && *c.message) {
-                h.keys.Then([&, c, typed] {
-                    EXPECT_EQ(Message(), std::string(c.message) + "  CR TO CONT") << c.card << " " << typed;
-                }).Type(K::Enter);
+                h.keys
+                    .Then([&, c, typed] {
+                        EXPECT_EQ(Message(), std::string(c.message) + "  CR TO CONT")
+                            << c.card << " " << typed;
+                    })
+                    .Type(K::Enter);
             }
         };
         DropItem(1);
@@ -356,7 +366,7 @@ TEST_F(TcopTest, DropBidirectionalCardMayNotMixDiscreteAndRegister) {
     h.keys.Type("40001", K::Enter)
         .Then([&] { EXPECT_EQ(Message(), "CAN NOT MIX DISC AND REG  CR TO CONT"); })
         .Type(K::Enter)
-        .Then([&] { EXPECT_EQ(At(4, 1, 17), "ENTER OUTPUT REF "); })  // asked again
+        .Then([&] { EXPECT_EQ(At(4, 1, 17), "ENTER OUTPUT REF "); }) // asked again
         .Type("00017", K::Enter)
         .Then([&] {
             EXPECT_EQ(At(9, 22, 11) + At(9, 38, 11) + At(9, 52, 4), "10001-1000800017-00024DISC");
@@ -376,8 +386,8 @@ TEST_F(TcopTest, DropWithoutCardsInTheSizes) {
 TEST_F(TcopTest, DropTimeOutPortAndDropPrompts) {
     struct Case {
         int item;
-        const char* typed;
-        const char* status;  // row 25 from column 8
+        const char *typed;
+        const char *status; // row 25 from column 8
     } cases[] = {
         {8, "4", "DROP  1   RACK  1  SLOT   1  RS 232 PORT  5  TIME OUT   3"},
         {8, "0", "DROP  1   RACK  1  SLOT   1  RS 232 PORT  0  TIME OUT   3"},
@@ -393,7 +403,7 @@ TEST_F(TcopTest, DropTimeOutPortAndDropPrompts) {
     };
     DropModel();
     OpenTcop();
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         DropItem(c.item);
         h.keys.Type(c.typed, K::Enter).Then([&, c] {
             EXPECT_EQ(At(25, 7, 57), c.status) << c.item << " " << c.typed;
@@ -406,7 +416,8 @@ TEST_F(TcopTest, DropKeysMoveBetweenSlotsRacksAndDrops) {
     DropModel();
     OpenTcop();
     h.keys.Type(K::Up).Then([&] { EXPECT_EQ(At(25, 26, 8), "SLOT   1"); });
-    for (int k = 0; k < 12; ++k) h.keys.Type(K::Down);
+    for (int k = 0; k < 12; ++k)
+        h.keys.Type(K::Down);
     h.keys.Then([&] { EXPECT_EQ(At(25, 26, 8), "SLOT  11"); });
     h.keys.Type(K::PgDn).Then([&] { EXPECT_EQ(At(25, 17, 17), "RACK  5  SLOT   1"); });
     h.keys.Type(K::PgUp, K::PgUp).Then([&] { EXPECT_EQ(At(25, 17, 7), "RACK  2"); });
@@ -421,7 +432,7 @@ TEST_F(TcopTest, DropCopyStopsAtARefusedReference) {
     DropItem(1);
     h.keys.Type("5", K::Enter);
     DropItem(2);
-    h.keys.Type("10209", K::Enter);  // 10209-10224; copies at 10225, 10241, then 10257
+    h.keys.Type("10209", K::Enter); // 10209-10224; copies at 10225, 10241, then 10257
     DropItem(5);
     h.keys.Type("5", K::Enter)
         .Then([&] { EXPECT_EQ(Message(), "INVALID REFERENCE  CR TO CONT"); })
@@ -451,7 +462,8 @@ TEST_F(TcopTest, DropCopyStopsAtARefusedReference) {
     h.keys.Type("n").Then([&] { EXPECT_EQ(At(9, 3, 3), "101"); });
     DropItem(9);
     h.keys.Type("Y").Then([&] {
-        for (int row = 9; row <= 19; ++row) EXPECT_EQ(At(row, 3, 3), "   ") << row;
+        for (int row = 9; row <= 19; ++row)
+            EXPECT_EQ(At(row, 3, 3), "   ") << row;
     });
     Run();
 }
@@ -459,11 +471,11 @@ TEST_F(TcopTest, DropCopyStopsAtARefusedReference) {
 TEST_F(TcopTest, DropRefusesRegistersBeyondTheStateRam) {
     DropModel();
     Pick(parAt, 2, 7);
-    SetSize(4, "9999", true);  // 4xxxx from word 48
+    SetSize(4, "9999", true); // 4xxxx from word 48
     h.keys.Type(K::Esc);
     OpenTcop();
     DropItem(1);
-    h.keys.Type("70", K::Enter);  // two registers
+    h.keys.Type("70", K::Enter); // two registers
     DropItem(3);
     h.keys.Type("48143", K::Enter).Then([&] { EXPECT_EQ(At(9, 38, 11), "48143-48144"); });
     DropItem(3);
@@ -481,10 +493,10 @@ TEST_F(TcopTest, DropRefusesRegistersBeyondTheStateRam) {
 TEST_F(TcopTest, DropWorkingCopySurvivesDropChangesAndTheFile) {
     DropModel();
     OpenTcop();
-    h.keys.Type(K::CtrlPgUp);  // drop 2
+    h.keys.Type(K::CtrlPgUp); // drop 2
     DropItem(8);
     h.keys.Type("6", K::Enter);
-    h.keys.Type(K::PgUp, K::Down);  // rack 2, slot 2
+    h.keys.Type(K::PgUp, K::Down); // rack 2, slot 2
     DropItem(1);
     h.keys.Type("3", K::Enter);
     DropItem(2);
@@ -497,9 +509,9 @@ TEST_F(TcopTest, DropWorkingCopySurvivesDropChangesAndTheFile) {
     WriteConfig();
     Run();
     const config::ControllerConfig c = ReadBack();
-    const config::Drop& d = c.dropCop.drops[1];
+    const config::Drop &d = c.dropCop.drops[1];
     EXPECT_EQ(d.portAddress, 7);
-    const config::Slot& s = d.racks[1][1];
+    const config::Slot &s = d.racks[1][1];
     EXPECT_EQ(s.cardType, 3);
     EXPECT_EQ(s.inputBytes, 1);
     EXPECT_EQ(s.inputKind, 1);
@@ -521,9 +533,11 @@ TEST_F(TcopTest, ListingPrintsEveryDropAndRack) {
     Run();
     const std::string printed = h.Printed("LPT1");
     EXPECT_NE(printed.find("RACK/SLOT  CARD     INPUT/OUTPUT"), std::string::npos);
-    EXPECT_NE(printed.find(" 101       W405     10001-10016" + std::string(19, ' ') + "DISC  110 VAC 16"),
+    EXPECT_NE(
+        printed.find(" 101       W405     10001-10016" + std::string(19, ' ') + "DISC  110 VAC 16"),
+        std::string::npos);
+    EXPECT_NE(printed.find("   DROP= 1   RS 232 PORT=  0   TIME OUT=  3 \r\n\f"),
               std::string::npos);
-    EXPECT_NE(printed.find("   DROP= 1   RS 232 PORT=  0   TIME OUT=  3 \r\n\f"), std::string::npos);
     EXPECT_NE(printed.find("   DROP=32   RS 232 PORT="), std::string::npos);
 }
 
@@ -545,5 +559,5 @@ TEST_F(TcopTest, ListingPrintsTheChannelPairsOfTheSegments) {
     EXPECT_NE(printed.find("  01/17   DISC   10001-10016    FAN "), std::string::npos);
 }
 
-}  // namespace
-}  // namespace cfgedit
+} // namespace
+} // namespace cfgedit

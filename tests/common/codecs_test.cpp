@@ -10,20 +10,22 @@ namespace {
 
 std::vector<std::string> Numbers(int n, int first = 1) {
     std::vector<std::string> v;
-    for (int i = 0; i < n; ++i) v.push_back(" " + std::to_string(first + i) + " ");
+    for (int i = 0; i < n; ++i)
+        v.push_back(" " + std::to_string(first + i) + " ");
     return v;
 }
 
 TEST(ColourTable, ShortFileLeavesTheRestZeroAndSelectsMonochrome) {
     const ColourTable t = ParseColourTable(Numbers(10));
     EXPECT_EQ(t[9], 10);
-    for (int i = 10; i < kColourSlots; ++i) EXPECT_EQ(t[i], 0) << "slot " << i;
+    for (int i = 10; i < kColourSlots; ++i)
+        EXPECT_EQ(t[i], 0) << "slot " << i;
     EXPECT_FALSE(t.Colour());
-    EXPECT_EQ(FormatColourTable(t).size(), 36u);  // never fewer than the defined slots
+    EXPECT_EQ(FormatColourTable(t).size(), 36u); // never fewer than the defined slots
 }
 
 TEST(ColourTable, WritesBackEverySlotItRead) {
-    ColourTable t = ParseColourTable(Numbers(60));  // at most 51 are read
+    ColourTable t = ParseColourTable(Numbers(60)); // at most 51 are read
     EXPECT_EQ(t.slotsRead, 51);
     t.slot[36] = -3;
     const auto lines = FormatColourTable(t);
@@ -55,11 +57,19 @@ TEST(ColourTable, Defaults) {
 TEST(ProjectSettings, TwoLinesAreCompleted) {
     const ParsedSettings p = ParseProjectSettings({"C:\\PLC\\PUMP", "LIB,1"});
     ASSERT_EQ(p.form, SettingsForm::TwoLines);
-    const std::vector<std::string> want = {
-        "C:\\PLC\\PUMP",     "LIB,1",           "C:\\PLC\\PUMP.MNE", "C:\\PLC\\PUMP.INX",
-        "LPT1:",             "C:\\PLC\\PUMP.ASC", "C:\\PLC\\PUMP.CFG", "C:\\PLC\\PUMP.EXT",
-        "C:\\PLC\\PUMP.STA", "C:\\PLC\\PUMP.XRG", "C:\\PLC\\PUMP.XDS", "",
-        "C:\\PLC\\PUMP.EVN"};
+    const std::vector<std::string> want = {"C:\\PLC\\PUMP",
+                                           "LIB,1",
+                                           "C:\\PLC\\PUMP.MNE",
+                                           "C:\\PLC\\PUMP.INX",
+                                           "LPT1:",
+                                           "C:\\PLC\\PUMP.ASC",
+                                           "C:\\PLC\\PUMP.CFG",
+                                           "C:\\PLC\\PUMP.EXT",
+                                           "C:\\PLC\\PUMP.STA",
+                                           "C:\\PLC\\PUMP.XRG",
+                                           "C:\\PLC\\PUMP.XDS",
+                                           "",
+                                           "C:\\PLC\\PUMP.EVN"};
     EXPECT_EQ(FormatProjectSettings(p.settings), want);
 }
 
@@ -97,7 +107,8 @@ TEST(HelpFiles, RecordsRoundTrip) {
     EXPECT_EQ(e.firstRecord, 1234);
     EXPECT_EQ(e.lines, 56);
     const auto blank = std::string(10, ' ');
-    EXPECT_EQ(DecodeHelpIndex(std::span(reinterpret_cast<const uint8_t*>(blank.data()), 10)).lines, 0);
+    EXPECT_EQ(DecodeHelpIndex(std::span(reinterpret_cast<const uint8_t *>(blank.data()), 10)).lines,
+              0);
 
     const auto text = EncodeHelpText(139, std::string(60, 'x'));
     EXPECT_EQ(std::string(text.begin(), text.begin() + 6), "  139 ");
@@ -105,5 +116,5 @@ TEST(HelpFiles, RecordsRoundTrip) {
     EXPECT_EQ(std::string(text.begin() + 58, text.end()), "      ");
 }
 
-}  // namespace
-}  // namespace common
+} // namespace
+} // namespace common

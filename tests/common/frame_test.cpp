@@ -23,15 +23,15 @@ protected:
     plat::test::Harness h;
     FrameStyle style{.title = "╡ Test Frame ╞"_cp, .banner = "BANNER"_cp, .rungMarks = true};
 
-    plat::test::RunResult RunFrame(const std::function<void(Frame&)>& body) {
-        return h.Run([&](plat::Platform& p) {
+    plat::test::RunResult RunFrame(const std::function<void(Frame &)> &body) {
+        return h.Run([&](plat::Platform &p) {
             Frame f(p, style);
             f.Run([&] { body(f); });
         });
     }
 
     // SHINX/SHELP with the given topics; indexBytes cuts the index.
-    void WriteHelp(const std::map<int, int>& topicLines, std::optional<size_t> indexBytes = {},
+    void WriteHelp(const std::map<int, int> &topicLines, std::optional<size_t> indexBytes = {},
                    std::optional<size_t> textRecords = {}) {
         std::vector<uint8_t> index, text;
         int next = 1;
@@ -41,7 +41,8 @@ protected:
             if (auto it = topicLines.find(t); it != topicLines.end()) {
                 e = {next, it->second};
                 for (int i = 1; i <= it->second; ++i, ++next) {
-                    auto r = EncodeHelpText(t, "topic " + std::to_string(t) + " line " + std::to_string(i));
+                    auto r = EncodeHelpText(t, "topic " + std::to_string(t) + " line " +
+                                                   std::to_string(i));
                     text.insert(text.end(), r.begin(), r.end());
                 }
             }
@@ -69,13 +70,13 @@ TEST_F(FrameTest, MissingColourFileShowsWhiteOnBlackAndLoadsDefaults) {
         EXPECT_EQ(h.screen.Text(23, 10, 42), "Color Configuration File Missing: VKT7.INI");
         EXPECT_EQ(h.screen.At(23, 10).attr, MakeAttr(15, 0));
         EXPECT_EQ(h.screen.Text(21, 1, 2), "╔═"_cp);
-        EXPECT_EQ(h.screen.At(20, 1).ch, ' ');  // no frame is closed while settings are read
+        EXPECT_EQ(h.screen.At(20, 1).ch, ' '); // no frame is closed while settings are read
     });
     h.keys.Type(K::Esc).Then([&] {
-        EXPECT_EQ(h.screen.At(23, 10).ch, ' ');  // the screen is restored
+        EXPECT_EQ(h.screen.At(23, 10).ch, ' '); // the screen is restored
         EXPECT_FALSE(h.screen.Monochrome());
     });
-    RunFrame([&](Frame& f) {
+    RunFrame([&](Frame &f) {
         f.ReadColourTable();
         EXPECT_EQ(f.Colours().slot, DefaultColourTable().slot);
         f.WaitKey();
@@ -84,9 +85,10 @@ TEST_F(FrameTest, MissingColourFileShowsWhiteOnBlackAndLoadsDefaults) {
 
 TEST_F(FrameTest, ShortColourFileGivesZeroSlotsAndMonochrome) {
     std::vector<std::string> ten;
-    for (int i = 0; i < 10; ++i) ten.push_back(" 3 ");
+    for (int i = 0; i < 10; ++i)
+        ten.push_back(" 3 ");
     h.files.WriteLines("vkt7.ini", ten);
-    const auto r = RunFrame([&](Frame& f) {
+    const auto r = RunFrame([&](Frame &f) {
         f.ReadColourTable();
         EXPECT_EQ(f.Colours()[9], 3);
         EXPECT_EQ(f.Colours()[10], 0);
@@ -99,9 +101,10 @@ TEST_F(FrameTest, ShortColourFileGivesZeroSlotsAndMonochrome) {
 
 TEST_F(FrameTest, WritingTheColourTableKeepsSpareSlots) {
     std::vector<std::string> lines;
-    for (int i = 0; i < 40; ++i) lines.push_back(" " + std::to_string(i) + " ");
+    for (int i = 0; i < 40; ++i)
+        lines.push_back(" " + std::to_string(i) + " ");
     h.files.WriteLines("VKT7.INI", lines);
-    RunFrame([&](Frame& f) {
+    RunFrame([&](Frame &f) {
         f.ReadColourTable();
         f.Colours().slot[33] = 0;
         f.WriteColourTable();
@@ -114,7 +117,7 @@ TEST_F(FrameTest, WritingTheColourTableKeepsSpareSlots) {
 
 TEST_F(FrameTest, TwoLineSettingsFileIsCompletedTo13Lines) {
     h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
-    RunFrame([&](Frame& f) {
+    RunFrame([&](Frame &f) {
         f.ReadProjectSettings();
         EXPECT_EQ(f.Settings().EnvironmentFile(), "PUMP.EVN");
         EXPECT_EQ(f.Settings().ListDevice(), "LPT1:");
@@ -130,18 +133,20 @@ TEST_F(FrameTest, TwoLineSettingsFileIsCompletedTo13Lines) {
 
 TEST_F(FrameTest, UnusableSettingsFileIsFatalAndLeftAlone) {
     struct Case {
-        const char* name;
+        const char *name;
         bool present;
         std::string_view says;
     };
-    for (const Case& c : {Case{"one line", true, "VKT7.CFG needs the project and library lines"},
-                          Case{"missing", false, "Project settings file VKT7.CFG cannot be read"},
-                          Case{"unreadable", false, "Project settings file VKT7.CFG cannot be read"}}) {
+    for (const Case &c :
+         {Case{"one line", true, "VKT7.CFG needs the project and library lines"},
+          Case{"missing", false, "Project settings file VKT7.CFG cannot be read"},
+          Case{"unreadable", false, "Project settings file VKT7.CFG cannot be read"}}) {
         SCOPED_TRACE(c.name);
         const bool present = c.present;
         plat::test::Harness fresh;
         if (present) fresh.files.WriteLines("VKT7.CFG", {"PUMP"});
-        if (std::string_view(c.name) == "unreadable") std::filesystem::create_directory(fresh.PathOf("VKT7.CFG"));
+        if (std::string_view(c.name) == "unreadable")
+            std::filesystem::create_directory(fresh.PathOf("VKT7.CFG"));
         fresh.keys
             .Then([&] {
                 EXPECT_EQ(fresh.screen.Text(22, 10, static_cast<int>(c.says.size())), c.says);
@@ -150,7 +155,7 @@ TEST_F(FrameTest, UnusableSettingsFileIsFatalAndLeftAlone) {
                 EXPECT_EQ(fresh.screen.At(23, 10).attr, MakeAttr(15, 0));
             })
             .Type(K::Enter);
-        const auto r = fresh.Run([&](plat::Platform& p) {
+        const auto r = fresh.Run([&](plat::Platform &p) {
             Frame f(p, style);
             f.Run([&] { f.ReadProjectSettings(); });
             ADD_FAILURE() << "the program went on";
@@ -158,7 +163,9 @@ TEST_F(FrameTest, UnusableSettingsFileIsFatalAndLeftAlone) {
         EXPECT_EQ(r.ending, Ending::Chained);
         EXPECT_EQ(r.next, "MAINMENU");
         EXPECT_EQ(fresh.files.Exists("VKT7.CFG"), present);
-        if (present) { EXPECT_EQ(fresh.files.ReadLines("VKT7.CFG"), std::vector<std::string>{"PUMP"}); }
+        if (present) {
+            EXPECT_EQ(fresh.files.ReadLines("VKT7.CFG"), std::vector<std::string>{"PUMP"});
+        }
     }
 }
 
@@ -174,7 +181,7 @@ TEST_F(FrameTest, OtherFailureShowsStepAndTypeThenMainMenu) {
             EXPECT_EQ(h.screen.Text(22, 60, 18), "┌────────────────┐"_cp);
         })
         .Type('x');
-    const auto r = RunFrame([&](Frame& f) {
+    const auto r = RunFrame([&](Frame &f) {
         f.DrawFrame();
         f.SetStep(123);
         throw plat::IoError(28, "write", "PUMP");
@@ -185,7 +192,7 @@ TEST_F(FrameTest, OtherFailureShowsStepAndTypeThenMainMenu) {
 
 TEST_F(FrameTest, KnownFailureContinuesWithTheScreenRestored) {
     h.keys.Then([&] { EXPECT_EQ(h.screen.Text(23, 10, 20), "Library File Missing"); }).Type(' ');
-    const auto r = RunFrame([&](Frame& f) {
+    const auto r = RunFrame([&](Frame &f) {
         f.DrawFrame();
         const auto before = h.screen.CopyOut({20, 25, 1, 80});
         f.ShowFailure("Library File Missing");
@@ -197,10 +204,10 @@ TEST_F(FrameTest, KnownFailureContinuesWithTheScreenRestored) {
 // ------------------------------------------------------------ furniture
 
 TEST_F(FrameTest, DrawFrameLaysOutTheFixedRows) {
-    RunFrame([&](Frame& f) { f.DrawFrame(); });
-    const auto& s = h.screen;
-    EXPECT_EQ(s.At(1, 40).attr, MakeAttr(15, 4));   // menu bar 11/10
-    EXPECT_EQ(s.At(2, 40).attr, MakeAttr(4, 15));   // message line 10/24
+    RunFrame([&](Frame &f) { f.DrawFrame(); });
+    const auto &s = h.screen;
+    EXPECT_EQ(s.At(1, 40).attr, MakeAttr(15, 4)); // menu bar 11/10
+    EXPECT_EQ(s.At(2, 40).attr, MakeAttr(4, 15)); // message line 10/24
     EXPECT_EQ(s.Text(3, 1, 2), "╔═"_cp);
     EXPECT_EQ(s.Text(3, 30, 14), "╡ Test Frame ╞"_cp);
     EXPECT_EQ(s.At(3, 30).attr, MakeAttr(14, 1));
@@ -211,14 +218,15 @@ TEST_F(FrameTest, DrawFrameLaysOutTheFixedRows) {
     EXPECT_EQ(s.Text(25, 1, 2), "╚═"_cp);
     EXPECT_EQ(s.Text(25, 80, 1), "╝"_cp);
     std::string banner;
-    for (int row = 6; row <= 11; ++row) banner += s.Text(row, 80, 1);
+    for (int row = 6; row <= 11; ++row)
+        banner += s.Text(row, 80, 1);
     EXPECT_EQ(banner, "BANNER");
-    EXPECT_EQ(s.At(6, 80).attr, MakeAttr(15, 0));   // banner 7/6
-    EXPECT_EQ(s.At(10, 40).attr, MakeAttr(14, 1));  // work area 4/3
+    EXPECT_EQ(s.At(6, 80).attr, MakeAttr(15, 0));  // banner 7/6
+    EXPECT_EQ(s.At(10, 40).attr, MakeAttr(14, 1)); // work area 4/3
 }
 
 TEST_F(FrameTest, MessageLine) {
-    RunFrame([&](Frame& f) {
+    RunFrame([&](Frame &f) {
         f.DrawFrame();
         f.ShowMessage("left", "right");
         EXPECT_EQ(h.screen.Text(2, 5, 4), "left");
@@ -233,7 +241,7 @@ TEST_F(FrameTest, MessageLine) {
 
 TEST_F(FrameTest, HelpIndexOf99BytesShowsNothing) {
     WriteHelp({{1, 3}}, 99);
-    const auto r = RunFrame([&](Frame& f) { f.ShowHelp(1); });
+    const auto r = RunFrame([&](Frame &f) { f.ShowHelp(1); });
     EXPECT_EQ(r.ending, Ending::Returned);
     EXPECT_EQ(h.keys.waits, 0);
     EXPECT_EQ(h.screen.At(14, 20).ch, ' ');
@@ -241,28 +249,29 @@ TEST_F(FrameTest, HelpIndexOf99BytesShowsNothing) {
 
 TEST_F(FrameTest, HelpTopicBeyondTheFilesShowsNothing) {
     struct Case {
-        const char* name;
+        const char *name;
         int topic;
         std::optional<size_t> textRecords;
     };
-    for (const Case& c : {Case{"index record past the end", 40, {}},
-                          Case{"topic 0", 0, {}},
+    for (const Case &c : {Case{"index record past the end", 40, {}}, Case{"topic 0", 0, {}},
                           Case{"text past the end of SHELP", 2, 2}}) {
         SCOPED_TRACE(c.name);
         WriteHelp({{1, 2}, {2, 4}}, {}, c.textRecords);
-        const auto r = RunFrame([&](Frame& f) { f.ShowHelp(c.topic); });
+        const auto r = RunFrame([&](Frame &f) { f.ShowHelp(c.topic); });
         EXPECT_EQ(r.ending, Ending::Returned);
         EXPECT_EQ(h.keys.waits, 0);
     }
 }
 
 TEST_F(FrameTest, HelpStopsAtTheEndOfTheTextFile) {
-    WriteHelp({{1, 2}, {2, 6}}, {}, 5);  // topic 2 has only 3 of its lines
-    h.keys.Then([&] {
-        EXPECT_EQ(HelpRow(18), Line(2, 3));
-        EXPECT_EQ(HelpRow(19), std::string(52, ' '));
-    }).Type(K::Esc);
-    RunFrame([&](Frame& f) { f.ShowHelp(2); });
+    WriteHelp({{1, 2}, {2, 6}}, {}, 5); // topic 2 has only 3 of its lines
+    h.keys
+        .Then([&] {
+            EXPECT_EQ(HelpRow(18), Line(2, 3));
+            EXPECT_EQ(HelpRow(19), std::string(52, ' '));
+        })
+        .Type(K::Esc);
+    RunFrame([&](Frame &f) { f.ShowHelp(2); });
 }
 
 TEST_F(FrameTest, HelpTopicOfFiveLinesCannotScroll) {
@@ -274,10 +283,10 @@ TEST_F(FrameTest, HelpTopicOfFiveLinesCannotScroll) {
         EXPECT_EQ(HelpRow(21), std::string(52, ' '));
     };
     h.keys.Then(shown).Type(K::Down).Then(shown).Type(K::Up).Then(shown).Type(K::Esc);
-    RunFrame([&](Frame& f) {
+    RunFrame([&](Frame &f) {
         f.DrawFrame();
         f.ShowHelp(3);
-        EXPECT_EQ(h.screen.Text(14, 20, 1), " ");  // restored
+        EXPECT_EQ(h.screen.Text(14, 20, 1), " "); // restored
     });
 }
 
@@ -290,13 +299,18 @@ TEST_F(FrameTest, LongHelpTopicScrollsWithinBounds) {
         };
     };
     h.keys.Then(top(1))
-        .Type(K::Up).Then(top(1))
-        .Type(K::Down).Then(top(2))
-        .Type(K::Down, K::Down).Then(top(3))  // 10 lines: offset at most 2
-        .Type('x').Then(top(3))               // other keys do nothing
-        .Type(K::Up).Then(top(2))
+        .Type(K::Up)
+        .Then(top(1))
+        .Type(K::Down)
+        .Then(top(2))
+        .Type(K::Down, K::Down)
+        .Then(top(3)) // 10 lines: offset at most 2
+        .Type('x')
+        .Then(top(3)) // other keys do nothing
+        .Type(K::Up)
+        .Then(top(2))
         .Type(K::Esc);
-    RunFrame([&](Frame& f) { f.ShowHelp(1); });
+    RunFrame([&](Frame &f) { f.ShowHelp(1); });
 }
 
 TEST_F(FrameTest, AltHShowsTheTopicOfTheHighlightedItem) {
@@ -304,10 +318,10 @@ TEST_F(FrameTest, AltHShowsTheTopicOfTheHighlightedItem) {
     h.keys.Type(K::AltH)
         .Then([&] {
             EXPECT_EQ(HelpRow(16), Line(141, 1));
-            EXPECT_EQ(h.screen.At(16, 22).attr, MakeAttr(4, 15));  // 17/16
+            EXPECT_EQ(h.screen.At(16, 22).attr, MakeAttr(4, 15)); // 17/16
         })
         .Type(K::Esc, 'q');
-    RunFrame([&](Frame& f) {
+    RunFrame([&](Frame &f) {
         MenuBar bar(f, " Edit    Spec    Work    Lib", 139);
         bar.Show();
         bar.Highlight(3);
@@ -318,7 +332,7 @@ TEST_F(FrameTest, AltHShowsTheTopicOfTheHighlightedItem) {
 TEST_F(FrameTest, AltHWithoutATopicWaitsForTheNextKey) {
     WriteHelp({{1, 1}});
     h.keys.Type(K::AltH, K::F1);
-    RunFrame([&](Frame& f) {
+    RunFrame([&](Frame &f) {
         f.SetHelpTopic(0);
         EXPECT_EQ(f.GetKey(), K::F1);
         EXPECT_EQ(h.screen.At(14, 20).ch, ' ');
@@ -333,31 +347,31 @@ TEST_F(FrameTest, MenuBarKeyString) {
         int result, highlighted;
     };
     const std::vector<Step> steps = {
-        {K::Char('w'), 3, 1},   {K::Enter, 1, 1},     {K::Tab, -1, 2},      {K::Enter, 2, 2},
-        {K::ShiftTab, -1, 1},   {K::ShiftTab, -1, 7}, {K::Tab, -1, 1},      {K::CtrlO, -1, 7},
-        {K::Esc, 0, 7},         {K::Char('Z'), -1, 7}, {K::F1, -1, 7},
+        {K::Char('w'), 3, 1}, {K::Enter, 1, 1},      {K::Tab, -1, 2}, {K::Enter, 2, 2},
+        {K::ShiftTab, -1, 1}, {K::ShiftTab, -1, 7},  {K::Tab, -1, 1}, {K::CtrlO, -1, 7},
+        {K::Esc, 0, 7},       {K::Char('Z'), -1, 7}, {K::F1, -1, 7},
     };
-    RunFrame([&](Frame& f) {
+    RunFrame([&](Frame &f) {
         MenuBar bar(f, " Edit    Spec    Work    Lib     View    Func    Return");
         EXPECT_EQ(bar.Items(), 7);
         bar.Show();
-        for (const Step& s : steps) {
+        for (const Step &s : steps) {
             SCOPED_TRACE(s.key.str());
             EXPECT_EQ(bar.Handle(s.key), s.result);
             EXPECT_EQ(bar.Highlighted(), s.highlighted);
         }
         MenuBar twice(f, " Add     Abs     Prev");
-        EXPECT_EQ(twice.Handle(K::Char('a')), 1);  // the first item with the letter
+        EXPECT_EQ(twice.Handle(K::Char('a')), 1); // the first item with the letter
     });
 }
 
 TEST_F(FrameTest, MenuBarHighlightEndsAtTheLastLetter) {
-    RunFrame([&](Frame& f) {
+    RunFrame([&](Frame &f) {
         MenuBar bar(f, " Edit    Spec    Work");
         bar.Show();
         bar.Next();
-        EXPECT_EQ(h.screen.At(1, 2).attr, MakeAttr(15, 4));   // Edit back in 11/10
-        EXPECT_EQ(h.screen.At(1, 10).attr, MakeAttr(14, 4));  // Spec in 12/10
+        EXPECT_EQ(h.screen.At(1, 2).attr, MakeAttr(15, 4));  // Edit back in 11/10
+        EXPECT_EQ(h.screen.At(1, 10).attr, MakeAttr(14, 4)); // Spec in 12/10
         EXPECT_EQ(h.screen.At(1, 13).attr, MakeAttr(14, 4));
         EXPECT_EQ(h.screen.At(1, 14).attr, MakeAttr(15, 4));
     });
@@ -370,19 +384,26 @@ TEST_F(FrameTest, PullDownLetters) {
     auto selected = [&](int line) {
         return [&, line] {
             for (int i = 1; i <= 4; ++i)
-                EXPECT_EQ(h.screen.At(3 + i, 12).attr, i == line ? MakeAttr(15, 0) : MakeAttr(14, 0))
+                EXPECT_EQ(h.screen.At(3 + i, 12).attr,
+                          i == line ? MakeAttr(15, 0) : MakeAttr(14, 0))
                     << "line " << i;
         };
     };
     h.keys.Then(selected(1))
-        .Type('R').Then(selected(2))
-        .Type('r').Then(selected(3))
-        .Type('X').Then(selected(3))   // no line starts with X
-        .Type('R').Then(selected(1))   // wraps to the first
-        .Type(K::Up).Then(selected(4))
-        .Type(K::Down).Then(selected(1))
+        .Type('R')
+        .Then(selected(2))
+        .Type('r')
+        .Then(selected(3))
+        .Type('X')
+        .Then(selected(3)) // no line starts with X
+        .Type('R')
+        .Then(selected(1)) // wraps to the first
+        .Type(K::Up)
+        .Then(selected(4))
+        .Type(K::Down)
+        .Then(selected(1))
         .Type('D', K::Enter);
-    RunFrame([&](Frame& f) {
+    RunFrame([&](Frame &f) {
         f.DrawFrame();
         const auto before = h.screen.CopyOut({3, 8, 10, 30});
         EXPECT_EQ(h.screen.Text(3, 10, 1), "═"_cp);
@@ -394,7 +415,8 @@ TEST_F(FrameTest, PullDownLetters) {
 }
 
 TEST_F(FrameTest, PullDownLeftAndRightMoveToTheNeighbours) {
-    std::vector<PullDownMenu> menus = {{{"One"}, 2, 12, 10}, {{"Two"}, 10, 12, 20}, {{"Six"}, 18, 12, 30}};
+    std::vector<PullDownMenu> menus = {
+        {{"One"}, 2, 12, 10}, {{"Two"}, 10, 12, 20}, {{"Six"}, 18, 12, 30}};
     WriteHelp({{30, 1}});
     h.keys.Type(K::Left)
         .Then([&] { EXPECT_EQ(h.screen.Text(4, 20, 3), "Six"); })
@@ -403,7 +425,7 @@ TEST_F(FrameTest, PullDownLeftAndRightMoveToTheNeighbours) {
         .Type(K::Esc, K::Right, K::Right)
         .Then([&] { EXPECT_EQ(h.screen.Text(4, 12, 3), "Two"); })
         .Type(K::Esc);
-    RunFrame([&](Frame& f) {
+    RunFrame([&](Frame &f) {
         MenuBar bar(f, " One     Two     Six     Quit", 100);
         bar.Show();
         const MenuBar::Pick pick = bar.OpenPullDown(1, menus);
@@ -418,7 +440,7 @@ TEST_F(FrameTest, PullDownLeftAndRightMoveToTheNeighbours) {
 
 TEST_F(FrameTest, FieldEditor) {
     struct Case {
-        const char* name;
+        const char *name;
         std::string initial;
         int position;
         std::vector<plat::KeyCode> keys;
@@ -426,7 +448,8 @@ TEST_F(FrameTest, FieldEditor) {
     };
     auto typed = [](std::string_view s) {
         std::vector<plat::KeyCode> v;
-        for (char c : s) v.push_back(K::Char(static_cast<uint8_t>(c)));
+        for (char c : s)
+            v.push_back(K::Char(static_cast<uint8_t>(c)));
         return v;
     };
     auto with = [](std::vector<plat::KeyCode> v, std::initializer_list<plat::KeyCode> more) {
@@ -436,22 +459,38 @@ TEST_F(FrameTest, FieldEditor) {
     const std::vector<Case> cases = {
         {"End blanks the field", "AB", 2, {K::End, K::Enter}, "     ", ""},
         {"Backspace at 1 does nothing", "AB", 1, {K::Backspace, K::Enter}, "AB   ", ""},
-        {"typing past the end overwrites the last", "", 1, with(typed("ABCDEFG"), {K::Enter}), "ABCDG", ""},
+        {"typing past the end overwrites the last", "", 1, with(typed("ABCDEFG"), {K::Enter}),
+         "ABCDG", ""},
         {"Esc gives an empty text", "AB", 1, {K::Char('x'), K::Esc}, "", ""},
         {"a typed digit survives", "7", 2, {K::Enter}, "7    ", "7"},
         {"Backspace deletes before the cursor", "ABCDE", 3, {K::Backspace, K::Enter}, "ACDE ", "A"},
         {"Del deletes at the cursor", "ABCDE", 1, {K::Del, K::Enter}, "BCDE ", ""},
-        {"insert mode pushes the last off", "ABCDE", 2, {K::Ins, K::Char('X'), K::Enter}, "AXBCD", ""},
-        {"cursor stays within the field", "ABC", 1,
-         {K::Left, K::Right, K::Right, K::Right, K::Right, K::Right, K::Right, K::Char('Z'), K::Enter},
-         "ABC Z", ""},
-        {"controls and other keys are ignored", "AB", 1, {K::Tab, K::F1, K::Char('Q'), K::Enter}, "QB   ", "Q"},
+        {"insert mode pushes the last off",
+         "ABCDE",
+         2,
+         {K::Ins, K::Char('X'), K::Enter},
+         "AXBCD",
+         ""},
+        {"cursor stays within the field",
+         "ABC",
+         1,
+         {K::Left, K::Right, K::Right, K::Right, K::Right, K::Right, K::Right, K::Char('Z'),
+          K::Enter},
+         "ABC Z",
+         ""},
+        {"controls and other keys are ignored",
+         "AB",
+         1,
+         {K::Tab, K::F1, K::Char('Q'), K::Enter},
+         "QB   ",
+         "Q"},
         {"an initial text is cut to the width", "ABCDEFGH", 1, {K::Enter}, "ABCDE", ""},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        for (auto k : c.keys) h.keys.Type(k);
-        RunFrame([&](Frame& f) {
+        for (auto k : c.keys)
+            h.keys.Type(k);
+        RunFrame([&](Frame &f) {
             f.UseColours(slot::ValueFg, slot::WorkBg);
             const FieldResult r = f.FieldEdit(5, 13, 44, c.initial, c.position);
             EXPECT_EQ(r.text, c.text);
@@ -463,12 +502,14 @@ TEST_F(FrameTest, FieldEditor) {
 }
 
 TEST_F(FrameTest, FieldEditorShowsTheTextAndCursor) {
-    h.keys.Then([&] {
-        EXPECT_EQ(h.screen.Text(13, 44, 4), "12  ");
-        EXPECT_EQ(h.screen.CursorCol(), 46);
-        EXPECT_TRUE(h.screen.CursorVisible());
-    }).Type(K::Enter);
-    RunFrame([&](Frame& f) { f.FieldEdit(4, 13, 44, "12", 3); });
+    h.keys
+        .Then([&] {
+            EXPECT_EQ(h.screen.Text(13, 44, 4), "12  ");
+            EXPECT_EQ(h.screen.CursorCol(), 46);
+            EXPECT_TRUE(h.screen.CursorVisible());
+        })
+        .Type(K::Enter);
+    RunFrame([&](Frame &f) { f.FieldEdit(4, 13, 44, "12", 3); });
 }
 
 TEST(FieldNumberTest, LeadingNumber) {
@@ -486,7 +527,7 @@ TEST_F(FrameTest, ConfirmTakesOnlyEnterAndSpace) {
         plat::KeyCode key;
         bool yes;
     };
-    for (const Case& c : {Case{K::Enter, true}, Case{K::Space, true}, Case{K::Esc, false},
+    for (const Case &c : {Case{K::Enter, true}, Case{K::Space, true}, Case{K::Esc, false},
                           Case{K::Char('Y'), false}, Case{K::F1, false}}) {
         SCOPED_TRACE(c.key.str());
         h.keys.Then([&] {
@@ -496,7 +537,7 @@ TEST_F(FrameTest, ConfirmTakesOnlyEnterAndSpace) {
             EXPECT_EQ(h.screen.At(12, 32).attr, MakeAttr(0, 15));
         });
         h.keys.Type(c.key);
-        RunFrame([&](Frame& f) {
+        RunFrame([&](Frame &f) {
             f.DrawFrame();
             const auto before = h.screen.CopyOut({10, 17, 30, 50});
             EXPECT_EQ(f.Confirm("CLEAR NETWORK", false), c.yes);
@@ -506,12 +547,14 @@ TEST_F(FrameTest, ConfirmTakesOnlyEnterAndSpace) {
 }
 
 TEST_F(FrameTest, WideConfirmCentresHalvesToEven) {
-    h.keys.Then([&] {
-        EXPECT_EQ(h.screen.Text(10, 22, 2), "╔═"_cp);
-        EXPECT_EQ(h.screen.Text(10, 57, 2), "═╗"_cp);
-        EXPECT_EQ(h.screen.Text(12, 24, 33), "Exiting Editor Are Changes Saved?");
-    }).Type(K::Esc);
-    RunFrame([&](Frame& f) { f.Confirm("Exiting Editor Are Changes Saved?", true); });
+    h.keys
+        .Then([&] {
+            EXPECT_EQ(h.screen.Text(10, 22, 2), "╔═"_cp);
+            EXPECT_EQ(h.screen.Text(10, 57, 2), "═╗"_cp);
+            EXPECT_EQ(h.screen.Text(12, 24, 33), "Exiting Editor Are Changes Saved?");
+        })
+        .Type(K::Esc);
+    RunFrame([&](Frame &f) { f.Confirm("Exiting Editor Are Changes Saved?", true); });
 }
 
 TEST(HalfToEvenTest, Halves) {
@@ -521,5 +564,5 @@ TEST(HalfToEvenTest, Halves) {
     EXPECT_EQ(HalfToEven(-1), 0);
 }
 
-}  // namespace
-}  // namespace common
+} // namespace
+} // namespace common

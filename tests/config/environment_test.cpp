@@ -19,7 +19,8 @@ std::vector<std::string> Definition(int index, std::string_view name) {
 std::vector<std::string> Standard(int count) {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i)
-        for (auto& line : Definition(i, "S" + std::to_string(i))) lines.push_back(line);
+        for (auto &line : Definition(i, "S" + std::to_string(i)))
+            lines.push_back(line);
     return lines;
 }
 
@@ -35,24 +36,32 @@ protected:
 TEST_F(DeriveEnvironmentTest, FaultsNameTheFileAtFault) {
     using F = EnvironmentFault;
     struct Case {
-        const char* what;
+        const char *what;
         int model;
-        int prom;                          // standard definitions in DXPROM
-        std::vector<std::string> list;     // DXR10; empty: no file
-        std::array<int, 3> slots;          // slots 3 (extended), 2 and 5
+        int prom;                      // standard definitions in DXPROM
+        std::vector<std::string> list; // DXR10; empty: no file
+        std::array<int, 3> slots;      // slots 3 (extended), 2 and 5
         F fault;
     } cases[] = {
         {"R model without its list", kK16R10, 18, {}, {0, 0, 0}, F::ListMissing},
         {"R list whose count is no number", kK16R10, 18, {"X"}, {0, 0, 0}, F::ListMissing},
-        {"R list short of its count", kK16R10, 18, {" 2 ", Definition(20, "A")[0], "A"},
-         {0, 0, 0}, F::ListIncomplete},
+        {"R list short of its count",
+         kK16R10,
+         18,
+         {" 2 ", Definition(20, "A")[0], "A"},
+         {0, 0, 0},
+         F::ListIncomplete},
         {"R model, DXPROM short", kK16R10, 17, {" 0 "}, {0, 0, 0}, F::StandardIncomplete},
         {"extended functions need 20", kK16AQ235, 18, {}, {3, 0, 0}, F::StandardIncomplete},
         {"slot of an empty library place", kK16AQ235, 20, {}, {3, 0, 7}, F::LibraryFunctionMissing},
-        {"configuration's own function before the library", kK16AQ235, 20, {}, {3, 6, kFirstConfigPlace},
+        {"configuration's own function before the library",
+         kK16AQ235,
+         20,
+         {},
+         {3, 6, kFirstConfigPlace},
          F::ConfigurationFunction},
     };
-    for (const Case& k : cases) {
+    for (const Case &k : cases) {
         plat::test::Harness run;
         run.files.WriteLines("DXPROM", Standard(k.prom));
         if (!k.list.empty()) run.files.WriteLines("DXR10", k.list);
@@ -68,14 +77,16 @@ TEST_F(DeriveEnvironmentTest, FaultsNameTheFileAtFault) {
 TEST_F(DeriveEnvironmentTest, RModelTakesEighteenStandardThenItsListWhichReplaces) {
     h.files.WriteLines("DXPROM", Standard(20));
     std::vector<std::string> list = {" 2 "};
-    for (auto& line : Definition(25, "NEW")) list.push_back(line);
-    for (auto& line : Definition(4, "R4")) list.push_back(line);  // a standard function's index
+    for (auto &line : Definition(25, "NEW"))
+        list.push_back(line);
+    for (auto &line : Definition(4, "R4"))
+        list.push_back(line); // a standard function's index
     h.files.WriteLines("DXR10", list);
     c.model = kK16R10;
-    c.dxSlots[3] = c.dxSlots[4] = 3;  // extended functions add nothing to an R model
+    c.dxSlots[3] = c.dxSlots[4] = 3; // extended functions add nothing to an R model
     const EnvironmentMade made = Derive();
     ASSERT_EQ(made.fault, EnvironmentFault::None);
-    const auto& f = made.environment.functions;
+    const auto &f = made.environment.functions;
     EXPECT_EQ(made.environment.modelClass, 1);
     EXPECT_EQ(f[17].name, "S17");
     EXPECT_FALSE(f[18].Defined());
@@ -89,7 +100,7 @@ TEST_F(DeriveEnvironmentTest, ModelClassAndSizes) {
     struct Case {
         int model, modelClass;
     } cases[] = {{kK12M, 0}, {kK16AQ227, 0}, {kK16AQ235, 1}};
-    for (const Case& k : cases) {
+    for (const Case &k : cases) {
         c.model = k.model;
         c.size0 = 512;
         c.size4 = 1024;
@@ -101,5 +112,5 @@ TEST_F(DeriveEnvironmentTest, ModelClassAndSizes) {
     }
 }
 
-}  // namespace
-}  // namespace config
+} // namespace
+} // namespace config

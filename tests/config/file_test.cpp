@@ -17,7 +17,7 @@ TEST_F(ConfigFile, DefaultWrittenAndReadBack) {
     ControllerConfig c;
     ASSERT_EQ(WriteConfiguration(h.files, "PUMP.cfg", c, cat).error, kAllocated);
     const std::vector<uint16_t> words = ReadWordFile(h.files, "pump.CFG");
-    ASSERT_EQ(words.size(), 240u);  // no segments: fixed table and the scheduler
+    ASSERT_EQ(words.size(), 240u); // no segments: fixed table and the scheduler
     EXPECT_EQ(words[72], 240);
     EXPECT_EQ(words[53], 256);
     EXPECT_EQ(words[58], 256);
@@ -26,7 +26,7 @@ TEST_F(ConfigFile, DefaultWrittenAndReadBack) {
     EXPECT_EQ(words[63], 0x8020);
     EXPECT_EQ(words[65], 0x8030);
     const auto bytes = h.files.ReadAll("PUMP.CFG");
-    EXPECT_EQ(bytes[2 * 63], 0x80);  // high byte first
+    EXPECT_EQ(bytes[2 * 63], 0x80); // high byte first
     EXPECT_EQ(bytes[2 * 63 + 1], 0x20);
 
     ControllerConfig back;
@@ -45,7 +45,7 @@ TEST_F(ConfigFile, AcceptsOnlyTheFixedTableOrMore) {
     ControllerConfig c;
     WriteConfiguration(h.files, "A.CFG", c, cat);
     auto bytes = h.files.ReadAll("A.CFG");
-    for (const auto& [length, found] : {std::pair{352, true}, {350, false}, {0, false}}) {
+    for (const auto &[length, found] : {std::pair{352, true}, {350, false}, {0, false}}) {
         h.files.WriteAll("B.CFG", std::span(bytes).first(length));
         ControllerConfig back;
         back.model = kK16AQ235;
@@ -61,7 +61,7 @@ TEST_F(ConfigFile, FailedAllocationLeavesTheOldFile) {
     ControllerConfig c;
     WriteConfiguration(h.files, "A.CFG", c, cat);
     const auto before = h.files.ReadAll("A.CFG");
-    c.size0 = 2048;  // with 256 inputs: discretes too large
+    c.size0 = 2048; // with 256 inputs: discretes too large
     EXPECT_EQ(WriteConfiguration(h.files, "A.CFG", c, cat).error, kDiscretesTooLarge);
     EXPECT_EQ(h.files.ReadAll("A.CFG"), before);
 }
@@ -69,10 +69,23 @@ TEST_F(ConfigFile, FailedAllocationLeavesTheOldFile) {
 // Library of two blocks: 'SQRT' (op code 0x5E, slot 2) and 'FIFO' (0x3F, slot 9).
 std::vector<uint16_t> Library() {
     auto pair = [](int high, int low) { return static_cast<uint16_t>(high << 8 | low); };
-    return {8, pair(1, 0x10), pair(0x40, 0x5E), 0, pair(0x20, 'S'), pair('Q', 'R'),
-            pair('T', 0), 0x1111,
-            9, pair(1, 0x10), pair(0x40, 0x3F), 0, pair(0x20, 'F'), pair('I', 'F'),
-            pair('O', 0), 0x2222, 0x3333};
+    return {8,
+            pair(1, 0x10),
+            pair(0x40, 0x5E),
+            0,
+            pair(0x20, 'S'),
+            pair('Q', 'R'),
+            pair('T', 0),
+            0x1111,
+            9,
+            pair(1, 0x10),
+            pair(0x40, 0x3F),
+            0,
+            pair(0x20, 'F'),
+            pair('I', 'F'),
+            pair('O', 0),
+            0x2222,
+            0x3333};
 }
 
 TEST_F(ConfigFile, LoadablesFromTheLibraryAndFromTheFileRead) {
@@ -118,5 +131,5 @@ TEST_F(ConfigFile, RModelsCountTheirListFile) {
     EXPECT_FALSE(ReadListedFunctionCount(h.files, kK16R10));
 }
 
-}  // namespace
-}  // namespace config
+} // namespace
+} // namespace config

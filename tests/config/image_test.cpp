@@ -19,7 +19,7 @@ ControllerConfig TwoSegments(int model) {
     return c;
 }
 
-ConfigImage Build(const ControllerConfig& c, std::span<const BlockWords> blocks = {}) {
+ConfigImage Build(const ControllerConfig &c, std::span<const BlockWords> blocks = {}) {
     ImageBuild b = BuildConfigImage(c, blocks, 0);
     EXPECT_EQ(b.error, kAllocated);
     return b.image;
@@ -27,17 +27,23 @@ ConfigImage Build(const ControllerConfig& c, std::span<const BlockWords> blocks 
 
 // Sizes 256/256/16/2048: D0 = D1 = 16, R4 = 128, S3 = 32, S4 = 48.
 const Words kStateWords = {
-    {53, 256}, {54, 0x8000}, {58, 256}, {59, 0x8010}, {62, 16}, {63, 0x8020},
-    {64, 2048}, {65, 0x8030}, {81, 2096}, {82, 0x8000}, {83, 32},
-    {52, 15}, {80, 15}, {71, 0x1400}, {103, 0x8000}, {105, 0x8000}, {144, 0x8000},
-    {108, 4}, {128, 0x100}, {106, 2}, {76, 16}, {95, 16},
+    {53, 256},    {54, 0x8000}, {58, 256},     {59, 0x8010},  {62, 16},      {63, 0x8020},
+    {64, 2048},   {65, 0x8030}, {81, 2096},    {82, 0x8000},  {83, 32},      {52, 15},
+    {80, 15},     {71, 0x1400}, {103, 0x8000}, {105, 0x8000}, {144, 0x8000}, {108, 4},
+    {128, 0x100}, {106, 2},     {76, 16},      {95, 16},
 };
 
 // Words below T0: 61 = T0-16, 56 = T0-32, 60 = T0-48, 55 = T0-64, 67 = 55-128, 66 = 67-128.
 Words TopWords(uint16_t t0) {
     auto top = [&](int down) { return static_cast<uint16_t>(0x8000 | (t0 - down)); };
-    return {{61, top(16)}, {56, top(32)}, {60, top(48)},  {55, top(64)}, {67, top(192)},
-            {66, top(320)}, {84, top(32)}, {68, static_cast<uint16_t>(t0 - 64)},
+    return {{61, top(16)},
+            {56, top(32)},
+            {60, top(48)},
+            {55, top(64)},
+            {67, top(192)},
+            {66, top(320)},
+            {84, top(32)},
+            {68, static_cast<uint16_t>(t0 - 64)},
             {69, static_cast<uint16_t>(t0 - 32)}};
 }
 
@@ -45,35 +51,36 @@ Words TopWords(uint16_t t0) {
 // 304 words; controller areas from 304: 113 = 320, 117 = 2416, 115 = 2448, 119 = 2480,
 // 120 = 2736, user logic from 2737.
 const Words kK12Words = {
-    {89, 176}, {90, 208}, {91, 32}, {93, 240}, {94, 64}, {126, 304}, {127, 304}, {72, 304},
-    {77, 304}, {113, 320}, {112, 2096}, {114, 32}, {117, 2416}, {116, 32}, {115, 2448},
-    {118, 256}, {119, 2480}, {120, 2736}, {121, 480}, {122, 481}, {98, 18}, {99, 1},
-    {142, 2}, {143, 2}, {48, 0x0044}, {107, 0xB78A}, {111, 0xF985},
-    {123, 1}, {125, 1}, {129, 1}, {130, 0xAE}, {131, 1}, {132, 0xAE}, {133, 10},
-    {134, 0xB500}, {135, 0x100}, {136, 0xB600}, {141, 1},
+    {89, 176},     {90, 208},     {91, 32},      {93, 240},  {94, 64},      {126, 304},
+    {127, 304},    {72, 304},     {77, 304},     {113, 320}, {112, 2096},   {114, 32},
+    {117, 2416},   {116, 32},     {115, 2448},   {118, 256}, {119, 2480},   {120, 2736},
+    {121, 480},    {122, 481},    {98, 18},      {99, 1},    {142, 2},      {143, 2},
+    {48, 0x0044},  {107, 0xB78A}, {111, 0xF985}, {123, 1},   {125, 1},      {129, 1},
+    {130, 0xAE},   {131, 1},      {132, 0xAE},   {133, 10},  {134, 0xB500}, {135, 0x100},
+    {136, 0xB600}, {141, 1},
 };
 
 // K16 families: ASCII port 0x5BE0 (parity 0), ports in the controller form 0x7FEE.
 Words K16Words(uint16_t portBase) {
-    return {{115, 0x5BE0}, {142, 1}, {143, 1}, {141, 10}, {98, 18},
-            {129, 1}, {130, 0x7FEE}, {131, portBase}, {132, 1},
-            {133, 1}, {134, 0x7FEE}, {135, static_cast<uint16_t>(portBase + 0x100)}, {136, 1},
-            {137, 1}, {138, 0x7FEE}, {139, static_cast<uint16_t>(portBase + 0x200)}, {140, 1}};
+    return {{115, 0x5BE0}, {142, 1}, {143, 1},      {141, 10},
+            {98, 18},      {129, 1}, {130, 0x7FEE}, {131, portBase},
+            {132, 1},      {133, 1}, {134, 0x7FEE}, {135, static_cast<uint16_t>(portBase + 0x100)},
+            {136, 1},      {137, 1}, {138, 0x7FEE}, {139, static_cast<uint16_t>(portBase + 0x200)},
+            {140, 1}};
 }
 
 // Channel-pair K16: tables at 176 and 208, scheduler at 240 (129 words), file of 369
 // words; 77 = 369, 120 = 385, 121 = 545, 118 = 706.
 const Words kK16PairWords = {
-    {89, 176}, {90, 208}, {91, 32}, {93, 240}, {94, 129}, {126, 369}, {127, 369},
+    {89, 176}, {90, 208}, {91, 32},   {93, 240},  {94, 129},  {126, 369}, {127, 369},
     {72, 369}, {77, 369}, {120, 385}, {121, 545}, {122, 546}, {118, 706},
 };
 
 // Drop style: block of 14 words at 176, scheduler at 190, file of 319 words;
 // 51 = 335, 70 = 463, 91 = 623, 120 = 634, 118 = 121 = 827.
 const Words kDropWords = {
-    {89, 176}, {90, 14}, {91, 623}, {93, 190}, {94, 129}, {126, 319}, {127, 319},
-    {72, 319}, {77, 319}, {51, 335}, {70, 463}, {120, 634}, {118, 827}, {121, 827},
-    {122, 828},
+    {89, 176}, {90, 14},  {91, 623}, {93, 190},  {94, 129},  {126, 319}, {127, 319}, {72, 319},
+    {77, 319}, {51, 335}, {70, 463}, {120, 634}, {118, 827}, {121, 827}, {122, 828},
 };
 
 struct ModelCase {
@@ -84,15 +91,16 @@ struct ModelCase {
 
 Words Merge(std::initializer_list<Words> parts) {
     Words all;
-    for (const Words& w : parts)
-        for (auto [k, v] : w) all[k] = v;
+    for (const Words &w : parts)
+        for (auto [k, v] : w)
+            all[k] = v;
     return all;
 }
 
 class EveryModel : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(EveryModel, FixedTableWordByWord) {
-    const ModelCase& m = GetParam();
+    const ModelCase &m = GetParam();
     const ConfigImage image = Build(TwoSegments(m.model));
     const Words expected = Merge({kStateWords, m.family, m.own});
     ASSERT_GE(image.size(), 176u);
@@ -104,7 +112,7 @@ TEST_P(EveryModel, FixedTableWordByWord) {
 }
 
 TEST_P(EveryModel, RoundTripGivesTheSameWords) {
-    const ModelCase& m = GetParam();
+    const ModelCase &m = GetParam();
     const ControllerConfig original = TwoSegments(m.model);
     const ConfigImage first = Build(original);
     ControllerConfig back;
@@ -122,41 +130,117 @@ const Words kK16B = TopWords(0x3200);
 
 INSTANTIATE_TEST_SUITE_P(
     Models, EveryModel,
-    ::testing::Values(
-        ModelCase{kK12M, Merge({kK12Words, TopWords(0x3500)}),
-                  {{100, 2}, {101, 0xF1E0}, {75, 2737}, {74, 1279}}},
-        // K12L: logic start made even; round((2 x 1358 - 2) / 3 - 79) = 826.
-        ModelCase{kK12L, Merge({kK12Words, TopWords(0x3500)}),
-                  {{100, 12}, {101, 0xF0E0}, {75, 2738}, {74, 826}}},
-        ModelCase{kK16AQ227, Merge({kK16PairWords, K16Words(0x9000), kK16A}),
-                  {{48, 0x0901}, {107, 0x9489}, {111, 0xF84B}, {99, 1}, {100, 2},
-                   {101, 0xF1E0}, {75, 785}, {74, 3309}}},
-        ModelCase{kK16AQ235, Merge({kDropWords, K16Words(0x9000), kK16A}),
-                  {{48, 0x0911}, {107, 0x94EE}, {111, 0xF4B6}, {96, 1}, {50, 0x9300}, {99, 1},
-                   {100, 2}, {101, 0xF1E0}, {75, 906}, {74, 3188}}},
-        ModelCase{kK16BQ227, Merge({kK16PairWords, K16Words(0xB200), kK16B}),
-                  {{48, 0x0921}, {107, 0xB689}, {111, 0xFAF4}, {96, 2}, {99, 1}, {100, 12},
-                   {101, 0xF0E0}, {75, 825}, {74, 3269}}},
-        ModelCase{kK16BQ235, Merge({kDropWords, K16Words(0xB200), kK16B}),
-                  {{48, 0x0931}, {107, 0xB6EE}, {111, 0xF627}, {96, 3}, {50, 0xB500}, {99, 1},
-                   {100, 12}, {101, 0xF0E0}, {75, 946}, {74, 3148}}},
-        ModelCase{kK16XQ227, Merge({kK16PairWords, K16Words(0x9000), kK16A}),
-                  {{48, 0x0901}, {107, 0x9489}, {111, 0xF84B}, {99, 1}, {100, 2},
-                   {101, 0xF1E0}, {75, 785}, {74, 3309}}},
-        ModelCase{kK16XQ235, Merge({kDropWords, K16Words(0x9000), kK16A}),
-                  {{48, 0x0918}, {107, 0x94EE}, {111, 0xF2E0}, {96, 1}, {50, 0x9300}, {99, 1},
-                   {100, 2}, {101, 0xF1E0}, {75, 906}, {74, 3188}}},
-        // R models sit on memory rows 14 (10k), 11 (4k) and 10 (2k).
-        ModelCase{kK16R20, Merge({kDropWords, K16Words(0x9000), kK16A}),
-                  {{48, 0x0801}, {107, 0x94EE}, {96, 1}, {50, 0x9300}, {99, 2}, {100, 2},
-                   {101, 0xF1E0}, {75, 906}, {74, 7284}}},
-        ModelCase{kK16R10, Merge({kDropWords, K16Words(0x9000), kK16A}),
-                  {{48, 0x0821}, {107, 0x94EE}, {96, 1}, {50, 0x9300}, {99, 1}, {100, 2},
-                   {101, 0xF1E1}, {175, 0x0080}, {75, 906}, {74, 1140}}},
-        ModelCase{kK16R05, Merge({kDropWords, K16Words(0x9000), kK16A}),
-                  {{48, 0x0811}, {107, 0x9380}, {96, 1}, {50, 0x9300}, {99, 1}, {100, 1},
-                   {101, 0xF1E1}, {175, 0x20A0}, {75, 906}, {74, 2164}}}),
-    [](const auto& info) {
+    ::testing::Values(ModelCase{kK12M,
+                                Merge({kK12Words, TopWords(0x3500)}),
+                                {{100, 2}, {101, 0xF1E0}, {75, 2737}, {74, 1279}}},
+                      // K12L: logic start made even; round((2 x 1358 - 2) / 3 - 79) = 826.
+                      ModelCase{kK12L,
+                                Merge({kK12Words, TopWords(0x3500)}),
+                                {{100, 12}, {101, 0xF0E0}, {75, 2738}, {74, 826}}},
+                      ModelCase{kK16AQ227,
+                                Merge({kK16PairWords, K16Words(0x9000), kK16A}),
+                                {{48, 0x0901},
+                                 {107, 0x9489},
+                                 {111, 0xF84B},
+                                 {99, 1},
+                                 {100, 2},
+                                 {101, 0xF1E0},
+                                 {75, 785},
+                                 {74, 3309}}},
+                      ModelCase{kK16AQ235,
+                                Merge({kDropWords, K16Words(0x9000), kK16A}),
+                                {{48, 0x0911},
+                                 {107, 0x94EE},
+                                 {111, 0xF4B6},
+                                 {96, 1},
+                                 {50, 0x9300},
+                                 {99, 1},
+                                 {100, 2},
+                                 {101, 0xF1E0},
+                                 {75, 906},
+                                 {74, 3188}}},
+                      ModelCase{kK16BQ227,
+                                Merge({kK16PairWords, K16Words(0xB200), kK16B}),
+                                {{48, 0x0921},
+                                 {107, 0xB689},
+                                 {111, 0xFAF4},
+                                 {96, 2},
+                                 {99, 1},
+                                 {100, 12},
+                                 {101, 0xF0E0},
+                                 {75, 825},
+                                 {74, 3269}}},
+                      ModelCase{kK16BQ235,
+                                Merge({kDropWords, K16Words(0xB200), kK16B}),
+                                {{48, 0x0931},
+                                 {107, 0xB6EE},
+                                 {111, 0xF627},
+                                 {96, 3},
+                                 {50, 0xB500},
+                                 {99, 1},
+                                 {100, 12},
+                                 {101, 0xF0E0},
+                                 {75, 946},
+                                 {74, 3148}}},
+                      ModelCase{kK16XQ227,
+                                Merge({kK16PairWords, K16Words(0x9000), kK16A}),
+                                {{48, 0x0901},
+                                 {107, 0x9489},
+                                 {111, 0xF84B},
+                                 {99, 1},
+                                 {100, 2},
+                                 {101, 0xF1E0},
+                                 {75, 785},
+                                 {74, 3309}}},
+                      ModelCase{kK16XQ235,
+                                Merge({kDropWords, K16Words(0x9000), kK16A}),
+                                {{48, 0x0918},
+                                 {107, 0x94EE},
+                                 {111, 0xF2E0},
+                                 {96, 1},
+                                 {50, 0x9300},
+                                 {99, 1},
+                                 {100, 2},
+                                 {101, 0xF1E0},
+                                 {75, 906},
+                                 {74, 3188}}},
+                      // R models sit on memory rows 14 (10k), 11 (4k) and 10 (2k).
+                      ModelCase{kK16R20,
+                                Merge({kDropWords, K16Words(0x9000), kK16A}),
+                                {{48, 0x0801},
+                                 {107, 0x94EE},
+                                 {96, 1},
+                                 {50, 0x9300},
+                                 {99, 2},
+                                 {100, 2},
+                                 {101, 0xF1E0},
+                                 {75, 906},
+                                 {74, 7284}}},
+                      ModelCase{kK16R10,
+                                Merge({kDropWords, K16Words(0x9000), kK16A}),
+                                {{48, 0x0821},
+                                 {107, 0x94EE},
+                                 {96, 1},
+                                 {50, 0x9300},
+                                 {99, 1},
+                                 {100, 2},
+                                 {101, 0xF1E1},
+                                 {175, 0x0080},
+                                 {75, 906},
+                                 {74, 1140}}},
+                      ModelCase{kK16R05,
+                                Merge({kDropWords, K16Words(0x9000), kK16A}),
+                                {{48, 0x0811},
+                                 {107, 0x9380},
+                                 {96, 1},
+                                 {50, 0x9300},
+                                 {99, 1},
+                                 {100, 1},
+                                 {101, 0xF1E1},
+                                 {175, 0x20A0},
+                                 {75, 906},
+                                 {74, 2164}}}),
+    [](const auto &info) {
         std::string n(ModelName(info.param.model));
         std::string out;
         for (char ch : n)
@@ -166,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VariableAreas, ChannelPairSchedulerAndRemotePorts) {
     ControllerConfig c = TwoSegments(kK16AQ227);
-    c.channelCop.pairs[1][3].input = 0xA010;  // pair 2, position 4: 10001-10016
+    c.channelCop.pairs[1][3].input = 0xA010; // pair 2, position 4: 10001-10016
     c.remotePorts = 2;
     c.remotePortWords[0] = 0x1234;
     c.remotePortWords[1] = 0x5678;
@@ -203,12 +287,12 @@ TEST(SizeCheck, RulingAndLimits) {
         int model, size0, size1, size4, memory;
         int error;
     } cases[] = {
-        {kK12M, 256, 256, 2048, 1, kAllocated},  // S4 is left out of the register check
+        {kK12M, 256, 256, 2048, 1, kAllocated}, // S4 is left out of the register check
         {kK12M, 1024, 1024, 16, 1, kAllocated},
         {kK12M, 1040, 1024, 16, 1, kDiscretesTooLarge},
         {kK12M, 256, 256, 2049, 1, kRegistersTooLarge},
         {kK16R20, 256, 256, 16, 10, kAllocated},
-        {kK16R20, 256, 272, 16, 10, kDiscretesTooLarge},  // 512 on the 2k row
+        {kK16R20, 256, 272, 16, 10, kDiscretesTooLarge}, // 512 on the 2k row
         {kK16R20, 256, 256, 513, 10, kRegistersTooLarge},
         // (size0 + size1) / 8 + size4 + S4' + 2 R4: 128 + 9999 + 80 + 1250 = 11457
         {kK12L, 512, 512, 9999, 1, kAllocated},
@@ -216,24 +300,24 @@ TEST(SizeCheck, RulingAndLimits) {
         {kK16BQ227, 4096, 4096, 9999, 1, kTotalTooLarge},
         {kK16AQ227, 2048, 16, 16, 1, kDiscretesTooLarge},
     };
-    for (const Case& k : cases) {
+    for (const Case &k : cases) {
         ControllerConfig c;
         c.model = k.model;
         c.memory = k.memory;
         c.size0 = k.size0;
         c.size1 = k.size1;
         c.size4 = k.size4;
-        EXPECT_EQ(CheckSizes(c), k.error) << ModelName(k.model) << " " << k.size0 << "/" << k.size1
-                                          << "/" << k.size4;
+        EXPECT_EQ(CheckSizes(c), k.error)
+            << ModelName(k.model) << " " << k.size0 << "/" << k.size1 << "/" << k.size4;
     }
 }
 
 TEST(Allocation, FailsWhenNoLogicSpaceIsLeft) {
     ControllerConfig c;
-    c.asciiWords = 32767;  // far beyond a 4k controller
+    c.asciiWords = 32767; // far beyond a 4k controller
     const ImageBuild b = BuildConfigImage(c, {}, 0);
     EXPECT_EQ(b.error, kNoLogicSpace);
-    c.memory = 9;  // 64k leaves room; the free count is stored as its 16-bit pattern
+    c.memory = 9; // 64k leaves room; the free count is stored as its 16-bit pattern
     c.asciiWords = 100;
     const ImageBuild big = BuildConfigImage(c, {}, 0);
     ASSERT_EQ(big.error, kAllocated);
@@ -276,7 +360,7 @@ TEST(RoundTrip, PortsSpecialsAndScheduler) {
     ControllerConfig c;
     SelectModel(c, kK16BQ227);
     SetSegments(c, 3);
-    c.ports[0] = {0x1F, 17, 5};  // 19200, 2 stop bits, ODD, ASCII
+    c.ports[0] = {0x1F, 17, 5}; // 19200, 2 stop bits, ODD, ASCII
     c.ports[2] = {0xC3, 247, 20};
     c.specials = {true, 10, 100, 77, true, 200, 300, {12, true, true, 3}};
     c.solveTable[1] = {SolveMode::Controlled, 2, 2, 5, 0xC005};
@@ -320,10 +404,16 @@ TEST(RoundTrip, AsciiPortParities) {
 
 // A loadable block: length 8, one node (mask 0x10, flags 0x40), op code, largest
 // length 0x20, name, one word of body.
-BlockWords Block(uint8_t opCode, const char* name) {
+BlockWords Block(uint8_t opCode, const char *name) {
     auto pair = [](int high, int low) { return static_cast<uint16_t>(high << 8 | low); };
-    return {8, pair(1, 0x10), pair(0x40, opCode), pair(0, 0), pair(0x20, name[0]),
-            pair(name[1], name[2]), pair(name[3], 0), 0xBEEF};
+    return {8,
+            pair(1, 0x10),
+            pair(0x40, opCode),
+            pair(0, 0),
+            pair(0x20, name[0]),
+            pair(name[1], name[2]),
+            pair(name[3], 0),
+            0xBEEF};
 }
 
 TEST(Loadables, CopiedCountedAndFoundAgain) {
@@ -338,7 +428,7 @@ TEST(Loadables, CopiedCountedAndFoundAgain) {
     EXPECT_EQ(image[98], 21);
     EXPECT_EQ(image[176], 8);
     EXPECT_EQ(image[183], 0xBEEF);
-    EXPECT_EQ(image[184], 0);  // the end mark
+    EXPECT_EQ(image[184], 0); // the end mark
     EXPECT_EQ(image[89], 185);
     ControllerConfig back;
     FunctionCatalogue cat;
@@ -355,7 +445,7 @@ TEST(Loadables, CopiedCountedAndFoundAgain) {
 TEST(BadInput, UnsoundFilesAreReadAsFarAsTheyGo) {
     ConfigImage image = Build(TwoSegments(kK16AQ235));
     struct Case {
-        const char* what;
+        const char *what;
         std::map<int, uint16_t> patch;
     } cases[] = {
         {"word count beyond the file", {{72, 60000}}},
@@ -372,9 +462,10 @@ TEST(BadInput, UnsoundFilesAreReadAsFarAsTheyGo) {
         {"timer outside the registers", {{157, 0xFFFF}}},
         {"memory row out of range", {{99, 200}}},
     };
-    for (const Case& k : cases) {
+    for (const Case &k : cases) {
         ConfigImage bad = image;
-        for (auto [w, v] : k.patch) bad[w] = v;
+        for (auto [w, v] : k.patch)
+            bad[w] = v;
         ControllerConfig c;
         FunctionCatalogue cat;
         const ImageRead read = DecodeConfigImage(bad, c, cat);
@@ -389,10 +480,10 @@ TEST(BadInput, UnsoundFilesAreReadAsFarAsTheyGo) {
 TEST(BadInput, ChannelWordsOutsideStateRamAreInhibited) {
     ControllerConfig c = TwoSegments(kK12M);
     ConfigImage image = Build(c);
-    image[176] = 0xA000 | 40;   // discrete input word beyond the inputs
-    image[177] = 0xC000 | 20;   // register input word inside the discretes
-    image[208] = 0xA000 | 5;    // coil word 5: sound
-    image[209] = 0x2000 | 100;  // no such mode
+    image[176] = 0xA000 | 40;  // discrete input word beyond the inputs
+    image[177] = 0xC000 | 20;  // register input word inside the discretes
+    image[208] = 0xA000 | 5;   // coil word 5: sound
+    image[209] = 0x2000 | 100; // no such mode
     ControllerConfig back;
     FunctionCatalogue cat;
     const ImageRead read = DecodeConfigImage(image, back, cat);
@@ -438,15 +529,15 @@ TEST(VariableAreas, ChannelPairsBeyondSixteenAreInhibitedAndReadQuietly) {
 TEST(WriteWarnings, EntriesBeyondTheSegmentsOrDropsAreNotWritten) {
     ControllerConfig pairs = TwoSegments(kK12M);
     EXPECT_FALSE(CheckWriteWarnings(pairs).trafficCopNotWritten);
-    pairs.channelCop.pairs[1][0].input = 0xA010;  // pair 2: written
+    pairs.channelCop.pairs[1][0].input = 0xA010; // pair 2: written
     EXPECT_FALSE(CheckWriteWarnings(pairs).trafficCopNotWritten);
-    pairs.channelCop.pairs[2][5].output = 0xA001;  // pair 3: beyond two segments
+    pairs.channelCop.pairs[2][5].output = 0xA001; // pair 3: beyond two segments
     EXPECT_TRUE(CheckWriteWarnings(pairs).trafficCopNotWritten);
 
     ControllerConfig drops = TwoSegments(kK16AQ235);
-    drops.dropCop.drops[1].racks[0][5].cardType = 3;  // drop 2: written
+    drops.dropCop.drops[1].racks[0][5].cardType = 3; // drop 2: written
     EXPECT_FALSE(CheckWriteWarnings(drops).trafficCopNotWritten);
-    drops.dropCop.drops[2].racks[4][10].cardType = 3;  // drop 3 of 2
+    drops.dropCop.drops[2].racks[4][10].cardType = 3; // drop 3 of 2
     EXPECT_TRUE(CheckWriteWarnings(drops).trafficCopNotWritten);
     // The style the model does not use is not written either way.
     drops.channelCop.pairs[9][0].input = 0xA010;
@@ -458,10 +549,10 @@ TEST(WriteWarnings, EntriesBeyondTheSegmentsOrDropsAreNotWritten) {
 // would refuse now; writing says so.
 TEST(WriteWarnings, CardReferencesBeyondTheSizes) {
     ControllerConfig c = TwoSegments(kK16AQ235);
-    Slot& in = c.dropCop.drops[1].racks[0][4];
-    in = Slot{5, 1, 2, 0, CardMode::DiscreteInput, 1, 241, 0, 0};  // 10241-10256
-    Slot& out = c.dropCop.drops[0].racks[2][0];
-    out = Slot{71, 1, 0, 4, CardMode::Bin, 0, 0, 4, 2047};  // 42047-42048
+    Slot &in = c.dropCop.drops[1].racks[0][4];
+    in = Slot{5, 1, 2, 0, CardMode::DiscreteInput, 1, 241, 0, 0}; // 10241-10256
+    Slot &out = c.dropCop.drops[0].racks[2][0];
+    out = Slot{71, 1, 0, 4, CardMode::Bin, 0, 0, 4, 2047}; // 42047-42048
     EXPECT_FALSE(CheckWriteWarnings(c).referencesBeyondSizes);
     c.size1 = 240;
     EXPECT_TRUE(CheckWriteWarnings(c).referencesBeyondSizes);
@@ -491,5 +582,5 @@ TEST(BadInput, BoundedFuzzRun) {
     }
 }
 
-}  // namespace
-}  // namespace config
+} // namespace
+} // namespace config

@@ -9,7 +9,7 @@
 namespace {
 
 // A fresh project in the terminal: CFGEDIT's installation data and settings.
-void LayOut(e2e::TmuxSession& t) {
+void LayOut(e2e::TmuxSession &t) {
     t.WriteFile("VKT7.CFG", "PUMP\r\nPUMPLIB\r\n");
     t.CopyHelpFiles();
     t.WriteDefaultColours();
@@ -19,7 +19,7 @@ void LayOut(e2e::TmuxSession& t) {
 
 // CFGEDIT started, and on the PLC screen three steps of Style from K12M to
 // a K16A-Q235; back on the main bar.
-void StartOnAK16AQ235(e2e::TmuxSession& t) {
+void StartOnAK16AQ235(e2e::TmuxSession &t) {
     t.Start("CFGEDIT");
     ASSERT_TRUE(t.WaitFor("Controller Configuration")) << t.Capture();
     t.Keys({"Tab", "Enter"});
@@ -181,4 +181,4 @@ TEST(CfgeditE2e, ARackFilledInTheDropEditorComesBackFromTheFile) {
     EXPECT_EQ(r.Capture().find("W405"), std::string::npos) << r.Capture();
 }
 
-}  // namespace
+} // namespace

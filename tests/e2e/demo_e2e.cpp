@@ -14,36 +14,41 @@
 
 namespace {
 
-std::string Output(const std::string& command) {
+std::string Output(const std::string &command) {
     std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe) return out;
     std::array<char, 4096> buffer{};
     size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), n);
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
+        out.append(buffer.data(), n);
     return out;
 }
 
 // The lines of a text without the blanks at their ends (a name line of the
 // installation's definitions may carry one that the controller drops).
-std::string WithoutTrailingBlanks(const std::string& text) {
+std::string WithoutTrailingBlanks(const std::string &text) {
     std::string out;
     for (char c : text) {
         if (c == '\r' || c == '\n')
-            while (!out.empty() && out.back() == ' ') out.pop_back();
+            while (!out.empty() && out.back() == ' ')
+                out.pop_back();
         out += c;
     }
     return out;
 }
 
-std::string Ksim() { return e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/KSIM"); }
+std::string Ksim() {
+    return e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/KSIM");
+}
 
 // KSIM started from the memory image in the directory, answering at once.
 class Simulator {
 public:
-    explicit Simulator(const e2e::TmuxSession& t) : dir_(t.Dir()) {
-        const std::string command = "cd " + e2e::ShellQuote(dir_) + " && { " + Ksim() +
-                                    " --pace off --reset-ms 200 >ksim.log 2>&1 & echo $! >ksim.pid; }";
+    explicit Simulator(const e2e::TmuxSession &t) : dir_(t.Dir()) {
+        const std::string command =
+            "cd " + e2e::ShellQuote(dir_) + " && { " + Ksim() +
+            " --pace off --reset-ms 200 >ksim.log 2>&1 & echo $! >ksim.pid; }";
         ok = std::system(command.c_str()) == 0;
         for (int i = 0; ok && i < 200 && !t.Exists("COM1"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -70,10 +75,11 @@ TEST(DemoE2e, TheDemoLadderDownloadsIntoTheControllerOfMakeRun) {
     e2e::TmuxSession t;
     // Not on a terminal, run-demo.sh lays the project out, starts KSIM and
     // stops it again, which leaves the controller's memory in KSIM.IMG.
-    const std::string layout = "DEMO_DIR=" + e2e::ShellQuote(t.Dir()) + " bash " +
-                               e2e::ShellQuote(e2e::TmuxSession::SourceDir() + "/scripts/run-demo.sh") + " " +
-                               e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/..") + " </dev/null >" +
-                               e2e::ShellQuote(t.Dir() + "/run-demo.log") + " 2>&1";
+    const std::string layout =
+        "DEMO_DIR=" + e2e::ShellQuote(t.Dir()) + " bash " +
+        e2e::ShellQuote(e2e::TmuxSession::SourceDir() + "/scripts/run-demo.sh") + " " +
+        e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/..") + " </dev/null >" +
+        e2e::ShellQuote(t.Dir() + "/run-demo.log") + " 2>&1";
     ASSERT_EQ(std::system(layout.c_str()), 0) << t.ReadFile("run-demo.log");
     ASSERT_TRUE(t.Exists("KSIM.IMG"));
     ASSERT_TRUE(t.Exists("DEMO"));
@@ -112,9 +118,10 @@ TEST(DemoE2e, TheDemoLadderDownloadsIntoTheControllerOfMakeRun) {
     ASSERT_TRUE(editor.WaitFor("START")) << editor.Capture();
     EXPECT_EQ(editor.Capture().find("Error"), std::string::npos) << editor.Capture();
 
-    const std::string logic = Output("cd " + e2e::ShellQuote(t.Dir()) + " && " + Ksim() + " --dump KSIM.IMG logic");
+    const std::string logic =
+        Output("cd " + e2e::ShellQuote(t.Dir()) + " && " + Ksim() + " --dump KSIM.IMG logic");
     EXPECT_NE(logic.find("NETWORK 3"), std::string::npos) << logic;
     EXPECT_NE(logic.find("END OF LOGIC"), std::string::npos) << logic;
 }
 
-}  // namespace
+} // namespace

@@ -30,7 +30,7 @@ TEST(KeldrinE2e, BannerScreensThenTheMainMenuRuns) {
     EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -38,16 +38,18 @@ namespace {
 // ladder editor (which completes VKT7.CFG), and back to the main menu.
 TEST(KeldrinE2e, DemoProjectFromTheBannerToTheEditorAndBack) {
     e2e::TmuxSession t;
-    if (!std::filesystem::exists(e2e::TmuxSession::BinDir() + "/LADEDIT")) GTEST_SKIP() << "no LADEDIT";
+    if (!std::filesystem::exists(e2e::TmuxSession::BinDir() + "/LADEDIT"))
+        GTEST_SKIP() << "no LADEDIT";
     t.CopyHelpFiles();
     const auto tools = std::filesystem::path(e2e::TmuxSession::BinDir()) / ".." / "tools";
     // In name order, as run-demo.sh runs them: the ladder files are derived
     // from the configuration that an earlier tool writes.
     std::vector<std::filesystem::path> demoTools;
-    for (const auto& tool : std::filesystem::directory_iterator(tools))
-        if (tool.path().filename().string().rfind("mkdemo_", 0) == 0) demoTools.push_back(tool.path());
+    for (const auto &tool : std::filesystem::directory_iterator(tools))
+        if (tool.path().filename().string().rfind("mkdemo_", 0) == 0)
+            demoTools.push_back(tool.path());
     std::sort(demoTools.begin(), demoTools.end());
-    for (const auto& tool : demoTools) {
+    for (const auto &tool : demoTools) {
         const std::string command = e2e::ShellQuote(tool.string()) + " " + e2e::ShellQuote(t.Dir());
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
@@ -57,7 +59,7 @@ TEST(KeldrinE2e, DemoProjectFromTheBannerToTheEditorAndBack) {
     ASSERT_TRUE(t.WaitFor("Version 2.09")) << t.Capture();
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitFor("Project base:    DEMO")) << t.Capture();
-    t.Keys({"Enter"});  // LADEDIT is the first program of the list
+    t.Keys({"Enter"}); // LADEDIT is the first program of the list
     ASSERT_TRUE(t.WaitFor("╡ Ladder Program ╞")) << t.Capture();
     EXPECT_EQ(t.CurrentCommand(), "LADEDIT");
     t.Keys({"Escape"});
@@ -69,4 +71,4 @@ TEST(KeldrinE2e, DemoProjectFromTheBannerToTheEditorAndBack) {
     EXPECT_EQ(std::count(cfg.begin(), cfg.end(), '\n'), 13) << cfg;
 }
 
-}  // namespace
+} // namespace

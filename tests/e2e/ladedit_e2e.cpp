@@ -101,7 +101,8 @@ TEST(LadeditE2e, DeletesACoilShownInColumn11AndEditsATimerWithF9) {
     t.Type("TMR2");
     t.Keys({"Enter"});
     // Row 2 echoes the name as it is typed: wait for the register drawn with it.
-    ASSERT_TRUE(t.WaitUntil([&] { return t.Row(8).find("TMR2") != std::string::npos; })) << t.Capture();
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Row(8).find("TMR2") != std::string::npos; }))
+        << t.Capture();
     EXPECT_NE(t.Row(4).find("┤40005─"), std::string::npos) << t.Capture();
     EXPECT_NE(t.Row(6).find("│T0.1│"), std::string::npos) << t.Capture();
     EXPECT_NE(t.Row(7).find("40006─"), std::string::npos) << t.Capture(); // under the cursor

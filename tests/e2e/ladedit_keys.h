@@ -13,12 +13,14 @@ namespace e2e {
 // draws it; rows 1-3 hold the bars and the entry prompt.
 inline bool DrawnInNetwork(const TmuxSession &t, const std::string &text) {
     std::string screen = t.Capture();
-    for (int row = 1; row <= 3; ++row) screen.erase(0, screen.find('\n') + 1);
+    for (int row = 1; row <= 3; ++row)
+        screen.erase(0, screen.find('\n') + 1);
     return screen.find(text) != std::string::npos;
 }
 
 // A normally open contact at the cell cursor, from the element bar (level 3).
-inline void PlaceContact(TmuxSession &t, const std::string &reference, const std::string &mnemonic) {
+inline void PlaceContact(TmuxSession &t, const std::string &reference,
+                         const std::string &mnemonic) {
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitFor("Reference:")) << t.Capture();
     t.Type(reference);
@@ -30,4 +32,4 @@ inline void PlaceContact(TmuxSession &t, const std::string &reference, const std
     ASSERT_TRUE(t.WaitUntil([&] { return DrawnInNetwork(t, mnemonic); })) << t.Capture();
 }
 
-}  // namespace e2e
+} // namespace e2e

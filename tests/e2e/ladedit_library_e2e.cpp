@@ -34,8 +34,8 @@ std::vector<int> Contacts(const std::string &bytes) {
     std::vector<int> out;
     for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8)
         if (static_cast<uint8_t>(bytes[i]) == 8)
-            out.push_back(static_cast<uint8_t>(bytes[i + 1]) |
-                          static_cast<uint8_t>(bytes[i + 2]) << 8);
+            out.push_back(static_cast<uint8_t>(bytes[i + 1]) | static_cast<uint8_t>(bytes[i + 2])
+                                                                   << 8);
     return out;
 }
 

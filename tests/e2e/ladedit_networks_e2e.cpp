@@ -29,8 +29,8 @@ bool Shows(const e2e::TmuxSession &t, int row, const std::string &text) {
 }
 
 TEST(LadeditNetworksE2e, WriteThreeDeleteOnePageAndFindThemAgain) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("ladedit-networks-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("ladedit-networks-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     {
         e2e::TmuxSession t(dir.string());

@@ -7,7 +7,7 @@ namespace {
 
 TEST(MainMenuE2e, HelpProjectAndQuit) {
     e2e::TmuxSession t;
-    t.CopyHelpFiles();  // no VKT7.INI: the main menu says so once and goes on
+    t.CopyHelpFiles(); // no VKT7.INI: the main menu says so once and goes on
     t.Start("MAINMENU");
     ASSERT_TRUE(t.WaitFor("Color Configuration File Missing: VKT7.INI")) << t.Capture();
     t.Keys({"Space"});
@@ -34,7 +34,7 @@ TEST(MainMenuE2e, HelpProjectAndQuit) {
     EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -49,4 +49,4 @@ TEST(MainMenuE2e, SmallTerminalShowsAMessageUntilEnlarged) {
     EXPECT_EQ(t.ReadFile("VKT7.CFG"), "PUMP\r\nLIB\r\n");
 }
 
-}  // namespace
+} // namespace

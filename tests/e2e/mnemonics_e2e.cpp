@@ -10,18 +10,17 @@
 // index knows.
 #include <gtest/gtest.h>
 
-
 #include "symbols_keys.h"
 #include "tmux_session.h"
 
 namespace {
 
-void NamePump1AndIndex(e2e::TmuxSession& t) {
+void NamePump1AndIndex(e2e::TmuxSession &t) {
     t.Start("SYMBOLS");
     ASSERT_TRUE(t.WaitFor("Mnemonic Editor Program")) << t.Capture();
     t.Type("c");
     ASSERT_TRUE(t.WaitFor("Create File")) << t.Capture();
-    for (const char* count : {"16", "16", "4", "8", "2"}) {
+    for (const char *count : {"16", "16", "4", "8", "2"}) {
         t.Keys({"Down"});
         t.Type(count);
         t.Keys({"Enter"});
@@ -55,12 +54,12 @@ TEST(MnemonicsE2e, MnemonicFromSymbolsGivesTheReferenceInTheLadderEditor) {
     e2e::TmuxSession t(symbols.Dir());
     t.Start("LADEDIT");
     ASSERT_TRUE(t.WaitFor("Net #    1")) << t.Capture();
-    t.Keys({"f", "r", "Enter"});  // Func, Relays, normally open contact
+    t.Keys({"f", "r", "Enter"}); // Func, Relays, normally open contact
     ASSERT_TRUE(t.WaitFor("Reference:")) << t.Capture();
     t.Type("PUMP1");
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitFor("Mnemonic: PUMP1")) << t.Capture();
-    t.Keys({"Enter"});  // no reference typed
+    t.Keys({"Enter"}); // no reference typed
     ASSERT_TRUE(t.WaitGone("Mnemonic: PUMP1", 2)) << t.Capture();
     EXPECT_NE(t.Row(5).find("?????"), std::string::npos) << t.Capture();
     EXPECT_NE(t.Row(6).find("PUMP1"), std::string::npos) << t.Capture();
@@ -102,4 +101,4 @@ TEST(MnemonicsE2e, MnemonicFromSymbolsGivesTheReferenceInTheLadderEditor) {
     EXPECT_NE(t.Row(5).find("00001"), std::string::npos) << t.Capture();
 }
 
-}  // namespace
+} // namespace

@@ -13,10 +13,11 @@ namespace {
 
 // KSIM in the session's directory, linked there as COM1.
 struct Simulator {
-    explicit Simulator(const e2e::TmuxSession& t) : dir(t.Dir()) {
-        const std::string command = "cd " + e2e::ShellQuote(dir) + " && { " +
-                                    e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/KSIM") +
-                                    " --pace off --image none --reset-ms 0 >ksim.log 2>&1 & echo $! >ksim.pid; }";
+    explicit Simulator(const e2e::TmuxSession &t) : dir(t.Dir()) {
+        const std::string command =
+            "cd " + e2e::ShellQuote(dir) + " && { " +
+            e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/KSIM") +
+            " --pace off --image none --reset-ms 0 >ksim.log 2>&1 & echo $! >ksim.pid; }";
         ok = std::system(command.c_str()) == 0;
         for (int i = 0; ok && i < 200 && !t.Exists("COM1"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -31,14 +32,14 @@ struct Simulator {
     bool ok = false;
 };
 
-void LayOutDemo(e2e::TmuxSession& t) {
+void LayOutDemo(e2e::TmuxSession &t) {
     t.CopyHelpFiles();
     const std::string tool = e2e::TmuxSession::BinDir() + "/../tools/mkdemo_settings";
     const std::string command = e2e::ShellQuote(tool) + " " + e2e::ShellQuote(t.Dir());
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-std::string Base(const e2e::TmuxSession& t) {
+std::string Base(const e2e::TmuxSession &t) {
     std::string cfg = t.ReadFile("VKT7.CFG");
     return cfg.substr(0, cfg.find_first_of("\r\n"));
 }
@@ -98,7 +99,7 @@ TEST(PcxferE2e, CommandsStatusAndAnUploadAgainstKsim) {
 // five spaces.
 std::string LadderRecords(std::initializer_list<std::pair<int, int>> nodes) {
     std::string bytes;
-    for (const auto& [code, value] : nodes) {
+    for (const auto &[code, value] : nodes) {
         bytes += static_cast<char>(code);
         bytes += static_cast<char>(value & 0xFF);
         bytes += static_cast<char>(value >> 8);
@@ -147,9 +148,19 @@ TEST(PcxferE2e, LoginStatusAndTheLadderDownAndUp) {
     for (int i = 0; i < 300 && !t.Exists(base + ".EVN"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(t.Exists(base + ".EVN")) << t.Capture();
-    const std::string program = LadderRecords(
-        {{4, 0}, {0, 1}, {8, 256}, {0, 0x1345}, {7, 0}, {7, 0}, {12, 3}, {4, 0}, {0, 3}, {9, 300}, {10, 301},
-         {0, 1}, {13, 4}});
+    const std::string program = LadderRecords({{4, 0},
+                                               {0, 1},
+                                               {8, 256},
+                                               {0, 0x1345},
+                                               {7, 0},
+                                               {7, 0},
+                                               {12, 3},
+                                               {4, 0},
+                                               {0, 3},
+                                               {9, 300},
+                                               {10, 301},
+                                               {0, 1},
+                                               {13, 4}});
     t.WriteFile(base, program);
 
     // Download the ladder: the controller is left logged in and stopped.
@@ -160,7 +171,7 @@ TEST(PcxferE2e, LoginStatusAndTheLadderDownAndUp) {
     ASSERT_TRUE(t.WaitFor(" Log     Exec")) << t.Capture();
     t.Type("D");
     ASSERT_TRUE(t.WaitFor("Memory Write")) << t.Capture();
-    t.Keys({"Up", "Up", "Enter"});   // Status
+    t.Keys({"Up", "Up", "Enter"}); // Status
     ASSERT_TRUE(t.WaitFor("Controller:")) << t.Capture();
     EXPECT_NE(t.Row(9).find(" STOP"), std::string::npos) << t.Capture();
     EXPECT_EQ(t.Capture().find("NOT LOGGED IN"), std::string::npos) << t.Capture();
@@ -182,4 +193,4 @@ TEST(PcxferE2e, LoginStatusAndTheLadderDownAndUp) {
     ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
 }
 
-}  // namespace
+} // namespace

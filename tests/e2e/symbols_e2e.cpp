@@ -2,7 +2,6 @@
 // index built, then back to the main menu.
 #include <gtest/gtest.h>
 
-
 #include "symbols_keys.h"
 #include "tmux_session.h"
 
@@ -20,7 +19,7 @@ TEST(SymbolsE2e, CreateNameACoilAndIndex) {
     // Create: 16 coils, 16 inputs, 4 and 8 registers, 2 networks.
     t.Type("c");
     ASSERT_TRUE(t.WaitFor("Create File")) << t.Capture();
-    for (const char* count : {"16", "16", "4", "8", "2"}) {
+    for (const char *count : {"16", "16", "4", "8", "2"}) {
         t.Keys({"Down"});
         t.Type(count);
         t.Keys({"Enter"});
@@ -53,4 +52,4 @@ TEST(SymbolsE2e, CreateNameACoilAndIndex) {
     EXPECT_EQ(inx.substr(28), std::string("PUMP1\x02\x00", 7));
 }
 
-}  // namespace
+} // namespace

@@ -30,4 +30,4 @@ inline void NameCoil1Pump1(TmuxSession &t) {
     ASSERT_TRUE(t.WaitFor(" Create  Edit")) << t.Capture();
 }
 
-}  // namespace e2e
+} // namespace e2e

@@ -29,26 +29,31 @@ std::string ShellQuote(std::string_view s) {
 
 namespace {
 
-std::string Run(const std::string& command) {
+std::string Run(const std::string &command) {
     std::string out;
-    FILE* p = popen(command.c_str(), "r");
+    FILE *p = popen(command.c_str(), "r");
     if (!p) throw std::runtime_error("cannot run: " + command);
     std::array<char, 4096> buf;
     size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
     pclose(p);
     return out;
 }
 
-std::string EnvOr(const char* name, const std::string& fallback) {
-    const char* v = std::getenv(name);
+std::string EnvOr(const char *name, const std::string &fallback) {
+    const char *v = std::getenv(name);
     return v && *v ? v : fallback;
 }
 
-}  // namespace
+} // namespace
 
-std::string TmuxSession::BinDir() { return EnvOr("KELDRIN_BIN", KELDRIN_BIN_DIR); }
-std::string TmuxSession::SourceDir() { return EnvOr("KELDRIN_SOURCE", KELDRIN_SOURCE_DIR); }
+std::string TmuxSession::BinDir() {
+    return EnvOr("KELDRIN_BIN", KELDRIN_BIN_DIR);
+}
+std::string TmuxSession::SourceDir() {
+    return EnvOr("KELDRIN_SOURCE", KELDRIN_SOURCE_DIR);
+}
 
 TmuxSession::TmuxSession(std::string directory) : dir_(std::move(directory)) {
     if (dir_.empty()) {
@@ -78,7 +83,7 @@ TmuxSession::~TmuxSession() {
     }
 }
 
-std::string TmuxSession::Tmux(const std::string& args) const {
+std::string TmuxSession::Tmux(const std::string &args) const {
     return Run("tmux -S " + ShellQuote(socket_) + " " + args + " 2>/dev/null");
 }
 
@@ -100,14 +105,14 @@ bool TmuxSession::Exists(std::string_view name) const {
 
 void TmuxSession::CopyHelpFiles() const {
     const fs::path data = fs::path(BinDir()) / ".." / "data";
-    for (const char* f : {"SHINX", "SHELP"})
+    for (const char *f : {"SHINX", "SHELP"})
         fs::copy_file(data / f, fs::path(dir_) / f, fs::copy_options::overwrite_existing);
 }
 
 void TmuxSession::WriteDefaultColours() const {
     std::string ini;
-    for (int v : {0, 14, 1, 1, 14, 15, 0, 15, 30, 1, 4, 15, 14, 0, 14, 15, 15, 4,
-                  15, 0, 15, 0, 15, 15, 15, 14, 15, 9, 15, 0, 14, 0, 14, 1, 0, 1})
+    for (int v : {0,  14, 1,  1, 14, 15, 0,  15, 30, 1, 4,  15, 14, 0, 14, 15, 15, 4,
+                  15, 0,  15, 0, 15, 15, 15, 14, 15, 9, 15, 0,  14, 0, 14, 1,  0,  1})
         ini += " " + std::to_string(v) + " \r\n";
     WriteFile("VKT7.INI", ini);
 }
@@ -116,8 +121,7 @@ void TmuxSession::Start(std::string_view program, int cols, int rows) {
     const std::string exe = fs::absolute(fs::path(BinDir()) / std::string(program)).string();
     Run("tmux -S " + ShellQuote(socket_) + " -f " + ShellQuote(dir_ + "/.tmux.conf") +
         " new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -c " +
-        ShellQuote(dir_) + " " +
-        ShellQuote("exec " + ShellQuote(exe)) + " 2>&1");
+        ShellQuote(dir_) + " " + ShellQuote("exec " + ShellQuote(exe)) + " 2>&1");
     started_ = true;
 }
 
@@ -125,13 +129,16 @@ void TmuxSession::Resize(int cols, int rows) {
     Tmux("resize-window -t 0 -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }
 
-void TmuxSession::Keys(const std::vector<std::string>& keys) {
+void TmuxSession::Keys(const std::vector<std::string> &keys) {
     std::string args = "send-keys -t 0";
-    for (const auto& k : keys) args += " " + ShellQuote(k);
+    for (const auto &k : keys)
+        args += " " + ShellQuote(k);
     Tmux(args);
 }
 
-void TmuxSession::Type(std::string_view text) { Tmux("send-keys -t 0 -l " + ShellQuote(text)); }
+void TmuxSession::Type(std::string_view text) {
+    Tmux("send-keys -t 0 -l " + ShellQuote(text));
+}
 
 std::string TmuxSession::Capture(bool withEscapes) const {
     return Tmux(std::string("capture-pane -p -t 0") + (withEscapes ? " -e" : ""));
@@ -149,12 +156,14 @@ bool TmuxSession::WaitFor(std::string_view text, std::chrono::milliseconds timeo
     return WaitUntil([&] { return Capture().find(text) != std::string::npos; }, timeout);
 }
 
-bool TmuxSession::WaitGone(std::string_view text, int row, std::chrono::milliseconds timeout) const {
-    return WaitUntil([&] { return (row == 0 ? Capture() : Row(row)).find(text) == std::string::npos; },
-                     timeout);
+bool TmuxSession::WaitGone(std::string_view text, int row,
+                           std::chrono::milliseconds timeout) const {
+    return WaitUntil(
+        [&] { return (row == 0 ? Capture() : Row(row)).find(text) == std::string::npos; }, timeout);
 }
 
-bool TmuxSession::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const {
+bool TmuxSession::WaitUntil(const std::function<bool()> &condition,
+                            std::chrono::milliseconds timeout) const {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (condition()) return true;
@@ -179,8 +188,9 @@ std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds timeout) c
 
 std::string TmuxSession::CurrentCommand() const {
     std::string c = Tmux("display-message -p -t 0 '#{pane_current_command}'");
-    while (!c.empty() && (c.back() == '\n' || c.back() == ' ')) c.pop_back();
+    while (!c.empty() && (c.back() == '\n' || c.back() == ' '))
+        c.pop_back();
     return c;
 }
 
-}  // namespace e2e
+} // namespace e2e

@@ -32,10 +32,10 @@ public:
     // the end.
     explicit TmuxSession(std::string directory = {});
     ~TmuxSession();
-    TmuxSession(const TmuxSession&) = delete;
-    TmuxSession& operator=(const TmuxSession&) = delete;
+    TmuxSession(const TmuxSession &) = delete;
+    TmuxSession &operator=(const TmuxSession &) = delete;
 
-    const std::string& Dir() const { return dir_; }
+    const std::string &Dir() const { return dir_; }
     // $KELDRIN_BIN (build/bin) and $KELDRIN_SOURCE (the repository).
     static std::string BinDir();
     static std::string SourceDir();
@@ -57,7 +57,7 @@ public:
     // tmux key names: "Enter", "Escape", "Up", "F1", "PPage", "C-PPage", "M-h", "BTab" ...
     // Escape followed at once by another key reads as an Alt key, as in any
     // terminal: wait for the screen to answer the Escape first.
-    void Keys(const std::vector<std::string>& keys);
+    void Keys(const std::vector<std::string> &keys);
     // Literal text, typed key by key.
     void Type(std::string_view text);
 
@@ -72,20 +72,21 @@ public:
     // Waits until the condition holds (a file written, ...); false after the
     // timeout.  Use it where the screen shows the answer before the program
     // has done the work, as a field that echoes what was typed.
-    bool WaitUntil(const std::function<bool()>& condition,
+    bool WaitUntil(const std::function<bool()> &condition,
                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // Waits until the text is gone from row `row` (0: the whole screen).
     bool WaitGone(std::string_view text, int row = 0,
                   std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // Waits until the program has ended; its exit status, or nullopt after
     // the timeout.
-    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    std::optional<int>
+    WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // The name of the program now running in the pane ("MAINMENU" after a
     // program started the main menu in its place).
     std::string CurrentCommand() const;
 
 private:
-    std::string Tmux(const std::string& args) const;
+    std::string Tmux(const std::string &args) const;
 
     std::string dir_;
     bool ownDir_ = false;
@@ -96,4 +97,4 @@ private:
 // Quotes a string for /bin/sh.
 std::string ShellQuote(std::string_view s);
 
-}  // namespace e2e
+} // namespace e2e

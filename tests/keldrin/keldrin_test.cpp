@@ -53,11 +53,11 @@ TEST(Keldrin, AnyKeyPassesEachScreenThenTheMainMenuStarts) {
 
 TEST(Keldrin, AKeyPressedDuringTheLogoIsTakenByTheFirstWaitOnly) {
     plat::test::Harness h;
-    h.keys.Type('a');  // typed ahead: the notice still waits for a key of its own
+    h.keys.Type('a'); // typed ahead: the notice still waits for a key of its own
     const auto r = h.Run(RunKeldrin);
     EXPECT_EQ(r.ending, plat::test::Ending::ScriptExhausted);
     EXPECT_EQ(h.screen.Text(14, 1, 12), "Version 2.09");
 }
 
-}  // namespace
-}  // namespace keldrin
+} // namespace
+} // namespace keldrin

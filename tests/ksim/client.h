@@ -12,11 +12,12 @@ namespace ksimtest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline uint16_t CheckValue(const Bytes& b) {
+inline uint16_t CheckValue(const Bytes &b) {
     uint16_t crc = 0xFFFF;
     for (uint8_t byte : b) {
         crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
     }
     return crc;
 }
@@ -28,16 +29,18 @@ inline Bytes Frame(Bytes b) {
     return b;
 }
 
-inline std::string Hex(const Bytes& b) {
-    static const char* digits = "0123456789ABCDEF";
+inline std::string Hex(const Bytes &b) {
+    static const char *digits = "0123456789ABCDEF";
     std::string s;
-    for (uint8_t v : b) s += digits[v >> 4], s += digits[v & 15];
+    for (uint8_t v : b)
+        s += digits[v >> 4], s += digits[v & 15];
     return s;
 }
 
-inline Bytes FromHex(const std::string& s) {
+inline Bytes FromHex(const std::string &s) {
     Bytes b;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) b.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < s.size(); i += 2)
+        b.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
     return b;
 }
 
@@ -63,11 +66,12 @@ inline Bytes ReadWords(int address, int n, int fn = 126) {
     return Programming(3, p, fn);
 }
 
-inline Bytes WriteWords(int address, const std::vector<uint16_t>& words, int sub = 4) {
+inline Bytes WriteWords(int address, const std::vector<uint16_t> &words, int sub = 4) {
     Bytes p{static_cast<uint8_t>(words.size())};
     Bytes a = Address(address);
     p.insert(p.end(), a.begin(), a.end());
-    for (uint16_t w : words) p.push_back(w >> 8), p.push_back(w & 0xFF);
+    for (uint16_t w : words)
+        p.push_back(w >> 8), p.push_back(w & 0xFF);
     return Programming(sub, p);
 }
 
@@ -76,11 +80,12 @@ struct WireNode {
     uint16_t value;
 };
 
-inline Bytes WriteLogic(int address, const std::vector<WireNode>& nodes) {
+inline Bytes WriteLogic(int address, const std::vector<WireNode> &nodes) {
     Bytes p{static_cast<uint8_t>(nodes.size())};
     Bytes a = Address(address);
     p.insert(p.end(), a.begin(), a.end());
-    for (const WireNode& n : nodes) p.push_back(n.type), p.push_back(n.value >> 8), p.push_back(n.value & 0xFF);
+    for (const WireNode &n : nodes)
+        p.push_back(n.type), p.push_back(n.value >> 8), p.push_back(n.value & 0xFF);
     return Programming(7, p);
 }
 
@@ -89,37 +94,49 @@ inline Bytes ReadLogic(int address, int n) {
                            static_cast<uint8_t>(address & 0xFF)});
 }
 
-inline Bytes Poll(int station = 1) { return Frame({static_cast<uint8_t>(station), 14}); }
+inline Bytes Poll(int station = 1) {
+    return Frame({static_cast<uint8_t>(station), 14});
+}
 
 // Extended registers: register 10000 + k is file k div 10000 + 1, record k mod 10000.
 inline Bytes ReadExtended(int index, int n) {
     int r = 10000 + index;
-    return Frame({1, 20, 7, 6, 0, static_cast<uint8_t>(r / 10000), static_cast<uint8_t>((r % 10000) >> 8),
-                  static_cast<uint8_t>(r % 10000 & 0xFF), 0, static_cast<uint8_t>(n)});
+    return Frame({1, 20, 7, 6, 0, static_cast<uint8_t>(r / 10000),
+                  static_cast<uint8_t>((r % 10000) >> 8), static_cast<uint8_t>(r % 10000 & 0xFF), 0,
+                  static_cast<uint8_t>(n)});
 }
 
-inline Bytes WriteExtended(int index, const std::vector<uint16_t>& words) {
+inline Bytes WriteExtended(int index, const std::vector<uint16_t> &words) {
     int r = 10000 + index;
-    Bytes b{1, 21, static_cast<uint8_t>(2 * words.size() + 7), 6, 0, static_cast<uint8_t>(r / 10000),
-            static_cast<uint8_t>((r % 10000) >> 8), static_cast<uint8_t>(r % 10000 & 0xFF), 0,
+    Bytes b{1,
+            21,
+            static_cast<uint8_t>(2 * words.size() + 7),
+            6,
+            0,
+            static_cast<uint8_t>(r / 10000),
+            static_cast<uint8_t>((r % 10000) >> 8),
+            static_cast<uint8_t>(r % 10000 & 0xFF),
+            0,
             static_cast<uint8_t>(words.size())};
-    for (uint16_t w : words) b.push_back(w >> 8), b.push_back(w & 0xFF);
+    for (uint16_t w : words)
+        b.push_back(w >> 8), b.push_back(w & 0xFF);
     return Frame(b);
 }
 
 // Words of a read-words reply: from offset 8, high byte first.
-inline std::vector<uint16_t> ReplyWords(const Bytes& reply, size_t from = 8) {
+inline std::vector<uint16_t> ReplyWords(const Bytes &reply, size_t from = 8) {
     std::vector<uint16_t> w;
-    for (size_t i = from; i + 3 < reply.size(); i += 2) w.push_back(static_cast<uint16_t>(reply[i] << 8 | reply[i + 1]));
+    for (size_t i = from; i + 3 < reply.size(); i += 2)
+        w.push_back(static_cast<uint16_t>(reply[i] << 8 | reply[i + 1]));
     return w;
 }
 
 // Expected length of a reply from its first three bytes.
-inline size_t ReplyLength(const Bytes& head) {
+inline size_t ReplyLength(const Bytes &head) {
     if (head.size() < 3) return 0;
     if (head[1] & 0x80) return 5;
     if (head[1] == 16) return 8;
     return 5 + head[2];
 }
 
-}  // namespace ksimtest
+} // namespace ksimtest

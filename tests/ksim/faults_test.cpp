@@ -10,7 +10,9 @@ namespace ksimtest {
 namespace {
 
 // The reply to a read of word 53 (256) of the default model.
-Bytes Word53Reply(uint8_t station = 1) { return Frame({station, 126, 7, 3, 1, 0, 0, 53, 0x01, 0x00}); }
+Bytes Word53Reply(uint8_t station = 1) {
+    return Frame({station, 126, 7, 3, 1, 0, 0, 53, 0x01, 0x00});
+}
 
 TEST(KsimFaults, ReplyDamage) {
     Bytes good = Word53Reply();
@@ -20,7 +22,7 @@ TEST(KsimFaults, ReplyDamage) {
     noByte2.erase(noByte2.begin() + 2);
     Bytes prefixed = FromHex("AA55" + Hex(good));
     struct Case {
-        const char* rule;
+        const char *rule;
         Bytes expected;
     } cases[] = {
         {"drop@sub=3", {}},
@@ -33,7 +35,7 @@ TEST(KsimFaults, ReplyDamage) {
         {"exc:131,4@fn=126", Frame({1, 131, 4})},
         {"rxdrop@sub=3", {}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Rig rig;
         rig.Login();
         rig.station.ArmFault(c.rule, rig.now);
@@ -89,7 +91,8 @@ TEST(KsimFaults, BusyForeverNeverCompletes) {
     rig.Login();
     rig.station.ArmFault("busyforever@sub=1", rig.now);
     EXPECT_EQ(Hex(rig.Send(Programming(1))), "018D058553");
-    for (int i = 0; i < 30; ++i) ASSERT_EQ(Hex(rig.Send(Poll())), Hex(Frame({1, 0x8E, 5}))) << i;
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(Hex(rig.Send(Poll())), Hex(Frame({1, 0x8E, 5}))) << i;
 }
 
 TEST(KsimFaults, DelayAndSplitMoveBytesInTime) {
@@ -117,31 +120,29 @@ TEST(KsimFaults, StatusBatteryAndMemoryProtectChangeTheStatusWords) {
 
 TEST(KsimFaults, RulesPickTheirRequests) {
     struct Case {
-        const char* rule;
-        const char* fires;  // over eight reads of words 53..60
+        const char *rule;
+        const char *fires; // over eight reads of words 53..60
     } cases[] = {
-        {"drop@every=3", "..x..x.."},
-        {"drop@once", "x......."},
-        {"drop@nth=2", ".x......"},
-        {"drop@addr=55-56", "..xx...."},
-        {"drop@fn=126,sub=4", "........"},
-        {"drop@prob=1,seed=3", "xxxxxxxx"},
+        {"drop@every=3", "..x..x.."},       {"drop@once", "x......."},
+        {"drop@nth=2", ".x......"},         {"drop@addr=55-56", "..xx...."},
+        {"drop@fn=126,sub=4", "........"},  {"drop@prob=1,seed=3", "xxxxxxxx"},
         {"drop@prob=0,seed=3", "........"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Rig rig;
         rig.station.ArmFault(c.rule, rig.now);
         std::string seen;
-        for (int i = 0; i < 8; ++i) seen += rig.Send(ReadWords(53 + i, 1)).empty() ? 'x' : '.';
+        for (int i = 0; i < 8; ++i)
+            seen += rig.Send(ReadWords(53 + i, 1)).empty() ? 'x' : '.';
         EXPECT_EQ(seen, c.fires) << c.rule;
     }
 }
 
 TEST(KsimFaults, BadRulesAreRefused) {
-    for (const char* bad : {"explode", "nak:x", "exc:1", "drop@fn", "drop@colour=2", "status:102=1",
+    for (const char *bad : {"explode", "nak:x", "exc:1", "drop@fn", "drop@colour=2", "status:102=1",
                             "battery:maybe", "prefix:ABC"})
         EXPECT_THROW(ksim::ParseFault(bad), std::invalid_argument) << bad;
 }
 
-}  // namespace
-}  // namespace ksimtest
+} // namespace
+} // namespace ksimtest

@@ -17,40 +17,59 @@ namespace fs = std::filesystem;
 class KsimFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ksim-files-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("ksim-files-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
-    std::string Write(const std::string& name, const Bytes& bytes) {
+    std::string Write(const std::string &name, const Bytes &bytes) {
         std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
         return path;
     }
     fs::path dir_;
 };
 
 // Ladder records: code, value low byte first, five spaces.
-Bytes Ladder(const std::vector<std::pair<uint8_t, uint16_t>>& records) {
+Bytes Ladder(const std::vector<std::pair<uint8_t, uint16_t>> &records) {
     Bytes b;
     for (auto [code, value] : records) {
-        Bytes r{code, static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8), ' ', ' ', ' ', ' ', ' '};
+        Bytes r{code,
+                static_cast<uint8_t>(value & 0xFF),
+                static_cast<uint8_t>(value >> 8),
+                ' ',
+                ' ',
+                ' ',
+                ' ',
+                ' '};
         b.insert(b.end(), r.begin(), r.end());
     }
     return b;
 }
 
-Bytes LogicAt(Rig& rig, int n) {
+Bytes LogicAt(Rig &rig, int n) {
     Bytes reply = rig.Send(ReadLogic(rig.controller.layout().logicStart, n));
     return Bytes(reply.begin() + 8, reply.end() - 2);
 }
 
 TEST_F(KsimFiles, LadderColumnsUnfoldAndSegmentEndsFitTheController) {
     Rig rig({}, Unpaced(), ksim::ModelChoice{.segments = 2});
-    std::string path = Write("PLANT", Ladder({{4, 0}, {0, 0x1345}, {12, 3}, {5, 1}, {4, 0}, {12, 3}, {5, 1},
-                                               {4, 0}, {5, 1}, {5, 0}, {5, 0}}));
+    std::string path = Write("PLANT", Ladder({{4, 0},
+                                              {0, 0x1345},
+                                              {12, 3},
+                                              {5, 1},
+                                              {4, 0},
+                                              {12, 3},
+                                              {5, 1},
+                                              {4, 0},
+                                              {5, 1},
+                                              {5, 0},
+                                              {5, 0}}));
     ksim::LoadLadder(path, rig.controller);
-    EXPECT_EQ(Hex(LogicAt(rig, 8)), "0400000203450C0003050001040000" "0C0003040000050000");
+    EXPECT_EQ(Hex(LogicAt(rig, 8)), "0400000203450C0003050001040000"
+                                    "0C0003040000050000");
     int usage = rig.controller.layout().coilUsage;
     EXPECT_EQ(rig.Word(usage), 0x1000) << "coil 00004 is taken";
 
@@ -65,37 +84,50 @@ TEST_F(KsimFiles, StateTableGoesToItsTables) {
     std::vector<uint16_t> words{256, 256, 16, 2048};
     std::vector<uint16_t> coils(16, 0), inputs(16, 0), r3(16, 0), r4(2048, 0), coilOff(16, 0);
     coils[1] = 0x8000, r4[0] = 0xFFFF, coilOff[0] = 0x4000;
-    for (auto* t : {&coils, &inputs, &r3, &r4, &coilOff}) words.insert(words.end(), t->begin(), t->end());
+    for (auto *t : {&coils, &inputs, &r3, &r4, &coilOff})
+        words.insert(words.end(), t->begin(), t->end());
     Bytes b;
-    for (uint16_t w : words) b.push_back(w & 0xFF), b.push_back(w >> 8);
+    for (uint16_t w : words)
+        b.push_back(w & 0xFF), b.push_back(w >> 8);
     ksim::LoadStateTable(Write("PLANT.STA", b), rig.controller);
-    const ksim::Layout& l = rig.controller.layout();
+    const ksim::Layout &l = rig.controller.layout();
     EXPECT_EQ(rig.Words(0x8000 + l.coils + 1, 1).at(0), 0x8000);
     EXPECT_EQ(rig.Words(0x8000 + l.coilDisable, 1).at(0), 0x4000);
     EXPECT_EQ(rig.Words(0x8000 + l.reg4, 1).at(0), 0xFFFF);
 }
 
 TEST_F(KsimFiles, MessagesAndExtendedRegisters) {
-    Rig rig({}, Unpaced(), ksim::ModelChoice{.messages = 10, .messageWords = 200, .extendedRow = 2});
-    Bytes asc = FromHex("8003" "0001" "4142" "8004" "0003" "4344" "4546");
+    Rig rig({}, Unpaced(),
+            ksim::ModelChoice{.messages = 10, .messageWords = 200, .extendedRow = 2});
+    Bytes asc = FromHex("8003"
+                        "0001"
+                        "4142"
+                        "8004"
+                        "0003"
+                        "4344"
+                        "4546");
     ksim::LoadMessages(Write("PLANT.ASC", asc), rig.controller);
     EXPECT_EQ(rig.Words(2705, 3), (std::vector<uint16_t>{0, 0xFFFF, 3}));
     EXPECT_EQ(rig.Words(158, 2), (std::vector<uint16_t>{2715 + 7 - 1, 3}));
-    EXPECT_THROW(ksim::LoadMessages(Write("BIG.ASC", FromHex("8003000B4142")), rig.controller), std::runtime_error);
+    EXPECT_THROW(ksim::LoadMessages(Write("BIG.ASC", FromHex("8003000B4142")), rig.controller),
+                 std::runtime_error);
 
     Bytes ext = FromHex("00010002000300040005000600070008000900100011001220202020202020202020");
     ext.resize(40, 0x20);
     ksim::LoadExtended(Write("PLANT.EXT", ext), rig.controller);
-    EXPECT_EQ(Hex(rig.Send(ReadExtended(9, 3))), Hex(Frame({1, 20, 8, 7, 6, 0, 0x10, 0, 0x11, 0, 0x12})));
+    EXPECT_EQ(Hex(rig.Send(ReadExtended(9, 3))),
+              Hex(Frame({1, 20, 8, 7, 6, 0, 0x10, 0, 0x11, 0, 0x12})));
 }
 
 TEST_F(KsimFiles, ConfigurationFileMustHoldTheFixedTable) {
     std::vector<uint16_t> table = ksim::BuildK12Configuration({});
     Bytes b;
-    for (uint16_t w : table) b.push_back(w >> 8), b.push_back(w & 0xFF);
+    for (uint16_t w : table)
+        b.push_back(w >> 8), b.push_back(w & 0xFF);
     EXPECT_EQ(ksim::ReadConfigurationWords(Write("PLANT.CFG", b)), table);
-    EXPECT_THROW(ksim::ReadConfigurationWords(Write("SHORT.CFG", Bytes(b.begin(), b.begin() + 350))),
-                 std::runtime_error);
+    EXPECT_THROW(
+        ksim::ReadConfigurationWords(Write("SHORT.CFG", Bytes(b.begin(), b.begin() + 350))),
+        std::runtime_error);
 }
 
 TEST_F(KsimFiles, FunctionDefinitionsFromAnEnvironmentFile) {
@@ -117,7 +149,7 @@ TEST_F(KsimFiles, ImageKeepsMemoryAndARestartIsAPowerCycle) {
     Rig rig;
     rig.Login();
     rig.Send(WriteLogic(2705, {{4, 0}, {0, 0x0101}, {12, 0}, {0, 0x0001}, {13, 1}, {5, 0}}));
-    rig.controller.memory().page15[0] = 0xC000;  // coils 1 and 2 on
+    rig.controller.memory().page15[0] = 0xC000; // coils 1 and 2 on
     rig.controller.memory().extended.assign(3, 7);
     std::string path = (dir_ / "KSIM.IMG").string();
     ksim::SaveImage(path, rig.controller);
@@ -130,11 +162,12 @@ TEST_F(KsimFiles, ImageKeepsMemoryAndARestartIsAPowerCycle) {
     EXPECT_EQ(restarted.memory().page15[0], 0x4000) << "the latched coil 2 stays, coil 1 drops";
     EXPECT_EQ(restarted.memory().extended, std::vector<uint16_t>(3, 7));
     EXPECT_FALSE(restarted.loggedIn());
-    EXPECT_THAT(ksim::DumpListing(restarted, "logic"), ::testing::HasSubstr("2705 NETWORK 1 SEGMENT 1"));
+    EXPECT_THAT(ksim::DumpListing(restarted, "logic"),
+                ::testing::HasSubstr("2705 NETWORK 1 SEGMENT 1"));
     EXPECT_THAT(ksim::DumpListing(restarted, "state"), ::testing::HasSubstr("00002 ON"));
     EXPECT_FALSE(ksim::LoadImage((dir_ / "NONE.IMG").string(), restarted));
     EXPECT_THROW(ksim::LoadImage(Write("BAD.IMG", Bytes(100, 1)), restarted), std::runtime_error);
 }
 
-}  // namespace
-}  // namespace ksimtest
+} // namespace
+} // namespace ksimtest

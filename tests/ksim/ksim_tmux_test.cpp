@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Bytes ExchangeOn(int port, const Bytes& frame) {
+Bytes ExchangeOn(int port, const Bytes &frame) {
     Bytes reply;
     if (write(port, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) return reply;
     for (int i = 0; i < 200; ++i) {
@@ -61,5 +61,5 @@ TEST(KsimTerminal, TraceOnScreenAndCtrlCEndsItCleanly) {
     EXPECT_TRUE(t.Exists("KSIM.IMG"));
 }
 
-}  // namespace
-}  // namespace ksimtest
+} // namespace
+} // namespace ksimtest

@@ -30,13 +30,13 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 std::string KsimPath() {
-    const char* bin = std::getenv("KELDRIN_BIN");
+    const char *bin = std::getenv("KELDRIN_BIN");
     return fs::absolute(std::string(bin ? bin : "build/bin") + "/KSIM").string();
 }
 
 class KsimProcess {
 public:
-    explicit KsimProcess(const fs::path& dir) : dir_(dir) {}
+    explicit KsimProcess(const fs::path &dir) : dir_(dir) {}
     ~KsimProcess() {
         ClosePort();
         if (pid_ > 0) {
@@ -56,8 +56,9 @@ public:
             dup2(pipeFds[1], 1);
             close(pipeFds[0]);
             if (chdir(dir_.c_str()) != 0) _exit(127);
-            std::vector<char*> argv{path.data()};
-            for (std::string& a : args) argv.push_back(a.data());
+            std::vector<char *> argv{path.data()};
+            for (std::string &a : args)
+                argv.push_back(a.data());
             argv.push_back(nullptr);
             execv(path.c_str(), argv.data());
             _exit(127);
@@ -82,7 +83,7 @@ public:
         return text;
     }
 
-    bool OpenPort(const std::string& name = "COM1", speed_t speed = B9600) {
+    bool OpenPort(const std::string &name = "COM1", speed_t speed = B9600) {
         port_ = open((dir_ / name).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (port_ < 0) return false;
         termios t;
@@ -106,8 +107,9 @@ public:
     }
 
     // Writes a frame and reads one reply by its length; empty on time-out.
-    Bytes Exchange(const Bytes& frame, int timeoutMs = 2000) {
-        if (write(port_, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) return {};
+    Bytes Exchange(const Bytes &frame, int timeoutMs = 2000) {
+        if (write(port_, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
+            return {};
         Bytes reply;
         auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (Clock::now() < until) {
@@ -116,20 +118,21 @@ public:
             pollfd p{port_, POLLIN, 0};
             if (poll(&p, 1, 10) <= 0) continue;
             uint8_t b[300];
-            ssize_t n = read(port_, b, want ? std::min(sizeof b, want - reply.size()) : 3 - reply.size());
+            ssize_t n =
+                read(port_, b, want ? std::min(sizeof b, want - reply.size()) : 3 - reply.size());
             if (n > 0) reply.insert(reply.end(), b, b + n);
         }
         return reply;
     }
 
     // One control command; all lines up to the OK or ERR line.
-    std::string Control(const std::string& command) {
+    std::string Control(const std::string &command) {
         int s = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un a{};
         a.sun_family = AF_UNIX;
         std::string path = (dir_ / "ksim.sock").string();
         std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-        if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
             close(s);
             return "no socket";
         }
@@ -139,7 +142,8 @@ public:
         auto done = [&text] {
             size_t last = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
             std::string tail = text.substr(last == std::string::npos ? 0 : last + 1);
-            return !text.empty() && text.back() == '\n' && (tail.rfind("OK", 0) == 0 || tail.rfind("ERR", 0) == 0);
+            return !text.empty() && text.back() == '\n' &&
+                   (tail.rfind("OK", 0) == 0 || tail.rfind("ERR", 0) == 0);
         };
         while (!done() && Clock::now() < until) {
             pollfd p{s, POLLIN, 0};
@@ -179,14 +183,16 @@ private:
 class KsimProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ksim-proc-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("ksim-proc-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
     std::vector<std::string> Fast(std::vector<std::string> more = {}) {
-        std::vector<std::string> args{"--dir", ".", "--pace", "off", "--reset-ms", "0", "--control", "ksim.sock"};
+        std::vector<std::string> args{"--dir",      ".", "--pace",    "off",
+                                      "--reset-ms", "0", "--control", "ksim.sock"};
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }
@@ -251,7 +257,8 @@ TEST_F(KsimProcessTest, ControlSocketReadsWritesArmsAndQuits) {
     EXPECT_EQ(ReplyWords(ksim.Exchange(ReadWords(0x8000 + 48, 1))), std::vector<uint16_t>{0xFFFF});
     EXPECT_EQ(ksim.Control("word 0 53"), "OK 256\n");
     EXPECT_EQ(ksim.Control("word 15 16"), "OK 32768\n") << "input 10001 is bit 15 of state word 16";
-    EXPECT_THAT(ksim.Control("state"), ::testing::StartsWith("OK running=0 portstop=1 login=0 dim=0"));
+    EXPECT_THAT(ksim.Control("state"),
+                ::testing::StartsWith("OK running=0 portstop=1 login=0 dim=0"));
     EXPECT_THAT(ksim.Control("fault drop@once"), ::testing::StartsWith("OK rule#1 drop@once"));
     EXPECT_TRUE(ksim.Exchange(Programming(25), 300).empty());
     EXPECT_EQ(Hex(ksim.Exchange(Programming(25))), "017E021900ABB8");
@@ -270,7 +277,8 @@ TEST_F(KsimProcessTest, ImageCarriesTheControllerAcrossRestartsUnlessReset) {
         ASSERT_TRUE(ksim.Start(Fast()));
         ASSERT_TRUE(ksim.OpenPort());
         ksim.Exchange(Programming(25));
-        EXPECT_EQ(ksim.Exchange(WriteLogic(2705, {{4, 0}, {0, 0x0101}, {8, 256}, {5, 0}})).at(1), 126);
+        EXPECT_EQ(ksim.Exchange(WriteLogic(2705, {{4, 0}, {0, 0x0101}, {8, 256}, {5, 0}})).at(1),
+                  126);
         ksim.Exchange(Programming(2));
         EXPECT_EQ(ksim.Control("quit"), "OK\n");
         EXPECT_EQ(ksim.Wait(), 0);
@@ -306,8 +314,9 @@ TEST_F(KsimProcessTest, DumpListsTheImage) {
         EXPECT_EQ(ksim.Control("set 00017 1"), "OK\n");
         EXPECT_EQ(ksim.Terminate(), 0);
     }
-    std::string command = "cd " + dir_.string() + " && " + KsimPath() + " --dump KSIM.IMG state > state.txt && " +
-                          KsimPath() + " --dump KSIM.IMG config > config.txt";
+    std::string command = "cd " + dir_.string() + " && " + KsimPath() +
+                          " --dump KSIM.IMG state > state.txt && " + KsimPath() +
+                          " --dump KSIM.IMG config > config.txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream state(dir_ / "state.txt");
     std::string first;
@@ -319,9 +328,11 @@ TEST_F(KsimProcessTest, DumpListsTheImage) {
 }
 
 TEST_F(KsimProcessTest, ConfigurationAndLadderFromFiles) {
-    std::vector<uint16_t> table = ksim::BuildK12Configuration({.messages = 10, .messageWords = 200});
+    std::vector<uint16_t> table =
+        ksim::BuildK12Configuration({.messages = 10, .messageWords = 200});
     std::ofstream cfg(dir_ / "PLANT.CFG", std::ios::binary);
-    for (uint16_t w : table) cfg.put(static_cast<char>(w >> 8)), cfg.put(static_cast<char>(w & 0xFF));
+    for (uint16_t w : table)
+        cfg.put(static_cast<char>(w >> 8)), cfg.put(static_cast<char>(w & 0xFF));
     cfg.close();
     std::ofstream ladder(dir_ / "PLANT", std::ios::binary);
     ladder.write("\x04\x00\x00     \x00\x01\x01     \x08\x00\x01     ", 24);
@@ -357,19 +368,22 @@ TEST_F(KsimProcessTest, RepliesArePacedAtTheRateTheClientSet) {
         ASSERT_TRUE(ksim.OpenPort());
         ksim.SetLine(baud);
         EXPECT_EQ(Hex(ksim.Exchange(Programming(25))), "017E021900ABB8");
-        EXPECT_THAT(ksim.Control("trace 1"), ::testing::HasSubstr("7B@" + std::to_string(baud))) << baud;
+        EXPECT_THAT(ksim.Control("trace 1"), ::testing::HasSubstr("7B@" + std::to_string(baud)))
+            << baud;
         EXPECT_EQ(ksim.Terminate(), 0);
     }
 }
 
 TEST_F(KsimProcessTest, BadOptionsAreRefused) {
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--port", "COM3"}, {"--fault", "explode"},
-                                          {"--pace", "fast"}, {"--frobnicate"}}) {
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--port", "COM3"},
+                                         {"--fault", "explode"},
+                                         {"--pace", "fast"},
+                                         {"--frobnicate"}}) {
         KsimProcess ksim(dir_);
         EXPECT_FALSE(ksim.Start(bad)) << bad[0];
         EXPECT_EQ(ksim.Wait(), 2) << bad[0];
     }
 }
 
-}  // namespace
-}  // namespace ksimtest
+} // namespace
+} // namespace ksimtest

@@ -15,17 +15,19 @@ using ksim::ModelChoice;
 // The default model as the configuration editor lays out a K12M with 4k,
 // 256/256/16/2048 and one segment: every non-zero word of the table.
 const std::map<int, uint16_t> kDefaultWords = {
-    {48, 0x0044}, {52, 15}, {53, 256}, {54, 0x8000}, {55, 0xB4C0}, {56, 0xB4E0}, {58, 256},
-    {59, 0x8010}, {60, 0xB4D0}, {61, 0xB4F0}, {62, 16}, {63, 0x8020}, {64, 2048}, {65, 0x8030},
-    {66, 0xB3C0}, {67, 0xB440}, {68, 13504}, {69, 13536}, {71, 0x1400}, {72, 272}, {74, 1311},
-    {75, 2705}, {76, 16}, {77, 272}, {80, 15}, {81, 2096}, {82, 0x8000}, {83, 32}, {84, 0xB4E0},
-    {89, 176}, {90, 192}, {91, 16}, {93, 208}, {94, 64}, {95, 16}, {98, 18}, {99, 1}, {100, 2},
-    {101, 0xF1E0}, {103, 0x8000}, {105, 0x8000}, {106, 1}, {107, 0xB78A}, {108, 4},
-    {111, 0xF985}, {112, 2096}, {113, 288}, {114, 32}, {115, 2416}, {116, 32}, {117, 2384},
-    {118, 256}, {119, 2448}, {120, 2704}, {121, 448}, {122, 449}, {123, 1}, {125, 1},
-    {126, 272}, {127, 272}, {128, 0x100}, {129, 1}, {130, 0xAE}, {131, 1}, {132, 0xAE},
-    {133, 10}, {134, 0xB500}, {135, 0x100}, {136, 0xB600}, {141, 1}, {142, 2}, {143, 2},
-    {144, 0x8000}, {208, 1}, {209, 0xFFFF},
+    {48, 0x0044},  {52, 15},     {53, 256},     {54, 0x8000},  {55, 0xB4C0},  {56, 0xB4E0},
+    {58, 256},     {59, 0x8010}, {60, 0xB4D0},  {61, 0xB4F0},  {62, 16},      {63, 0x8020},
+    {64, 2048},    {65, 0x8030}, {66, 0xB3C0},  {67, 0xB440},  {68, 13504},   {69, 13536},
+    {71, 0x1400},  {72, 272},    {74, 1311},    {75, 2705},    {76, 16},      {77, 272},
+    {80, 15},      {81, 2096},   {82, 0x8000},  {83, 32},      {84, 0xB4E0},  {89, 176},
+    {90, 192},     {91, 16},     {93, 208},     {94, 64},      {95, 16},      {98, 18},
+    {99, 1},       {100, 2},     {101, 0xF1E0}, {103, 0x8000}, {105, 0x8000}, {106, 1},
+    {107, 0xB78A}, {108, 4},     {111, 0xF985}, {112, 2096},   {113, 288},    {114, 32},
+    {115, 2416},   {116, 32},    {117, 2384},   {118, 256},    {119, 2448},   {120, 2704},
+    {121, 448},    {122, 449},   {123, 1},      {125, 1},      {126, 272},    {127, 272},
+    {128, 0x100},  {129, 1},     {130, 0xAE},   {131, 1},      {132, 0xAE},   {133, 10},
+    {134, 0xB500}, {135, 0x100}, {136, 0xB600}, {141, 1},      {142, 2},      {143, 2},
+    {144, 0x8000}, {208, 1},     {209, 0xFFFF},
 };
 
 TEST(KsimModel, DefaultTableIsTheEditorsDefault) {
@@ -57,15 +59,16 @@ TEST(KsimFraming, WordsOfTheReferenceLayoutReadOverTheLine) {
     Rig rig;
     Bytes reply = rig.Send(ReadWords(53, 15));
     ASSERT_EQ(reply.size(), 5u + 5 + 30);
-    EXPECT_EQ(reply[2], 35);  // 5 + 2n
+    EXPECT_EQ(reply[2], 35); // 5 + 2n
     EXPECT_EQ(Hex(Bytes(reply.begin() + 3, reply.begin() + 8)), "030F000035");
     std::vector<uint16_t> words = ReplyWords(reply);
-    for (int a = 53; a <= 67; ++a) EXPECT_EQ(words[a - 53], kDefaultWords.count(a) ? kDefaultWords.at(a) : 0) << a;
+    for (int a = 53; a <= 67; ++a)
+        EXPECT_EQ(words[a - 53], kDefaultWords.count(a) ? kDefaultWords.at(a) : 0) << a;
 }
 
 TEST(KsimFraming, FramesThatGetNoReply) {
     struct Case {
-        const char* what;
+        const char *what;
         Bytes bytes;
     } cases[] = {
         {"bad check value", {0x01, 0x7E, 0x01, 0x19, 0xA1, 0x9B}},
@@ -73,7 +76,7 @@ TEST(KsimFraming, FramesThatGetNoReply) {
         {"cut short", {0x01, 0x7E, 0x05, 0x03, 0x01}},
         {"wrong length byte", Frame({1, 126, 4, 25})},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Rig rig;
         EXPECT_TRUE(rig.Send(c.bytes).empty()) << c.what;
         EXPECT_FALSE(rig.controller.loggedIn()) << c.what;
@@ -99,10 +102,15 @@ TEST(KsimRequests, LoginIsNeededForCommandsAndWritesButNotForReads) {
     struct Case {
         int sub;
         Bytes params;
-    } guarded[] = {{1, {}}, {2, {}}, {43, {}}, {53, {}}, {58, {}},
-                   {7, {1, 0, 0x0A, 0x91, 4, 0, 0}}, {57, {1, 0, 0, 200, 0, 0}}};
+    } guarded[] = {{1, {}},
+                   {2, {}},
+                   {43, {}},
+                   {53, {}},
+                   {58, {}},
+                   {7, {1, 0, 0x0A, 0x91, 4, 0, 0}},
+                   {57, {1, 0, 0, 200, 0, 0}}};
     Rig rig;
-    for (const Case& c : guarded) {
+    for (const Case &c : guarded) {
         EXPECT_EQ(Hex(rig.Send(Programming(c.sub, c.params))), "018D070492") << c.sub;
         EXPECT_EQ(rig.LatchedCode(), 10) << c.sub;
     }
@@ -171,14 +179,15 @@ TEST(KsimRequests, LadderDownloadSequenceLeavesTheNetworksInPlace) {
     std::vector<std::vector<WireNode>> writes = {
         {{4, 0}}, {{0, 0x0101}, {8, 256}}, {{0, 0x0001}, {12, 0}}, {{5, 0}}};
     int address = 2705;
-    for (const auto& nodes : writes) {
+    for (const auto &nodes : writes) {
         EXPECT_EQ(rig.Send(WriteLogic(address, nodes)).at(1), 126);
         address += static_cast<int>(nodes.size());
     }
     rig.Send(WriteWords(110, {0}));
     EXPECT_EQ(rig.Send(Programming(54)).at(4), 0);
     Bytes logic = rig.Send(ReadLogic(2705, 6));
-    EXPECT_EQ(Hex(Bytes(logic.begin() + 8, logic.end() - 2)), "0400000001010801000000010C0000050000");
+    EXPECT_EQ(Hex(Bytes(logic.begin() + 8, logic.end() - 2)),
+              "0400000001010801000000010C0000050000");
     EXPECT_EQ(rig.Words(0xB78A, 1).at(0), 2705 + 5) << "end of logic";
     EXPECT_EQ(rig.Word(2706), 0x0101) << "page-0 words of the logic read its values";
 
@@ -236,7 +245,7 @@ TEST(KsimLifeCycle, ConfigurationDownloadReplacesTheLayout) {
     EXPECT_EQ(rig.Send(Programming(2)).at(1), 126);
     rig.Send(Programming(54));
     rig.Send(Programming(43));
-    const ksim::Layout& l = rig.controller.layout();
+    const ksim::Layout &l = rig.controller.layout();
     EXPECT_EQ(l.q0, 512);
     EXPECT_EQ(l.segments, 2);
     EXPECT_EQ(l.logicStart, table[75]);
@@ -257,7 +266,8 @@ TEST(KsimLifeCycle, BlankControllerIsDimUntilConfigured) {
     rig.Send(Programming(53));
     std::vector<uint16_t> table = ksim::BuildK12Configuration({});
     for (size_t a = 0; a < table.size(); a += 8)
-        rig.Send(WriteWords(static_cast<int>(a), {table.begin() + a, table.begin() + std::min(a + 8, table.size())}));
+        rig.Send(WriteWords(static_cast<int>(a),
+                            {table.begin() + a, table.begin() + std::min(a + 8, table.size())}));
     EXPECT_EQ(rig.Send(Programming(54)).at(4), 0);
     EXPECT_EQ(rig.Send(Programming(2)).at(1), 126);
     EXPECT_EQ(rig.Word(105), 0);
@@ -268,21 +278,25 @@ TEST(KsimLifeCycle, BlankControllerIsDimUntilConfigured) {
 // than reaching past the memory with the table's sizes.
 TEST(KsimLifeCycle, InvalidConfigurationHasNoTables) {
     std::vector<uint16_t> table = ksim::BuildK12Configuration({});
-    table[53] = 4096;  // 4096 coils do not fit below the top of page 15
+    table[53] = 4096; // 4096 coils do not fit below the top of page 15
     Rig rig;
     rig.controller.LoadConfiguration(table);
     ASSERT_TRUE(rig.controller.state().dim);
     bool save = false, quit = false;
-    for (const char* command : {"get 04000", "set 00017 1", "get 40001"})
-        EXPECT_EQ(ksim::ControlCommand(command, rig.controller, rig.station, rig.trace, 0, save, quit)
-                      .at(0).substr(0, 3), "ERR") << command;
+    for (const char *command : {"get 04000", "set 00017 1", "get 40001"})
+        EXPECT_EQ(
+            ksim::ControlCommand(command, rig.controller, rig.station, rig.trace, 0, save, quit)
+                .at(0)
+                .substr(0, 3),
+            "ERR")
+            << command;
     EXPECT_EQ(ksim::DumpListing(rig.controller, "state"), "");
     EXPECT_EQ(ksim::DumpListing(rig.controller, "messages").find("\nMESSAGE "), std::string::npos);
 }
 
 TEST(KsimLifeCycle, StartWithBrokenLogicStaysStoppedAndSaysWhy) {
     struct Case {
-        const char* what;
+        const char *what;
         std::vector<WireNode> nodes;
         uint16_t bits;
     };
@@ -292,12 +306,13 @@ TEST(KsimLifeCycle, StartWithBrokenLogicStaysStoppedAndSaysWhy) {
         {"no end of logic", endless, 0x0100},
         {"no SON at the segment start", {{8, 0}, {5, 0}}, 0x0400},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Rig rig;
         rig.Login();
         for (size_t i = 0; i < c.nodes.size(); i += 8)
-            rig.Send(WriteLogic(2705 + static_cast<int>(i),
-                                {c.nodes.begin() + i, c.nodes.begin() + std::min(i + 8, c.nodes.size())}));
+            rig.Send(WriteLogic(
+                2705 + static_cast<int>(i),
+                {c.nodes.begin() + i, c.nodes.begin() + std::min(i + 8, c.nodes.size())}));
         EXPECT_EQ(rig.Send(Programming(2)).at(1), 126) << c.what;
         EXPECT_EQ(rig.Word(105), 0x8000 | c.bits) << c.what;
         EXPECT_EQ(rig.Word(101) & 0x40, 0x40) << c.what;
@@ -323,11 +338,13 @@ TEST(KsimRequests, ExtendedRegistersByFileAndRecord) {
     EXPECT_EQ(rig.Words(171, 2), (std::vector<uint16_t>{2, 6383}));
     Bytes written = rig.Send(WriteExtended(16380, {7, 8, 9}));
     Bytes request = WriteExtended(16380, {7, 8, 9});
-    EXPECT_EQ(Hex(Bytes(written.begin(), written.end() - 2)), Hex(Bytes(request.begin(), request.end() - 2)));
+    EXPECT_EQ(Hex(Bytes(written.begin(), written.end() - 2)),
+              Hex(Bytes(request.begin(), request.end() - 2)));
     Bytes reply = rig.Send(ReadExtended(16380, 3));
     EXPECT_EQ(Hex(reply), Hex(Frame({1, 20, 8, 7, 6, 0, 7, 0, 8, 0, 9})));
     EXPECT_EQ(Hex(rig.Send(ReadExtended(16381, 3))), Hex(Frame({1, 0x94, 2})));
-    EXPECT_EQ(Hex(rig.Send(ReadExtended(9999, 2))).substr(10, 8), "00000000") << "across a file boundary";
+    EXPECT_EQ(Hex(rig.Send(ReadExtended(9999, 2))).substr(10, 8), "00000000")
+        << "across a file boundary";
 }
 
 TEST(KsimRequests, HoldingRegistersByFunctions3And16) {
@@ -336,7 +353,8 @@ TEST(KsimRequests, HoldingRegistersByFunctions3And16) {
     EXPECT_EQ(Hex(rig.Send(Frame({1, 3, 0, 2, 0, 1}))), Hex(Frame({1, 3, 2, 0x12, 0x34})));
     EXPECT_EQ(Hex(rig.Send(Frame({1, 3, 0x07, 0xFF, 0, 4}))), Hex(Frame({1, 0x83, 2})));
     EXPECT_EQ(Hex(rig.Send(Frame({1, 3, 0, 0, 0, 0}))), Hex(Frame({1, 0x83, 3})));
-    EXPECT_EQ(Hex(rig.Send(Frame({1, 16, 0, 0, 0, 1, 2, 0xFF, 0xFF}))), Hex(Frame({1, 16, 0, 0, 0, 1})));
+    EXPECT_EQ(Hex(rig.Send(Frame({1, 16, 0, 0, 0, 1, 2, 0xFF, 0xFF}))),
+              Hex(Frame({1, 16, 0, 0, 0, 1})));
     EXPECT_EQ(rig.controller.memory().page15[48], 0xFFFF);
 }
 
@@ -353,7 +371,7 @@ TEST(KsimRequests, DescriptorsArePaddedAndCounted) {
 
     // Loadable blocks of the configuration area follow the standard ones.
     Rig loaded;
-    auto& w = loaded.controller.memory().page0;
+    auto &w = loaded.controller.memory().page0;
     const uint16_t block[] = {8, 0x0204, 0x8010, 0x003F, 0x0000, 0x1041, 0x4243, 0x4400};
     std::copy(std::begin(block), std::end(block), w.begin() + 176);
     w[89] = 185, w[98] = 19;
@@ -372,8 +390,9 @@ TEST(KsimTrace, RunStateConfigurationAndClearsAreTraced) {
     rig.Send(Programming(53));
     rig.Send(Programming(54));
     std::string all;
-    for (const std::string& line : rig.trace.recent()) all += line.substr(line.find(' ') + 1) + "\n";
-    for (const char* event : {"STATE STOP->RUN\n", "CLEAR LOGIC\n", "STATE RUN->STOP\n",
+    for (const std::string &line : rig.trace.recent())
+        all += line.substr(line.find(' ') + 1) + "\n";
+    for (const char *event : {"STATE STOP->RUN\n", "CLEAR LOGIC\n", "STATE RUN->STOP\n",
                               "CONFIG APPLY C=272 logic=2705+1311\n"})
         EXPECT_NE(all.find(event), std::string::npos) << event << " in\n" << all;
 }
@@ -400,5 +419,5 @@ TEST(KsimRequests, DeferredCompletionThroughPolls) {
     EXPECT_EQ(rig.Send(ReadWords(101, 1)).at(1), 126);
 }
 
-}  // namespace
-}  // namespace ksimtest
+} // namespace
+} // namespace ksimtest

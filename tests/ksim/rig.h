@@ -20,14 +20,14 @@ inline ksim::LineTiming Unpaced() {
 
 struct Rig {
     explicit Rig(ksim::ControllerOptions options = {}, ksim::LineTiming timing = Unpaced(),
-                 const ksim::ModelChoice& model = {})
+                 const ksim::ModelChoice &model = {})
         : controller(options), station(controller, faults, trace, timing) {
         controller.LoadConfiguration(ksim::BuildK12Configuration(model));
     }
 
     // Sends one frame and collects what the controller sends within the
     // horizon; the clock ends at the last byte (or at the horizon).
-    Bytes Send(const Bytes& frame, double horizon = 10.0) {
+    Bytes Send(const Bytes &frame, double horizon = 10.0) {
         station.Receive(now, frame);
         return Collect(horizon);
     }
@@ -43,11 +43,13 @@ struct Rig {
             out.insert(out.end(), due.begin(), due.end());
         }
         if (out.empty()) now = until;
-        now += 0.01;  // the client's own turnaround
+        now += 0.01; // the client's own turnaround
         return out;
     }
     Bytes Login() { return Send(Programming(25)); }
-    std::vector<uint16_t> Words(int address, int n) { return ReplyWords(Send(ReadWords(address, n))); }
+    std::vector<uint16_t> Words(int address, int n) {
+        return ReplyWords(Send(ReadWords(address, n)));
+    }
     uint16_t Word(int address) { return Words(address, 1).at(0); }
     // The code a poll reports after a refused request.
     int LatchedCode() { return Send(Poll()).at(4); }
@@ -59,4 +61,4 @@ struct Rig {
     double now = 0;
 };
 
-}  // namespace ksimtest
+} // namespace ksimtest

@@ -329,7 +329,7 @@ TEST_F(EditElementTest, F9PromptsByThePositionInTheBlockUnderTheCursor) {
 TEST_F(EditElementTest, F9AfterPlacingAContactEditsTheTimerNotTheContact) {
     WriteProgram({Rec(4, 0), Rec(0, 0), Rec(0, 3), Rec(16, 5), Rec(22, 1280)});
     h.keys.Type(kRelays, K::Enter, "1", K::Enter, K::Esc); // contact 00001 in (1, 1)
-    h.keys.Type(K::Esc);                                     // back to level 2
+    h.keys.Type(K::Esc);                                   // back to level 2
     // The cursor advanced to (1, 2): the timer's preset.
     h.keys.Type(K::F9);
     ExpectPrompt("Top Reference: ");
@@ -367,8 +367,8 @@ namespace {
 // dashed cells of a coil behind in the row the coil left.
 TEST_F(EditingTest, RowMovesLeaveNoDashedCellsBehindACoil) {
     // A coil in (2, 3); column 5 has its row 7 occupied, so Insert Row skips it.
-    WriteProgram({Rec(4, 0), Rec(0, 0), Rec(0, 0), Rec(0, 2), Rec(kCoil, 4), Rec(0, 0),
-                  Rec(0, 64), Rec(kContact, 5)});
+    WriteProgram({Rec(4, 0), Rec(0, 0), Rec(0, 0), Rec(0, 2), Rec(kCoil, 4), Rec(0, 0), Rec(0, 64),
+                  Rec(kContact, 5)});
     h.keys.Type("E", K::Down, K::Down, K::Enter).Then([&] { // Insert Row at row 1
         EXPECT_EQ(CellLine(2, 5, 0), "       ");
         EXPECT_EQ(plat::Cp437ToUtf8(h.screen.Text(10, 16, 56)), std::string(56, '-'));
@@ -377,9 +377,9 @@ TEST_F(EditingTest, RowMovesLeaveNoDashedCellsBehindACoil) {
     // Del on the dashes of row 2 finds no coil there and changes nothing.
     Move(1, 4);
     h.keys.Type(K::Del);
-    EXPECT_EQ(RunAndSave(), (std::vector<Node>{Rec(4, 0), Rec(0, 0), Rec(0, 0), Rec(0, 4),
-                                               Rec(kCoil, 4), Rec(0, 0), Rec(0, 64),
-                                               Rec(kContact, 5)}));
+    EXPECT_EQ(RunAndSave(),
+              (std::vector<Node>{Rec(4, 0), Rec(0, 0), Rec(0, 0), Rec(0, 4), Rec(kCoil, 4),
+                                 Rec(0, 0), Rec(0, 64), Rec(kContact, 5)}));
 }
 
 } // namespace
@@ -428,9 +428,9 @@ TEST_F(EditingTest, DeleteColumnMovesTheRestLeftInBothModes) {
             EXPECT_EQ(CellLine(1, 2, 1), "00003  ");
             EXPECT_EQ(CellLine(1, column11 ? 11 : 3, 0), "──( )──");
         });
-        EXPECT_EQ(RunAndSave(), (std::vector<Node>{Rec(4, 0), Rec(0, 1), Rec(kContact, 0),
-                                                   Rec(0, 1), Rec(kContact, 2), Rec(0, 1),
-                                                   Rec(kCoil, 9)}));
+        EXPECT_EQ(RunAndSave(),
+                  (std::vector<Node>{Rec(4, 0), Rec(0, 1), Rec(kContact, 0), Rec(0, 1),
+                                     Rec(kContact, 2), Rec(0, 1), Rec(kCoil, 9)}));
     }
 }
 

@@ -80,8 +80,7 @@ std::vector<plat::KeyCode> Menu(char item, int line) {
     return keys;
 }
 
-template <class... Items>
-std::vector<plat::KeyCode> Keys(const Items &...items) {
+template <class... Items> std::vector<plat::KeyCode> Keys(const Items &...items) {
     std::vector<plat::KeyCode> out;
     auto add = [&](const auto &item) {
         using T = std::decay_t<decltype(item)>;
@@ -117,20 +116,20 @@ TEST_F(NetworkFileTest, OperationsLeaveTheseFiles) {
          std::nullopt, Keys(work(4), "1", K::Enter), Nets({kEmpty}), std::nullopt},
         {"insert with Ins as the next network", Nets({1, 2}), libs, Keys(work(4), K::Ins),
          Nets({1, 1, 2}), libs},
-        {"insert as network 1 before the first", Nets({1, 2}), libs,
-         Keys(work(4), "1", K::Enter), Nets({1, 1, 2}), libs},
+        {"insert as network 1 before the first", Nets({1, 2}), libs, Keys(work(4), "1", K::Enter),
+         Nets({1, 1, 2}), libs},
         {"insert after the last keeps its end-of-segment mark", Nets({1, 2, 0, -3}), libs,
          Keys(work(4), "7", K::Enter), Nets({1, 2, 0, 1}), libs},
-        {"replace network 3 with network 1", Nets({1, 2, 3}), libs,
-         Keys(work(5), "3", K::Enter), Nets({1, 2, 1}), libs},
-        {"replace a network that does not exist", Nets({1, 2}), libs,
-         Keys(work(5), "3", K::Enter), Nets({1, 2}), libs},
+        {"replace network 3 with network 1", Nets({1, 2, 3}), libs, Keys(work(5), "3", K::Enter),
+         Nets({1, 2, 1}), libs},
+        {"replace a network that does not exist", Nets({1, 2}), libs, Keys(work(5), "3", K::Enter),
+         Nets({1, 2}), libs},
         {"Esc in the number field cancels", Nets({1, 2}), libs, Keys(work(4), "3", K::Esc),
          Nets({1, 2}), libs},
         {"delete network 2", Nets({1, 2, 3}), libs, Keys(work(3), "2", K::Enter),
          Nets({1, 3, -Size(2)}), libs},
-        {"delete number 0 deletes nothing", Nets({1, 2, 3}), libs,
-         Keys(work(3), "0", K::Enter), Nets({1, 2, 3}), libs},
+        {"delete number 0 deletes nothing", Nets({1, 2, 3}), libs, Keys(work(3), "0", K::Enter),
+         Nets({1, 2, 3}), libs},
         {"delete range 2-3", four, libs, Keys(work(3), "r", "2", K::Enter, "2", K::Enter),
          Nets({1, 4, -(Size(2) + Size(3))}), libs},
         {"delete a range running past the last", four, libs,
@@ -149,20 +148,20 @@ TEST_F(NetworkFileTest, OperationsLeaveTheseFiles) {
          Keys(K::CtrlPgDn, K::CtrlPgDn, K::CtrlPgUp), Nets({1, 2}), libs},
         {"insert into the library", Nets({1, 2}), libs, Keys(lib(3), K::Ins), Nets({1, 2}),
          Nets({1, 5, 6})},
-        {"replace library network 2", Nets({1, 2}), libs, Keys(lib(4), "2", K::Enter),
-         Nets({1, 2}), Nets({5, 1})},
-        {"delete library network 1", Nets({1, 2}), libs, Keys(lib(2), "1", K::Enter),
-         Nets({1, 2}), Nets({6, -Size(5)})},
+        {"replace library network 2", Nets({1, 2}), libs, Keys(lib(4), "2", K::Enter), Nets({1, 2}),
+         Nets({5, 1})},
+        {"delete library network 1", Nets({1, 2}), libs, Keys(lib(2), "1", K::Enter), Nets({1, 2}),
+         Nets({6, -Size(5)})},
         {"library read, then insert it into the program", Nets({1, 2}), libs,
          Keys(lib(1), "2", K::Enter, work(4), "2", K::Enter), Nets({1, 6, 2}), libs},
-        {"F3 writes network 1 back and inserts an empty network 2", Nets({1, 2}), libs,
-         Keys(K::F3), Nets({1, kEmpty, 2}), libs},
+        {"F3 writes network 1 back and inserts an empty network 2", Nets({1, 2}), libs, Keys(K::F3),
+         Nets({1, kEmpty, 2}), libs},
         {"F3 on an empty file inserts the buffer as network 1", std::vector<Node>{}, libs,
          Keys(K::F3), Nets({kEmpty}), libs},
         {"Clear, then PgUp writes the empty network", Nets({1, 2}), libs,
          Keys(specLine(1), K::Enter, K::PgUp), Nets({kEmpty, 2, -(Size(1) - 1)}), libs},
-        {"Clear refused keeps the buffer", Nets({1, 2}), libs,
-         Keys(specLine(1), K::Esc, K::PgUp), Nets({1, 2}), libs},
+        {"Clear refused keeps the buffer", Nets({1, 2}), libs, Keys(specLine(1), K::Esc, K::PgUp),
+         Nets({1, 2}), libs},
         {"block copy of 2-3 before 1", four, libs,
          Keys(specLine(5), "2", K::Enter, "2", K::Enter, "1", K::Enter), Nets({2, 3, 1, 2, 3, 4}),
          libs},
@@ -172,8 +171,8 @@ TEST_F(NetworkFileTest, OperationsLeaveTheseFiles) {
          Keys(specLine(5), "3", K::Enter, "1", K::Enter, "4", K::Enter), Nets({1, 2, 3}), libs},
         {"block copy from network 0", Nets({1, 2, 3}), libs,
          Keys(specLine(5), "0", K::Enter, "2", K::Enter, "3", K::Enter), Nets({1, 2, 3}), libs},
-        {"Esc in a block copy field cancels", four, libs,
-         Keys(specLine(5), "2", K::Enter, K::Esc), four, libs},
+        {"Esc in a block copy field cancels", four, libs, Keys(specLine(5), "2", K::Enter, K::Esc),
+         four, libs},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,7 +298,10 @@ TEST_F(NetworkFileTest, LibraryEnvironmentCheck) {
          false},
         {"other sizes", [&] { ladder::WriteEnvironment(h.files, "PUMPLIB.evn", other); },
          "cr to cont", "lib file evn<> ", "", false},
-        {"short file", [&] { h.files.WriteLines("PUMPLIB.evn", {" 1 ", " 8192 "}); },
+        {"short file",
+         [&] {
+             h.files.WriteLines("PUMPLIB.evn", {" 1 ", " 8192 "});
+         },
          "cr to cont", "lib file evn<> ", "", false},
     };
     for (const Case &c : cases) {

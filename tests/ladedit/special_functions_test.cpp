@@ -13,28 +13,38 @@ using ladder::Node;
 
 constexpr int kContact = 8, kCoil = 12, kConst = 16, kReg = 17, kDisc = 18, kTimer = 21;
 // Value of a reference with the default sizes (C = I = 8192, R = 256).
-constexpr int Coil(int n) { return n - 1; }
-constexpr int Input(int n) { return 8192 + n - 1; }
-constexpr int InReg(int n) { return 1024 + n - 1; }
-constexpr int HoldReg(int n) { return 1280 + n - 1; }
+constexpr int Coil(int n) {
+    return n - 1;
+}
+constexpr int Input(int n) {
+    return 8192 + n - 1;
+}
+constexpr int InReg(int n) {
+    return 1024 + n - 1;
+}
+constexpr int HoldReg(int n) {
+    return 1280 + n - 1;
+}
 
 class SpecTest : public LadeditTest {
 protected:
     // Spec pull-down line n.
     void Spec(int line) {
         h.keys.Type("S");
-        for (int i = 1; i < line; ++i) h.keys.Type(K::Down);
+        for (int i = 1; i < line; ++i)
+            h.keys.Type(K::Down);
         h.keys.Type(K::Enter);
     }
     // A mnemonic file of 32 coils, 16 inputs, 4 and 8 registers and 2
     // networks, with names by reference, and its index.
-    void WriteMnemonics(const std::map<std::string, std::string>& names) {
+    void WriteMnemonics(const std::map<std::string, std::string> &names) {
         mnemonic::Image file(mnemonic::Header{32, 16, 4, 8, 2});
-        for (const auto& [ref, name] : names) file.Find(*mnemonic::ParseReference(ref))->SetName(name);
+        for (const auto &[ref, name] : names)
+            file.Find(*mnemonic::ParseReference(ref))->SetName(name);
         mnemonic::SaveMnemonicFile(h.files, "PUMP.MNE", file);
         mnemonic::BuildIndexFile(h.files, "PUMP.MNE", "PUMP.INX");
     }
-    mnemonic::Record Entry(const std::string& ref) {
+    mnemonic::Record Entry(const std::string &ref) {
         return *mnemonic::ReadReference(h.files, "PUMP.MNE", *mnemonic::ParseReference(ref));
     }
     // PgUp writes the network back; the records of network 1 without fill.
@@ -42,27 +52,30 @@ protected:
         h.keys.Type(K::PgUp);
         Run();
         std::vector<Node> records = ReadProgram();
-        while (!records.empty() && ladder::IsFill(records.back())) records.pop_back();
+        while (!records.empty() && ladder::IsFill(records.back()))
+            records.pop_back();
         return records;
     }
     // One ranger line: From, To and Offset, each ended by Enter.
-    void RangerLine(const std::string& from, const std::string& to, const std::string& offset) {
+    void RangerLine(const std::string &from, const std::string &to, const std::string &offset) {
         h.keys.Type(from, K::Enter, to, K::Enter, offset, K::Enter);
     }
 };
 
 struct RangerCase {
-    const char* what;
-    std::vector<Node> block;  // the nodes of column 1 from row 1 down
-    std::vector<int> after;   // their values after End
+    const char *what;
+    std::vector<Node> block; // the nodes of column 1 from row 1 down
+    std::vector<int> after;  // their values after End
 };
 
-void PrintTo(const RangerCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const RangerCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class RangerTest : public SpecTest, public ::testing::WithParamInterface<RangerCase> {};
 
 TEST_P(RangerTest, MovesEachReferenceByTheOffsetOfItsRange) {
-    const RangerCase& c = GetParam();
+    const RangerCase &c = GetParam();
     std::vector<Node> network = {Rec(4, 0), Rec(0, (1 << c.block.size()) - 1)};
     network.insert(network.end(), c.block.begin(), c.block.end());
     WriteProgram(network);
@@ -85,22 +98,26 @@ TEST_P(RangerTest, MovesEachReferenceByTheOffsetOfItsRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, RangerTest,
-    ::testing::Values(
-        RangerCase{"first of the range", {Rec(kContact, Coil(1))}, {Coil(101)}},
-        RangerCase{"last of the range", {Rec(kContact, Coil(10))}, {Coil(110)}},
-        RangerCase{"next after the range", {Rec(kContact, Coil(11))}, {Coil(11)}},
-        RangerCase{"coil pushed past the last coil", {Rec(kCoil, Coil(8190))}, {-1}},
-        RangerCase{"input moved down", {Rec(kContact, Input(5))}, {Input(1)}},
-        RangerCase{"input pushed into the coils", {Rec(kContact, Input(3))}, {-1}},
-        RangerCase{"input register past the last", {Rec(kConst, 5), Rec(kTimer, InReg(256))}, {5, 0}},
-        RangerCase{"timer preset and register", {Rec(kReg, HoldReg(1)), Rec(kTimer, HoldReg(2))},
-                   {HoldReg(10), HoldReg(11)}},
-        RangerCase{"preset moved off a word", {Rec(kDisc, Coil(17)), Rec(kTimer, HoldReg(50))},
-                   {-1, HoldReg(50)}},
-        RangerCase{"no reference stays", {Rec(kContact, -1)}, {-1}}),
-    [](const auto& info) {
+    ::testing::Values(RangerCase{"first of the range", {Rec(kContact, Coil(1))}, {Coil(101)}},
+                      RangerCase{"last of the range", {Rec(kContact, Coil(10))}, {Coil(110)}},
+                      RangerCase{"next after the range", {Rec(kContact, Coil(11))}, {Coil(11)}},
+                      RangerCase{"coil pushed past the last coil", {Rec(kCoil, Coil(8190))}, {-1}},
+                      RangerCase{"input moved down", {Rec(kContact, Input(5))}, {Input(1)}},
+                      RangerCase{"input pushed into the coils", {Rec(kContact, Input(3))}, {-1}},
+                      RangerCase{"input register past the last",
+                                 {Rec(kConst, 5), Rec(kTimer, InReg(256))},
+                                 {5, 0}},
+                      RangerCase{"timer preset and register",
+                                 {Rec(kReg, HoldReg(1)), Rec(kTimer, HoldReg(2))},
+                                 {HoldReg(10), HoldReg(11)}},
+                      RangerCase{"preset moved off a word",
+                                 {Rec(kDisc, Coil(17)), Rec(kTimer, HoldReg(50))},
+                                 {-1, HoldReg(50)}},
+                      RangerCase{"no reference stays", {Rec(kContact, -1)}, {-1}}),
+    [](const auto &info) {
         std::string name = info.param.what;
-        for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        for (char &ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
     });
 
@@ -120,8 +137,10 @@ TEST_F(SpecTest, RangerLinesAreEditedKeptAndResetByKeys) {
         EXPECT_EQ(h.screen.Text(4, 10, 18), "00009  00012  -003");
         // The selection moved on to the second line.
         const common::ColourTable t = common::DefaultColourTable();
-        EXPECT_EQ(h.screen.At(5, 10).attr, plat::MakeAttr(t[common::slot::DialogFg], t[common::slot::DialogBg]));
-        EXPECT_EQ(h.screen.At(4, 10).attr, plat::MakeAttr(t[common::slot::ValueFg], t[common::slot::WorkBg]));
+        EXPECT_EQ(h.screen.At(5, 10).attr,
+                  plat::MakeAttr(t[common::slot::DialogFg], t[common::slot::DialogBg]));
+        EXPECT_EQ(h.screen.At(4, 10).attr,
+                  plat::MakeAttr(t[common::slot::ValueFg], t[common::slot::WorkBg]));
     });
     // A field left at 0 keeps the line's value.
     h.keys.Type(K::Up, K::Enter, "0", K::Enter, K::Enter, "-2", K::Enter).Then([&] {
@@ -138,28 +157,26 @@ TEST_F(SpecTest, RangerLinesAreEditedKeptAndResetByKeys) {
 }
 
 TEST_F(SpecTest, MnemonicReferFillsInReferencesOfTheKindsEachNodeTakes) {
-    WriteMnemonics({{"00001", "PUMP1"}, {"00017", "VALVE"}, {"40002", "LEVEL"}, {"40003", "TIMER"}});
-    WriteProgram({Rec(4, 0),
-                  Rec(0, 1 | 2 | 4), Rec(kContact, -1, "pump1"), Rec(kReg, HoldReg(9), "VALVE"),
-                  Rec(kTimer, 0, "TIMER"),
-                  Rec(0, 1), Rec(kContact, Coil(5), "LEVEL"),
-                  Rec(0, 1), Rec(kContact, Coil(7), "NONE"),
+    WriteMnemonics(
+        {{"00001", "PUMP1"}, {"00017", "VALVE"}, {"40002", "LEVEL"}, {"40003", "TIMER"}});
+    WriteProgram({Rec(4, 0), Rec(0, 1 | 2 | 4), Rec(kContact, -1, "pump1"),
+                  Rec(kReg, HoldReg(9), "VALVE"), Rec(kTimer, 0, "TIMER"), Rec(0, 1),
+                  Rec(kContact, Coil(5), "LEVEL"), Rec(0, 1), Rec(kContact, Coil(7), "NONE"),
                   Rec(0, 3), Rec(kReg, HoldReg(9), "VALVE"), Rec(28 + 32, 2 * 8 + 1)});
     Spec(3);
     h.keys.Then([&] {
         EXPECT_EQ(CellLine(1, 1, 1), "00001  ");
-        EXPECT_EQ(CellLine(1, 2, 1), "?????  ");  // a holding register on a contact
-        EXPECT_EQ(h.screen.At(4, 2).ch, 0xDB);    // the cursor at (1, 1)
+        EXPECT_EQ(CellLine(1, 2, 1), "?????  "); // a holding register on a contact
+        EXPECT_EQ(h.screen.At(4, 2).ch, 0xDB);   // the cursor at (1, 1)
     });
-    EXPECT_EQ(RunAndSave(),
-              (std::vector<Node>{Rec(4, 0),
-                                 Rec(0, 7), Rec(kContact, Coil(1), "pump1"),
-                                 Rec(kReg, 0, "VALVE"),  // a timer preset takes no coil
-                                 Rec(kTimer, HoldReg(3), "TIMER"),
-                                 Rec(0, 1), Rec(kContact, -1, "LEVEL"),
-                                 Rec(0, 1), Rec(kContact, Coil(7), "NONE"),
-                                 // a function operand that takes coils becomes a discrete group
-                                 Rec(0, 3), Rec(kDisc, Coil(17), "VALVE"), Rec(28 + 32, 2 * 8 + 1)}));
+    EXPECT_EQ(
+        RunAndSave(),
+        (std::vector<Node>{Rec(4, 0), Rec(0, 7), Rec(kContact, Coil(1), "pump1"),
+                           Rec(kReg, 0, "VALVE"), // a timer preset takes no coil
+                           Rec(kTimer, HoldReg(3), "TIMER"), Rec(0, 1), Rec(kContact, -1, "LEVEL"),
+                           Rec(0, 1), Rec(kContact, Coil(7), "NONE"),
+                           // a function operand that takes coils becomes a discrete group
+                           Rec(0, 3), Rec(kDisc, Coil(17), "VALVE"), Rec(28 + 32, 2 * 8 + 1)}));
 }
 
 TEST_F(SpecTest, MnemonicReferRemovesACoilTheControllerDoesNotHave) {
@@ -171,7 +188,7 @@ TEST_F(SpecTest, MnemonicReferRemovesACoilTheControllerDoesNotHave) {
     mnemonic::BuildIndexFile(h.files, "PUMP.MNE", "PUMP.INX");
     WriteProgram({Rec(4, 0), Rec(0, 1), Rec(kContact, 3, "FAR")});
     Spec(3);
-    EXPECT_EQ(RunAndSave()[2].value, -1);  // not input 10004
+    EXPECT_EQ(RunAndSave()[2].value, -1); // not input 10004
 }
 
 TEST_F(SpecTest, WithoutAnIndexMnemonicReferChangesNothing) {
@@ -182,24 +199,21 @@ TEST_F(SpecTest, WithoutAnIndexMnemonicReferChangesNothing) {
 
 TEST_F(SpecTest, ReferenceMnemTakesTheNamesOfTheReferencesInTheFile) {
     WriteMnemonics({{"00001", "PUMP1"}, {"40002", "LEVEL"}});
-    WriteProgram({Rec(4, 0),
-                  Rec(0, 1 | 2), Rec(kReg, HoldReg(2)), Rec(kTimer, HoldReg(3), "KEEP"),
-                  Rec(0, 1), Rec(kContact, Coil(1)),
-                  Rec(0, 1), Rec(kContact, Coil(100), "FAR")});  // beyond the 32 coils of the file
+    WriteProgram({Rec(4, 0), Rec(0, 1 | 2), Rec(kReg, HoldReg(2)), Rec(kTimer, HoldReg(3), "KEEP"),
+                  Rec(0, 1), Rec(kContact, Coil(1)), Rec(0, 1),
+                  Rec(kContact, Coil(100), "FAR")}); // beyond the 32 coils of the file
     Spec(4);
     h.keys.Then([&] { EXPECT_EQ(CellLine(1, 2, 2), "PUMP1  "); });
-    EXPECT_EQ(RunAndSave(),
-              (std::vector<Node>{Rec(4, 0),
-                                 Rec(0, 3), Rec(kReg, HoldReg(2), "LEVEL"), Rec(kTimer, HoldReg(3), "KEEP"),
-                                 Rec(0, 1), Rec(kContact, Coil(1), "PUMP1"),
-                                 Rec(0, 1), Rec(kContact, Coil(100), "FAR")}));
+    EXPECT_EQ(RunAndSave(), (std::vector<Node>{Rec(4, 0), Rec(0, 3), Rec(kReg, HoldReg(2), "LEVEL"),
+                                               Rec(kTimer, HoldReg(3), "KEEP"), Rec(0, 1),
+                                               Rec(kContact, Coil(1), "PUMP1"), Rec(0, 1),
+                                               Rec(kContact, Coil(100), "FAR")}));
 }
 
 TEST_F(SpecTest, MnemonicsEditsTheEntriesOfTheNetworksReferences) {
     WriteMnemonics({{"00001", "PUMP1"}, {"00002", "OLDNM"}});
-    WriteProgram({Rec(4, 0),
-                  Rec(0, 1 | 2 | 4), Rec(kContact, Coil(1)), Rec(kContact, -1), Rec(kContact, Coil(100)),
-                  Rec(0, 1), Rec(kContact, Coil(2))});
+    WriteProgram({Rec(4, 0), Rec(0, 1 | 2 | 4), Rec(kContact, Coil(1)), Rec(kContact, -1),
+                  Rec(kContact, Coil(100)), Rec(0, 1), Rec(kContact, Coil(2))});
     Spec(6);
     h.keys.Then([&] {
         EXPECT_EQ(h.screen.Text(2, 6, 5), "00001");
@@ -216,7 +230,7 @@ TEST_F(SpecTest, MnemonicsEditsTheEntriesOfTheNetworksReferences) {
     h.keys.Type("E", K::Enter, "Q", K::Enter);
     h.keys.Then([&] {
         EXPECT_EQ(h.screen.Text(2, 1, 80), std::string(80, ' '));
-        EXPECT_EQ(h.screen.At(4, 9).ch, 0xDB);  // the cursor followed to (1, 2)
+        EXPECT_EQ(h.screen.At(4, 9).ch, 0xDB); // the cursor followed to (1, 2)
     });
     Run();
     EXPECT_EQ(Entry("00001").Name(), "MOTOR");
@@ -240,5 +254,5 @@ TEST_F(SpecTest, NetCommentsEditsTheLinesOfTheCurrentNetwork) {
     EXPECT_TRUE((*lines)[1].IsBlank());
 }
 
-}  // namespace
-}  // namespace ladedit::test
+} // namespace
+} // namespace ladedit::test

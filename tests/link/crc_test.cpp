@@ -8,11 +8,12 @@
 namespace {
 
 // A second derivation: shift and XOR, no table.
-uint16_t BitwiseCrc(const std::vector<uint8_t>& bytes) {
+uint16_t BitwiseCrc(const std::vector<uint8_t> &bytes) {
     uint16_t crc = 0xFFFF;
     for (uint8_t b : bytes) {
         crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
     }
     return crc;
 }
@@ -32,4 +33,4 @@ TEST(Crc16, TableAgreesWithBitwiseDerivation) {
     }
 }
 
-}  // namespace
+} // namespace

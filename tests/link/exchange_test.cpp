@@ -12,15 +12,17 @@ namespace {
 using linktest::Bytes;
 using linktest::Chunk;
 using linktest::Framed;
+using linktest::RecordingUi;
 using plclink::Link;
 using plclink::LinkStatus;
-using linktest::RecordingUi;
 
 class Exchange : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd")); }
     // One scripted answer per request, in turn.
-    void Answer(Bytes reply, int after = 20) { port.replies.push_back({Chunk{std::move(reply), after}}); }
+    void Answer(Bytes reply, int after = 20) {
+        port.replies.push_back({Chunk{std::move(reply), after}});
+    }
     void Silence() { port.replies.push_back({}); }
 
     linktest::ScriptedSerial port;
@@ -40,34 +42,58 @@ TEST_F(Exchange, NormalReplyIsStoredWithoutItsCheckValue) {
 
 TEST_F(Exchange, ClassifiesTheReplies) {
     struct {
-        const char* name;
-        std::vector<Bytes> replies;  // empty = silence
+        const char *name;
+        std::vector<Bytes> replies; // empty = silence
         LinkStatus status;
         std::vector<std::string> messages;
         size_t framesSent;
     } cases[] = {
-        {"silence", {{}}, LinkStatus::NoResponse,
-         {"No Response From Controller|Output   017E0119A19A"}, 1},
-        {"two bytes", {{0x01, 0x7E}}, LinkStatus::NoResponse,
-         {"No Response From Controller|Output   017E0119A19A"}, 1},
+        {"silence",
+         {{}},
+         LinkStatus::NoResponse,
+         {"No Response From Controller|Output   017E0119A19A"},
+         1},
+        {"two bytes",
+         {{0x01, 0x7E}},
+         LinkStatus::NoResponse,
+         {"No Response From Controller|Output   017E0119A19A"},
+         1},
         {"busy", {Framed({1, 0xFE, 5})}, LinkStatus::Busy, {}, 1},
-        {"nak", {Framed({1, 0xFE, 7})}, LinkStatus::Nak, {"NAK to message|Output   017E0119A19A"}, 1},
-        {"unknown exception", {Framed({1, 0xFE, 3})}, LinkStatus::Nak,
-         {"NAK to message|Output   017E0119A19A"}, 1},
+        {"nak",
+         {Framed({1, 0xFE, 7})},
+         LinkStatus::Nak,
+         {"NAK to message|Output   017E0119A19A"},
+         1},
+        {"unknown exception",
+         {Framed({1, 0xFE, 3})},
+         LinkStatus::Nak,
+         {"NAK to message|Output   017E0119A19A"},
+         1},
         {"exception to the poll", {Framed({1, 0x8E, 0})}, LinkStatus::Busy, {}, 1},
-        {"poll refused", {Framed({1, 0x8E, 7})}, LinkStatus::Nak,
-         {"NAK to message|Output   017E0119A19A"}, 1},
-        {"acknowledge, then polled", {Framed({1, 0x8D, 5}), Framed({1, 14, 0})}, LinkStatus::Ok, {}, 2},
-        {"acknowledge, poll busy", {Framed({1, 0x8D, 5}), Framed({1, 0x8E, 5})}, LinkStatus::Busy, {}, 2},
+        {"poll refused",
+         {Framed({1, 0x8E, 7})},
+         LinkStatus::Nak,
+         {"NAK to message|Output   017E0119A19A"},
+         1},
+        {"acknowledge, then polled",
+         {Framed({1, 0x8D, 5}), Framed({1, 14, 0})},
+         LinkStatus::Ok,
+         {},
+         2},
+        {"acknowledge, poll busy",
+         {Framed({1, 0x8D, 5}), Framed({1, 0x8E, 5})},
+         LinkStatus::Busy,
+         {},
+         2},
         {"acknowledge, poll silent", {Framed({1, 0x8D, 5}), {}}, LinkStatus::NoResponse, {}, 2},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         linktest::ScriptedSerial p;
         RecordingUi u;
         Link l(p, u);
         ASSERT_TRUE(l.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
-        for (const Bytes& r : c.replies) {
+        for (const Bytes &r : c.replies) {
             if (r.empty()) {
                 p.replies.push_back({});
             } else {
@@ -150,9 +176,11 @@ TEST_F(Exchange, BytesWaitingBeforeTheRequestAreDiscarded) {
 // due: the link lets the line fall quiet before it sends, so that no part of
 // it is taken for the new reply.
 TEST_F(Exchange, LateReplyStillArrivingIsNotTakenForTheNext) {
-    Bytes late = Framed({1, 126, 21, 3, 8, 0, 0, 101, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    Bytes late = Framed(
+        {1, 126, 21, 3, 8, 0, 0, 101, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     port.Arrive({late, 0, 11.5});
-    for (int i = 0; i < 40; ++i) port.BytesWaiting();
+    for (int i = 0; i < 40; ++i)
+        port.BytesWaiting();
     Answer(Framed({1, 126, 7, 3, 1, 0, 0, 0, 0x12, 0x34}));
     EXPECT_EQ(link.Exchange(requests.ReadWords(0, 1)), LinkStatus::Ok);
     EXPECT_EQ(link.Reply().Word(plclink::kReadWordsDataOffset), 0x1234);
@@ -169,7 +197,7 @@ TEST_F(Exchange, PollAfterAnAcknowledgeMustCarryTheRequestsData) {
     EXPECT_EQ(link.Reply().Word(10), 0x5678);
 
     Answer(Framed({1, 0x8D, 5}));
-    Answer(Framed({1, 14, 3, 0, 0, 0}));  // done, but no words in it
+    Answer(Framed({1, 14, 3, 0, 0, 0})); // done, but no words in it
     ui.escapeAtBox = {true};
     EXPECT_EQ(link.Exchange(requests.ReadWords(0, 2)), LinkStatus::PortErrorCancelled);
     EXPECT_EQ(ui.boxes.size(), 1u);
@@ -178,7 +206,7 @@ TEST_F(Exchange, PollAfterAnAcknowledgeMustCarryTheRequestsData) {
 // A controller that answers even the poll with "acknowledge, busy" is busy;
 // the link does not poll it without end.
 TEST_F(Exchange, AcknowledgeToThePollItselfIsBusy) {
-    port.peer = [](const Bytes&) { return std::vector<Chunk>{Chunk{Framed({1, 0x8D, 5})}}; };
+    port.peer = [](const Bytes &) { return std::vector<Chunk>{Chunk{Framed({1, 0x8D, 5})}}; };
     EXPECT_EQ(link.Exchange(requests.Login()), LinkStatus::Busy);
     EXPECT_EQ(port.frames.size(), 2u);
     EXPECT_EQ(link.PollUntilReady(), LinkStatus::Busy);
@@ -193,7 +221,8 @@ TEST_F(Exchange, RequestThatCannotBeSentNamesItself) {
     link.CloseLinkPort();
     EXPECT_EQ(link.Exchange(requests.Stop()), LinkStatus::NoResponse);
     ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
-    EXPECT_EQ(link.Exchange(requests.WriteWords(0, std::vector<uint16_t>(48, 0))), LinkStatus::NoResponse);
+    EXPECT_EQ(link.Exchange(requests.WriteWords(0, std::vector<uint16_t>(48, 0))),
+              LinkStatus::NoResponse);
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0], "No Response From Controller|Output   017E0101A190");
     EXPECT_EQ(ui.messages[1].substr(0, 45), "No Response From Controller|Output   017E6504");
@@ -204,7 +233,7 @@ TEST_F(Exchange, DamagedReplyAsksAtThePortErrorBox) {
     Bytes bad = Framed({1, 126, 0, 0, 0, 0, 0, 0, 0, 7});
     bad[9] ^= 1;
     struct {
-        const char* name;
+        const char *name;
         std::vector<Bytes> replies;
         std::vector<bool> escape;
         bool fault;
@@ -212,23 +241,41 @@ TEST_F(Exchange, DamagedReplyAsksAtThePortErrorBox) {
         size_t frames;
     } cases[] = {
         {"escape cancels", {bad}, {true}, false, LinkStatus::PortErrorCancelled, 1},
-        {"retry succeeds", {bad, Framed({1, 126, 0, 0, 0, 0, 0, 0, 0, 8})}, {false}, false, LinkStatus::Ok, 2},
+        {"retry succeeds",
+         {bad, Framed({1, 126, 0, 0, 0, 0, 0, 0, 0, 8})},
+         {false},
+         false,
+         LinkStatus::Ok,
+         2},
         {"retry damaged again", {bad, bad}, {false}, false, LinkStatus::PortErrorRetried, 2},
-        {"another station", {Framed({2, 126, 0, 0, 0, 0, 0, 0, 0, 7})}, {true}, false,
-         LinkStatus::PortErrorCancelled, 1},
-        {"too short for the words asked", {Framed({1, 126, 0, 0, 0, 0, 0, 0, 0})}, {true}, false,
-         LinkStatus::PortErrorCancelled, 1},
-        {"fault reported by the port", {Framed({1, 126, 0, 0, 0, 0, 0, 0, 0, 7})}, {true}, true,
-         LinkStatus::PortErrorCancelled, 1},
+        {"another station",
+         {Framed({2, 126, 0, 0, 0, 0, 0, 0, 0, 7})},
+         {true},
+         false,
+         LinkStatus::PortErrorCancelled,
+         1},
+        {"too short for the words asked",
+         {Framed({1, 126, 0, 0, 0, 0, 0, 0, 0})},
+         {true},
+         false,
+         LinkStatus::PortErrorCancelled,
+         1},
+        {"fault reported by the port",
+         {Framed({1, 126, 0, 0, 0, 0, 0, 0, 0, 7})},
+         {true},
+         true,
+         LinkStatus::PortErrorCancelled,
+         1},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         linktest::ScriptedSerial p;
         RecordingUi u;
         u.escapeAtBox = c.escape;
         Link l(p, u);
         ASSERT_TRUE(l.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
-        for (const Bytes& r : c.replies) p.replies.push_back({Chunk{r}});
+        for (const Bytes &r : c.replies)
+            p.replies.push_back({Chunk{r}});
         p.faultOnNextRead = c.fault;
         LinkStatus status = l.Exchange(requests.ReadWords(0, 1));
         EXPECT_EQ(status, c.status);
@@ -238,7 +285,7 @@ TEST_F(Exchange, DamagedReplyAsksAtThePortErrorBox) {
         if (c.status == LinkStatus::Ok) {
             EXPECT_EQ(l.Reply().Word(8), 8);
         } else {
-            EXPECT_EQ(l.Reply().Size(), 0u);  // never stored as data
+            EXPECT_EQ(l.Reply().Size(), 0u); // never stored as data
         }
     }
 }
@@ -283,13 +330,15 @@ TEST_F(Exchange, LongWaitCoversAControllerReset) {
 }
 
 TEST_F(Exchange, PollUntilReadyStopsAtTheFirstOk) {
-    for (int i = 0; i < 29; ++i) Answer(Framed({1, 0x8E, 5}));
+    for (int i = 0; i < 29; ++i)
+        Answer(Framed({1, 0x8E, 5}));
     Answer(Framed({1, 14, 0}));
     EXPECT_EQ(link.PollUntilReady(), LinkStatus::Ok);
     EXPECT_EQ(port.frames.size(), 30u);
 
     port.frames.clear();
-    for (int i = 0; i < 31; ++i) Answer(Framed({1, 0x8E, 5}));
+    for (int i = 0; i < 31; ++i)
+        Answer(Framed({1, 0x8E, 5}));
     EXPECT_EQ(link.PollUntilReady(), LinkStatus::Busy);
     EXPECT_EQ(port.frames.size(), 30u);
 }
@@ -305,8 +354,9 @@ TEST_F(Exchange, TraceWritesPairsOfRowsAndPrintsInDualMode) {
     const std::string out = "Output   017E0119A19A";
     const std::string in = "Input    " + plclink::HexBytes(Framed({1, 126, 0}));
     using Row = std::pair<int, std::string>;
-    EXPECT_EQ(ui.traceRows, (std::vector<Row>{{8, out}, {9, in}, {10, "Output   010E81E4"}, {11, ""},
-                                               {8, out}, {9, in}}));
+    EXPECT_EQ(ui.traceRows,
+              (std::vector<Row>{
+                  {8, out}, {9, in}, {10, "Output   010E81E4"}, {11, ""}, {8, out}, {9, in}}));
     EXPECT_EQ(ui.printed.size(), 6u);
     EXPECT_EQ(ui.printed[0], out);
 
@@ -319,8 +369,8 @@ TEST_F(Exchange, TraceWritesPairsOfRowsAndPrintsInDualMode) {
 
 TEST(LinkPort, OpensWithEightDataBitsByTheLineControlWrite) {
     struct {
-        const char* settings;
-        const char* openString;
+        const char *settings;
+        const char *openString;
         uint16_t port;
         uint8_t lineControl;
         int gap;
@@ -329,13 +379,14 @@ TEST(LinkPort, OpensWithEightDataBitsByTheLineControlWrite) {
         {"COM1:9600,e,7,1,cs,ds,cd", "COM1:9600,e,7,1,cs,ds,cd", 0x3FB, 0x1B, 40},
         {"COM1:134.5,N,8,1,cs,ds,cd", "COM1:134.5,N,7,1,cs,ds,cd", 0x3FB, 0x03, 2855},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         linktest::ScriptedSerial port;
         RecordingUi ui;
         Link link(port, ui);
         ASSERT_TRUE(link.OpenLinkPort(c.settings));
         EXPECT_EQ(port.opens, std::vector<std::string>{c.openString});
-        EXPECT_EQ(port.portOuts, (std::vector<std::pair<uint16_t, uint8_t>>{{c.port, c.lineControl}}));
+        EXPECT_EQ(port.portOuts,
+                  (std::vector<std::pair<uint16_t, uint8_t>>{{c.port, c.lineControl}}));
         EXPECT_EQ(link.GapPolls(), c.gap);
         EXPECT_EQ(link.FirstByteBudget(), 31200);
     }
@@ -420,4 +471,4 @@ TEST_F(OnlineLink, DamagedReplyIsAskedForAgainSilently) {
     EXPECT_EQ(port.frames.size(), 2u);
 }
 
-}  // namespace
+} // namespace

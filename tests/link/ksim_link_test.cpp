@@ -18,7 +18,7 @@
 #include "platform/serial_linux.h"
 #include "recording_ui.h"
 
-extern char** environ;
+extern char **environ;
 
 namespace {
 
@@ -30,16 +30,18 @@ public:
     explicit Simulator(std::vector<std::string> faults) {
         char name[] = "/tmp/linkksim.XXXXXX";
         dir = mkdtemp(name);
-        const char* bin = getenv("KELDRIN_BIN");
+        const char *bin = getenv("KELDRIN_BIN");
         std::string ksim = std::string(bin ? bin : "build/bin") + "/KSIM";
         if (!fs::exists(ksim)) return;
-        std::vector<std::string> args{ksim, "--dir", dir, "--image", "none", "--reply-delay-ms", "2"};
-        for (const std::string& f : faults) {
+        std::vector<std::string> args{ksim, "--dir", dir, "--image", "none", "--reply-delay-ms",
+                                      "2"};
+        for (const std::string &f : faults) {
             args.push_back("--fault");
             args.push_back(f);
         }
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawn(&pid_, ksim.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
         // Wait for it to link COM1.
@@ -62,7 +64,7 @@ private:
 };
 
 struct Session {
-    explicit Session(const std::string& dir) : port(clock, dir) {}
+    explicit Session(const std::string &dir) : port(clock, dir) {}
     plat::RealPollClock clock;
     plat::LinuxSerialPort port;
     linktest::RecordingUi ui;
@@ -82,7 +84,8 @@ TEST(LinkWithSimulator, ConversationOfTheTransferProgram) {
     const uint16_t words[] = {0x1234, 0xFEDC};
     EXPECT_EQ(s.link.Exchange(r.WriteWords(200, words)), LinkStatus::Ok);
     ASSERT_EQ(s.link.Exchange(r.ReadWords(200, 2)), LinkStatus::Ok);
-    EXPECT_EQ(s.link.Reply().Words(plclink::kReadWordsDataOffset, 2), (std::vector<uint16_t>{0x1234, 0xFEDC}));
+    EXPECT_EQ(s.link.Reply().Words(plclink::kReadWordsDataOffset, 2),
+              (std::vector<uint16_t>{0x1234, 0xFEDC}));
     EXPECT_EQ(s.link.Exchange(r.Logout()), LinkStatus::Ok);
     EXPECT_FALSE(s.link.LoggedIn());
     EXPECT_TRUE(s.ui.messages.empty());
@@ -107,4 +110,4 @@ TEST(LinkWithSimulator, DamagedSplitAndRefusedReplies) {
     EXPECT_EQ(s.ui.messages[0].substr(0, 14), "NAK to message");
 }
 
-}  // namespace
+} // namespace

@@ -48,7 +48,7 @@ public:
         }
         if (master_ >= 0) close(master_);
     }
-    const std::string& SlavePath() const { return slave_; }
+    const std::string &SlavePath() const { return slave_; }
     // The far end goes away, as when the simulator ends.
     void HangUp() {
         close(master_);
@@ -57,7 +57,7 @@ public:
     int64_t CharacterNanos() const { return charNanos_; }
 
     // Answers `requests` frames, then ends.
-    void Serve(std::function<PeerReply(const Bytes&)> answer, int requests) {
+    void Serve(std::function<PeerReply(const Bytes &)> answer, int requests) {
         child_ = fork();
         if (child_ != 0) return;
         for (int i = 0; i < requests; ++i) {
@@ -86,7 +86,7 @@ private:
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
         }
     }
-    bool ReadByte(uint8_t& b) { return read(master_, &b, 1) == 1; }
+    bool ReadByte(uint8_t &b) { return read(master_, &b, 1) == 1; }
 
     // Station, function, data, two check bytes: functions 20, 21 and the
     // programming functions carry the count of the bytes after it in byte 2.
@@ -102,10 +102,11 @@ private:
             if (f.size() == 3 && (f[1] == 20 || f[1] == 21 || f[1] == 126 || f[1] == 13))
                 length = 3u + f[2] + 2u;
         }
-        if (BitwiseCrc(Bytes(f.begin(), f.end() - 2)) != (f[f.size() - 2] | f.back() << 8)) _exit(3);
+        if (BitwiseCrc(Bytes(f.begin(), f.end() - 2)) != (f[f.size() - 2] | f.back() << 8))
+            _exit(3);
         return f;
     }
-    void Send(const PeerReply& r) {
+    void Send(const PeerReply &r) {
         int64_t t = Now() + r.turnaroundNanos;
         int64_t every = r.batchNanos ? r.batchNanos : charNanos_ * r.batch;
         for (size_t at = 0; at < r.bytes.size(); at += r.batch) {
@@ -126,4 +127,4 @@ private:
     pid_t child_ = 0;
 };
 
-}  // namespace linktest
+} // namespace linktest

@@ -13,11 +13,13 @@ namespace linktest {
 struct RecordingUi : plclink::LinkUi {
     std::vector<std::pair<int, std::string>> traceRows;
     std::vector<std::string> printed;
-    std::vector<std::string> messages;  // message | output trace
+    std::vector<std::string> messages; // message | output trace
     std::vector<std::string> boxes;
-    std::vector<bool> escapeAtBox;      // answers, in turn; then any other key
+    std::vector<bool> escapeAtBox; // answers, in turn; then any other key
 
-    void WriteTraceRow(int row, std::string_view text) override { traceRows.emplace_back(row, text); }
+    void WriteTraceRow(int row, std::string_view text) override {
+        traceRows.emplace_back(row, text);
+    }
     void PrintTrace(std::string_view out, std::string_view in) override {
         printed.emplace_back(out);
         printed.emplace_back(in);
@@ -34,4 +36,4 @@ struct RecordingUi : plclink::LinkUi {
     }
 };
 
-}  // namespace linktest
+} // namespace linktest

@@ -35,13 +35,15 @@ protected:
 
 TEST_F(LinkOnScreen, NakIsShownOnTheMessageLineUntilAKey) {
     Answer(Framed({1, 0xFE, 7}));
-    h.keys.Then([&] {
-        EXPECT_EQ(h.screen.Text(2, 1, 14), "NAK to message");
-        EXPECT_EQ(h.screen.Text(2, 15, 25), std::string(25, ' '));
-        EXPECT_EQ(h.screen.Text(2, 40, 21), "Output   017E0119A19A");
-        EXPECT_EQ(h.screen.At(2, 1).attr, colours.message);
-        EXPECT_EQ(h.screen.At(2, 80).attr, colours.message);
-    }).Type(K::Enter);
+    h.keys
+        .Then([&] {
+            EXPECT_EQ(h.screen.Text(2, 1, 14), "NAK to message");
+            EXPECT_EQ(h.screen.Text(2, 15, 25), std::string(25, ' '));
+            EXPECT_EQ(h.screen.Text(2, 40, 21), "Output   017E0119A19A");
+            EXPECT_EQ(h.screen.At(2, 1).attr, colours.message);
+            EXPECT_EQ(h.screen.At(2, 80).attr, colours.message);
+        })
+        .Type(K::Enter);
     EXPECT_EQ(link.Exchange(link.Requests().Login()), LinkStatus::Nak);
     EXPECT_EQ(h.screen.Text(2, 1, 80), std::string(80, ' '));
 }
@@ -88,7 +90,8 @@ TEST_F(LinkOnScreen, DualTraceShowsAndPrintsEachPair) {
 TEST_F(LinkOnScreen, DualTraceOfATransferIsOnePrintJob) {
     link.SetTrace(plclink::TraceMode::Dual);
     Answer(Framed({1, 126, 0}));
-    for (int i = 0; i < 3; ++i) link.Exchange(link.Requests().Login());
+    for (int i = 0; i < 3; ++i)
+        link.Exchange(link.Requests().Login());
     EXPECT_EQ(h.lists.opens, 1);
     link.CloseLinkPort();
     ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
@@ -102,7 +105,8 @@ TEST_F(LinkOnScreen, DualTraceOfATransferIsOnePrintJob) {
     ui.Printer().PrintLine({"node line"});
     link.Exchange(link.Requests().Login());
     EXPECT_EQ(h.lists.opens, 3);
-    const std::string pair = "Output   017E0119A19A\r\nInput    " + plclink::HexBytes(Framed({1, 126, 0})) + "\r\n";
+    const std::string pair =
+        "Output   017E0119A19A\r\nInput    " + plclink::HexBytes(Framed({1, 126, 0})) + "\r\n";
     EXPECT_EQ(h.Printed("LPT1"), pair + pair + pair + pair + pair + "node line\r\n" + pair);
 }
 
@@ -111,10 +115,13 @@ TEST(LinkOnScreenOpen, PortThatDoesNotOpenShowsTheSettings) {
     h.serial.openError = 2;
     plclink::ScreenLinkUi ui{h.platform, {}};
     plclink::Link link{h.serial, ui};
-    h.keys.Then([&] {
-        EXPECT_EQ(h.screen.Text(23, 10, 53), "Communication Port Error...  COM2:1200,n,8,1,cs,ds,cd");
-    }).Type(K::Enter);
+    h.keys
+        .Then([&] {
+            EXPECT_EQ(h.screen.Text(23, 10, 53),
+                      "Communication Port Error...  COM2:1200,n,8,1,cs,ds,cd");
+        })
+        .Type(K::Enter);
     EXPECT_FALSE(link.OpenLinkPort("COM2:1200,n,8,1,cs,ds,cd"));
 }
 
-}  // namespace
+} // namespace

@@ -19,11 +19,12 @@ namespace linktest {
 using Bytes = std::vector<uint8_t>;
 
 // Shift and XOR, no table: a second derivation of the link's check value.
-inline uint16_t BitwiseCrc(const Bytes& bytes) {
+inline uint16_t BitwiseCrc(const Bytes &bytes) {
     uint16_t crc = 0xFFFF;
     for (uint8_t b : bytes) {
         crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
     }
     return crc;
 }
@@ -41,13 +42,13 @@ inline Bytes Framed(Bytes bytes) {
 struct Chunk {
     Bytes bytes;
     int after = 20;
-    double spacing = 11.5;  // 11 bits at 9600 baud
+    double spacing = 11.5; // 11 bits at 9600 baud
 };
 
 class ScriptedSerial : public plat::SerialPort {
 public:
     // The controller: the chunks that answer one written frame.
-    std::function<std::vector<Chunk>(const Bytes& frame)> peer;
+    std::function<std::vector<Chunk>(const Bytes &frame)> peer;
     // Replies used in turn when no peer is set (an empty one is silence).
     std::deque<std::vector<Chunk>> replies;
 
@@ -77,20 +78,23 @@ public:
             answer = replies.front();
             replies.pop_front();
         }
-        for (const Chunk& c : answer) Arrive(c);
+        for (const Chunk &c : answer)
+            Arrive(c);
     }
     // Bytes that arrive without a request, relative to now.
-    void Arrive(const Chunk& c) {
+    void Arrive(const Chunk &c) {
         for (size_t i = 0; i < c.bytes.size(); ++i)
-            arrivals_.push_back({polls + c.after + static_cast<long>(c.spacing * double(i)), c.bytes[i]});
+            arrivals_.push_back(
+                {polls + c.after + static_cast<long>(c.spacing * double(i)), c.bytes[i]});
         std::stable_sort(arrivals_.begin(), arrivals_.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
     }
 
     int BytesWaiting() override {
         ++polls;
         while (!arrivals_.empty() && arrivals_.front().first <= polls) {
-            if (queue_.size() < static_cast<size_t>(kQueueSize)) queue_.push_back(arrivals_.front().second);
+            if (queue_.size() < static_cast<size_t>(kQueueSize))
+                queue_.push_back(arrivals_.front().second);
             arrivals_.pop_front();
         }
         return static_cast<int>(queue_.size());
@@ -114,4 +118,4 @@ private:
     std::deque<uint8_t> queue_;
 };
 
-}  // namespace linktest
+} // namespace linktest

@@ -2,8 +2,8 @@
 // real time: replies end on the line's silence, batches of bytes are
 // collected into one reply, and nothing is lost at the top rate.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -62,12 +62,13 @@ PeerReply Paced(Bytes bytes, int batch = 1, int64_t batchNanos = 0) {
 
 class PtyLink : public ::testing::Test {
 protected:
-    void Attach(PacedPeer& peer, const char* name = "COM1") {
+    void Attach(PacedPeer &peer, const char *name = "COM1") {
         fs::create_symlink(peer.SlavePath(), dir.path + "/" + name);
     }
     void ExpectWords(int n) {
         ASSERT_EQ(link.Reply().Size(), 8u + 2u * n);
-        for (int i = 0; i < n; ++i) ASSERT_EQ(link.Reply().Word(8 + 2 * i), uint16_t(i * 257 + 1)) << i;
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(link.Reply().Word(8 + 2 * i), uint16_t(i * 257 + 1)) << i;
     }
 
     ScratchDir dir;
@@ -124,7 +125,7 @@ TEST_F(PtyLink, LineControlValuesBecomeTheLineFormat) {
         char parity;
     } cases[] = {{0x03, 8, 1, 'N'}, {0x0B, 8, 1, 'O'}, {0x1B, 8, 1, 'E'}, {0x07, 8, 2, 'N'},
                  {0x1F, 8, 2, 'E'}, {0x02, 7, 1, 'N'}, {0x3B, 8, 1, 'S'}, {0x2B, 8, 1, 'M'}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         port.PortOut(0x3FB, c.value);
         EXPECT_EQ(port.Format().dataBits, c.data) << int(c.value);
         EXPECT_EQ(port.Format().stopBits, c.stop) << int(c.value);
@@ -154,7 +155,8 @@ TEST_F(PtyLink, LineControlValuesBecomeTheLineFormat) {
 TEST_F(PtyLink, RatesOutsideTheStandardSetOpen) {
     PacedPeer peer(7200);
     Attach(peer);
-    for (const char* s : {"COM1:7200,e,7,1,cs", "COM1:2000,n,8,1", "COM1:3600,o,8,1", "COM1:134.5,e,7,1"})
+    for (const char *s :
+         {"COM1:7200,e,7,1,cs", "COM1:2000,n,8,1", "COM1:3600,o,8,1", "COM1:134.5,e,7,1"})
         EXPECT_NO_THROW(port.Open(s)) << s;
     int fd = open(peer.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd >= 0) {
@@ -163,7 +165,7 @@ TEST_F(PtyLink, RatesOutsideTheStandardSetOpen) {
         EXPECT_EQ(cfgetospeed(&t), speed_t(B134));
         port.Open("COM1:7200,e,7,1,cs");
         ASSERT_EQ(tcgetattr(fd, &t), 0);
-        EXPECT_EQ(t.c_cflag & CBAUD, tcflag_t(0010000));  // any rate
+        EXPECT_EQ(t.c_cflag & CBAUD, tcflag_t(0010000)); // any rate
         close(fd);
     }
 }
@@ -176,7 +178,7 @@ TEST_F(PtyLink, SomethingThatIsNotATerminalDoesNotOpen) {
     try {
         port.Open("COM1:9600,e,7,1");
         FAIL();
-    } catch (const plat::IoError& e) {
+    } catch (const plat::IoError &e) {
         EXPECT_EQ(e.code, ENOTTY);
     }
 }
@@ -185,14 +187,16 @@ TEST_F(PtyLink, ReplyEndsOnTheLineSilence) {
     PacedPeer peer(9600);
     Attach(peer);
     int served = 0;
-    peer.Serve([&](const Bytes&) {
-        PeerReply r = Paced(ReadWordsReply(4));
-        if (served++ == 0) {
-            r.trailing = {0xEE, 0xEE};
-            r.trailingAfterNanos = 40'000'000;
-        }
-        return r;
-    }, 2);
+    peer.Serve(
+        [&](const Bytes &) {
+            PeerReply r = Paced(ReadWordsReply(4));
+            if (served++ == 0) {
+                r.trailing = {0xEE, 0xEE};
+                r.trailingAfterNanos = 40'000'000;
+            }
+            return r;
+        },
+        2);
     ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
     ASSERT_EQ(link.Exchange(link.Requests().ReadWords(0, 4)), LinkStatus::Ok);
     ExpectWords(4);
@@ -210,7 +214,7 @@ TEST_F(PtyLink, ReplyEndsOnTheLineSilence) {
 TEST_F(PtyLink, FifoBurstsAreCollectedIntoOneReply) {
     PacedPeer peer(9600);
     Attach(peer);
-    peer.Serve([&](const Bytes&) { return Paced(ReadWordsReply(30), 8); }, 3);
+    peer.Serve([&](const Bytes &) { return Paced(ReadWordsReply(30), 8); }, 3);
     ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(link.Exchange(link.Requests().ReadWords(0, 30)), LinkStatus::Ok);
@@ -222,7 +226,7 @@ TEST_F(PtyLink, FifoBurstsAreCollectedIntoOneReply) {
 TEST_F(PtyLink, NothingIsLostAtTheTopRate) {
     PacedPeer peer(19200);
     Attach(peer);
-    peer.Serve([&](const Bytes&) { return Paced(ReadWordsReply(120)); }, 10);
+    peer.Serve([&](const Bytes &) { return Paced(ReadWordsReply(120)); }, 10);
     ASSERT_TRUE(link.OpenLinkPort("COM1:19200,e,7,1,cs,ds,cd"));
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(link.Exchange(link.Requests().ReadWords(0, 120)), LinkStatus::Ok) << i;
@@ -238,7 +242,7 @@ TEST_F(PtyLink, AdapterBatchesOf16msAreReceivedWhole) {
     PacedPeer peer(9600);
     Attach(peer);
     const int batch = static_cast<int>(16'000'000 / peer.CharacterNanos());
-    peer.Serve([&](const Bytes&) { return Paced(ReadWordsReply(30), batch, 16'000'000); }, 3);
+    peer.Serve([&](const Bytes &) { return Paced(ReadWordsReply(30), batch, 16'000'000); }, 3);
     ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(link.Exchange(link.Requests().ReadWords(0, 30)), LinkStatus::Ok) << i;
@@ -254,7 +258,8 @@ TEST_F(PtyLink, LineThatIsGoneIsAControllerThatDoesNotAnswer) {
     ASSERT_TRUE(link.OpenLinkPort("COM1:19200,e,7,1,cs,ds,cd"));
     peer->HangUp();
     EXPECT_EQ(link.Exchange(link.Requests().Login()), LinkStatus::NoResponse);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"No Response From Controller|Output   017E0119A19A"});
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"No Response From Controller|Output   017E0119A19A"});
 }
 
 // A signal in the middle of the wait for the first byte (a resized terminal)
@@ -262,11 +267,13 @@ TEST_F(PtyLink, LineThatIsGoneIsAControllerThatDoesNotAnswer) {
 TEST_F(PtyLink, SignalDuringTheWaitDoesNotHideTheReply) {
     PacedPeer peer(19200);
     Attach(peer);
-    peer.Serve([&](const Bytes&) {
-        PeerReply r = Paced(Framed({1, 126, 0}));
-        r.turnaroundNanos = 200'000'000;
-        return r;
-    }, 1);
+    peer.Serve(
+        [&](const Bytes &) {
+            PeerReply r = Paced(Framed({1, 126, 0}));
+            r.turnaroundNanos = 200'000'000;
+            return r;
+        },
+        1);
     ASSERT_TRUE(link.OpenLinkPort("COM1:19200,e,7,1,cs,ds,cd"));
     struct sigaction quiet {};
     quiet.sa_handler = [](int) {};
@@ -276,7 +283,7 @@ TEST_F(PtyLink, SignalDuringTheWaitDoesNotHideTheReply) {
     setitimer(ITIMER_REAL, &once, nullptr);
     int64_t start = clock.Now();
     EXPECT_EQ(link.Exchange(link.Requests().Login()), LinkStatus::Ok);
-    EXPECT_LT(clock.Now() - start, 2'000'000'000);  // not the 3.12 s of the whole budget
+    EXPECT_LT(clock.Now() - start, 2'000'000'000); // not the 3.12 s of the whole budget
     sigaction(SIGALRM, &before, nullptr);
     EXPECT_TRUE(peer.Finish());
 }
@@ -293,7 +300,7 @@ TEST_F(PtyLink, SilentControllerEndsAfterTheFirstByteBudget) {
 
 TEST(PortOpenString, Parts) {
     struct {
-        const char* text;
+        const char *text;
         bool valid;
         int port = 0;
         double baud = 0;
@@ -313,7 +320,7 @@ TEST(PortOpenString, Parts) {
         {"COM1:9600,e,7,3", false},
         {"/dev/ttyS0", false},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         auto p = plat::ParsePortOpenString(c.text);
         ASSERT_EQ(p.has_value(), c.valid);
@@ -329,4 +336,4 @@ TEST(PortOpenString, Parts) {
     EXPECT_EQ(plat::serial::DeviceRate(7200), 7200u);
 }
 
-}  // namespace
+} // namespace

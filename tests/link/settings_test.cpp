@@ -9,13 +9,13 @@ namespace {
 using plclink::CommSettings;
 
 struct ParseCase {
-    const char* line;
+    const char *line;
     bool valid;
-    const char* port = "";
+    const char *port = "";
     int baudIndex = 0;
-    const char* parity = "";
+    const char *parity = "";
     int stopBits = 0;
-    const char* options = "";
+    const char *options = "";
 };
 
 TEST(Settings, ParsesValidLinesAndFallsBackToTheDefault) {
@@ -43,7 +43,7 @@ TEST(Settings, ParsesValidLinesAndFallsBackToTheDefault) {
         {"COM1:9600,e,7,3,cs", false},
         {"COM1:9600,,7,1,cs", false},
     };
-    for (const ParseCase& c : cases) {
+    for (const ParseCase &c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(plclink::TryParseSettings(c.line).has_value(), c.valid);
         CommSettings s = plclink::ParseSettings(c.line);
@@ -83,16 +83,16 @@ TEST(Settings, GapBudgetIsThreeAndAHalfCharacters) {
     const auto transfer = plclink::LinkParams::Transfer();
     const auto online = plclink::LinkParams::Online();
     struct {
-        const plclink::LinkParams& params;
+        const plclink::LinkParams &params;
         double baud;
         int polls;
     } cases[] = {
-        {transfer, 9600, 40}, {transfer, 19200, 20}, {transfer, 134.5, 2855},
-        {transfer, 50, 7680}, {transfer, 7200, 53},  {transfer, 200000, 3},
-        {transfer, 1e6, 3},   {online, 9600, 25},    {online, 1200, 200},
-        {online, 19200, 12},  {online, 7200, 33},
+        {transfer, 9600, 40}, {transfer, 19200, 20}, {transfer, 134.5, 2855}, {transfer, 50, 7680},
+        {transfer, 7200, 53}, {transfer, 200000, 3}, {transfer, 1e6, 3},      {online, 9600, 25},
+        {online, 1200, 200},  {online, 19200, 12},   {online, 7200, 33},
     };
-    for (const auto& c : cases) EXPECT_EQ(plclink::GapBudget(c.params, c.baud), c.polls) << c.baud;
+    for (const auto &c : cases)
+        EXPECT_EQ(plclink::GapBudget(c.params, c.baud), c.polls) << c.baud;
 }
 
-}  // namespace
+} // namespace

@@ -31,7 +31,8 @@ TEST(MainMenuSettings, ANewProjectDerivesTheFileNamesAgain) {
 }
 
 TEST(MainMenuSettings, ShortFilesKeepOnlyTheTwoLines) {
-    EXPECT_EQ(WithProject({"PUMP", "MYLIB"}, "MIXER"), (std::vector<std::string>{"MIXER", "MYLIB"}));
+    EXPECT_EQ(WithProject({"PUMP", "MYLIB"}, "MIXER"),
+              (std::vector<std::string>{"MIXER", "MYLIB"}));
     EXPECT_EQ(WithProject({}, "MIXER"), (std::vector<std::string>{"MIXER", "LIBRARY"}));
     EXPECT_EQ(WithLibrary({}, "LIB2"), (std::vector<std::string>{"", "LIB2"}));
     EXPECT_EQ(WithLibrary(Full("PUMP"), "LIB2")[1], "LIB2");
@@ -42,19 +43,27 @@ TEST(MainMenuSettings, ShortFilesKeepOnlyTheTwoLines) {
 TEST(MainMenuColours, AMissingColourTableIsReportedOnceAndWritten) {
     plat::test::Harness h;
     h.keys
-        .Then([&] { EXPECT_EQ(h.screen.Text(23, 10, 42), "Color Configuration File Missing: VKT7.INI"); })
+        .Then([&] {
+            EXPECT_EQ(h.screen.Text(23, 10, 42), "Color Configuration File Missing: VKT7.INI");
+        })
         .Type("x", "q", K::Enter);
     EXPECT_EQ(h.Run(RunMainMenu).ending, Ending::EndedToOs);
-    EXPECT_EQ(h.files.ReadLines("VKT7.INI"), common::FormatColourTable(common::DefaultColourTable()));
+    EXPECT_EQ(h.files.ReadLines("VKT7.INI"),
+              common::FormatColourTable(common::DefaultColourTable()));
 
-    h.keys.Then([&] { EXPECT_NE(h.screen.Text(23, 10, 42), "Color Configuration File Missing: VKT7.INI"); })
+    h.keys
+        .Then([&] {
+            EXPECT_NE(h.screen.Text(23, 10, 42), "Color Configuration File Missing: VKT7.INI");
+        })
         .Type("q", K::Enter);
     EXPECT_EQ(h.Run(RunMainMenu).ending, Ending::EndedToOs);
 }
 
 class MainMenuTest : public ::testing::Test {
 protected:
-    MainMenuTest() { h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable())); }
+    MainMenuTest() {
+        h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+    }
     plat::test::Harness h;
 };
 
@@ -66,7 +75,7 @@ TEST_F(MainMenuTest, ShowsTheProjectAndStartsTheChosenProgram) {
             EXPECT_EQ(h.screen.Text(5, 21, 5), "PUMP ");
             EXPECT_EQ(h.screen.Text(6, 21, 4), "LIB ");
             EXPECT_EQ(h.screen.Text(9, 6, 7), "LADEDIT");
-            EXPECT_EQ(h.screen.Text(12, 62, 13), "not installed");  // VKT8
+            EXPECT_EQ(h.screen.Text(12, 62, 13), "not installed"); // VKT8
             EXPECT_EQ(h.screen.Text(11, 62, 13), std::string(13, ' '));
         })
         .Type(K::Down, K::Enter);
@@ -128,14 +137,14 @@ TEST_F(MainMenuTest, AProjectWithoutALibraryGetsTheDefaultOneBeforeAStart) {
 
 TEST_F(MainMenuTest, EscInTheFieldKeepsTheProject) {
     h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
-    h.keys.Type("L", "X", K::Esc, K::Esc, K::Esc);  // Esc on the bar asks, Esc says no
+    h.keys.Type("L", "X", K::Esc, K::Esc, K::Esc); // Esc on the bar asks, Esc says no
     const auto r = h.Run(RunMainMenu);
     EXPECT_EQ(r.ending, Ending::ScriptExhausted);
     EXPECT_EQ(h.files.ReadLines("VKT7.CFG"), (std::vector<std::string>{"PUMP", "LIB"}));
 }
 
 TEST_F(MainMenuTest, ABaseLongerThanTheFieldSurvivesAnUnchangedEnter) {
-    const std::string base = "C:\\PLANT\\LINE4\\" + std::string(50, 'X');  // longer than the field
+    const std::string base = "C:\\PLANT\\LINE4\\" + std::string(50, 'X'); // longer than the field
     h.files.WriteLines("VKT7.CFG", Full(base));
     h.keys.Type("p", K::Enter, "l", K::Enter, "q", K::Enter);
     h.Run(RunMainMenu);
@@ -147,14 +156,14 @@ TEST_F(MainMenuTest, NotInstalledAndLineModePrograms) {
     h.launcher.missing = {"LADEDIT"};
     h.keys.Type(K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(2, 5, 24), "LADEDIT is not installed"); })
-        .Type(K::Up, K::Enter)  // wraps to the last: DXLIB, a line-mode program
+        .Type(K::Up, K::Enter) // wraps to the last: DXLIB, a line-mode program
         .Then([&] {
             EXPECT_EQ(h.launcher.children, std::vector<std::string>{"DXLIB"});
-            EXPECT_EQ(h.screen.Text(5, 21, 4), "PUMP");  // repainted after the child
+            EXPECT_EQ(h.screen.Text(5, 21, 4), "PUMP"); // repainted after the child
         });
     const auto r = h.Run(RunMainMenu);
     EXPECT_EQ(r.ending, Ending::ScriptExhausted);
 }
 
-}  // namespace
-}  // namespace mainmenu
+} // namespace
+} // namespace mainmenu

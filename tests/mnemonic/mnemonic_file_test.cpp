@@ -5,23 +5,29 @@
 namespace mnemonic {
 namespace {
 
-Header Counts(int c0, int c1, int c3, int c4, int cn) { return {c0, c1, c3, c4, cn}; }
+Header Counts(int c0, int c1, int c3, int c4, int cn) {
+    return {c0, c1, c3, c4, cn};
+}
 
 // A file whose every entry carries its own reference as its comment, so that
 // moves show where each record went.
-Image Numbered(const Header& h) {
+Image Numbered(const Header &h) {
     Image image(h);
     for (Section s : kReferenceSections)
-        for (int n = 1; n <= h.Size(s); ++n) image.Find({s, n})->SetComment(FormatReference({s, n}));
+        for (int n = 1; n <= h.Size(s); ++n)
+            image.Find({s, n})->SetComment(FormatReference({s, n}));
     for (int net = 1; net <= h.networks; ++net)
         for (int line = 1; line <= kLinesPerNetwork; ++line)
-            image.At(*NetworkLineRecord(h, net, line)).SetLine("N" + std::to_string(net) + "." + std::to_string(line));
+            image.At(*NetworkLineRecord(h, net, line))
+                .SetLine("N" + std::to_string(net) + "." + std::to_string(line));
     return image;
 }
 
-CopyRequest Plain(Reference from, Reference to, int quantity) { return {from, to, quantity, false, {}}; }
+CopyRequest Plain(Reference from, Reference to, int quantity) {
+    return {from, to, quantity, false, {}};
+}
 
-std::string CommentOf(const Image& image, Reference r) {
+std::string CommentOf(const Image &image, Reference r) {
     std::string c(image.Find(r)->Comment());
     return c.substr(0, c.find_last_not_of(' ') + 1);
 }
@@ -35,10 +41,11 @@ TEST(MnemonicLayout, SectionsFollowTheHeaderCounts) {
         Reference ref;
         long record;
     };
-    for (const Case& c : {Case{{Section::Coils, 1}, 2}, Case{{Section::Coils, 16}, 17},
-                          Case{{Section::Inputs, 1}, 18}, Case{{Section::InputRegisters, 1}, 34},
-                          Case{{Section::HoldingRegisters, 1}, 38}, Case{{Section::HoldingRegisters, 8}, 45},
-                          Case{{Section::Networks, 1}, 46}, Case{{Section::Networks, 2}, 51}}) {
+    for (const Case &c :
+         {Case{{Section::Coils, 1}, 2}, Case{{Section::Coils, 16}, 17},
+          Case{{Section::Inputs, 1}, 18}, Case{{Section::InputRegisters, 1}, 34},
+          Case{{Section::HoldingRegisters, 1}, 38}, Case{{Section::HoldingRegisters, 8}, 45},
+          Case{{Section::Networks, 1}, 46}, Case{{Section::Networks, 2}, 51}}) {
         EXPECT_EQ(RecordOf(h, c.ref), c.record) << FormatReference(c.ref);
         if (c.ref.section != Section::Networks) {
             EXPECT_EQ(ReferenceOfRecord(h, c.record), c.ref);
@@ -56,30 +63,31 @@ TEST(MnemonicLayout, SectionsFollowTheHeaderCounts) {
 TEST(MnemonicHeader, CountsAreRightAlignedInTheirColumns) {
     const Record r = EncodeHeader(Counts(256, 16, 4, 8, 2));
     EXPECT_EQ(r.Name(), "     ");
-    const std::string want = std::string("  256") + std::string(9, ' ') + "   16" + std::string(5, ' ') +
-                             "    4" + std::string(5, ' ') + "    8" + "  " + "    2" + "  ";
+    const std::string want = std::string("  256") + std::string(9, ' ') + "   16" +
+                             std::string(5, ' ') + "    4" + std::string(5, ' ') + "    8" + "  " +
+                             "    2" + "  ";
     EXPECT_EQ(r.Comment(), want);
     EXPECT_EQ(DecodeHeader(r), Counts(256, 16, 4, 8, 2));
 }
 
 TEST(MnemonicHeader, FieldsThatHoldNoNumberReadZero) {
     Record r;
-    r.SetComment(std::string("  abc") + std::string(9, ' ') + "   16" + std::string(5, ' ') + "   -4" +
-                 std::string(5, ' ') + "   4x" + "  " + "   12");
+    r.SetComment(std::string("  abc") + std::string(9, ' ') + "   16" + std::string(5, ' ') +
+                 "   -4" + std::string(5, ' ') + "   4x" + "  " + "   12");
     EXPECT_EQ(DecodeHeader(r), Counts(0, 16, 0, 0, 12));
 }
 
 TEST(MnemonicReference, ParsesFiveDigitsWithAKnownType) {
     struct Case {
-        const char* text;
+        const char *text;
         std::optional<Reference> ref;
     };
-    for (const Case& c : {Case{"00001", Reference{Section::Coils, 1}},
-                          Case{" 40123 ", Reference{Section::HoldingRegisters, 123}},
-                          Case{"19999", Reference{Section::Inputs, 9999}},
-                          Case{"30000", std::nullopt}, Case{"20001", std::nullopt},
-                          Case{"4001", std::nullopt}, Case{"400010", std::nullopt},
-                          Case{"4a001", std::nullopt}, Case{"", std::nullopt}})
+    for (const Case &c :
+         {Case{"00001", Reference{Section::Coils, 1}},
+          Case{" 40123 ", Reference{Section::HoldingRegisters, 123}},
+          Case{"19999", Reference{Section::Inputs, 9999}}, Case{"30000", std::nullopt},
+          Case{"20001", std::nullopt}, Case{"4001", std::nullopt}, Case{"400010", std::nullopt},
+          Case{"4a001", std::nullopt}, Case{"", std::nullopt}})
         EXPECT_EQ(ParseReference(c.text), c.ref) << c.text;
     EXPECT_EQ(FormatReference({Section::InputRegisters, 2}), "30002");
 }
@@ -87,8 +95,8 @@ TEST(MnemonicReference, ParsesFiveDigitsWithAKnownType) {
 TEST(MnemonicEdit, InsertLosesTheEndOfTheSectionOnly) {
     Image image = Numbered(Counts(2, 0, 0, 10, 0));
     ASSERT_TRUE(image.Insert(Section::HoldingRegisters, 5, 3));
-    const std::vector<std::string> want = {"40001", "40002", "40003", "40004", "", "", "",
-                                           "40005", "40006", "40007"};
+    const std::vector<std::string> want = {"40001", "40002", "40003", "40004", "",
+                                           "",      "",      "40005", "40006", "40007"};
     for (int n = 1; n <= 10; ++n)
         EXPECT_EQ(CommentOf(image, {Section::HoldingRegisters, n}), want[n - 1]) << n;
     EXPECT_EQ(CommentOf(image, {Section::Coils, 2}), "00002");
@@ -98,7 +106,8 @@ TEST(MnemonicEdit, DeleteMovesUpAndBlanksTheEnd) {
     Image image = Numbered(Counts(0, 6, 2, 0, 0));
     ASSERT_TRUE(image.Delete(Section::Inputs, 2, 3));
     const std::vector<std::string> want = {"10001", "10005", "10006", "", "", ""};
-    for (int n = 1; n <= 6; ++n) EXPECT_EQ(CommentOf(image, {Section::Inputs, n}), want[n - 1]) << n;
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_EQ(CommentOf(image, {Section::Inputs, n}), want[n - 1]) << n;
     EXPECT_EQ(CommentOf(image, {Section::InputRegisters, 1}), "30001");
 }
 
@@ -108,18 +117,20 @@ TEST(MnemonicEdit, RangesOutsideTheSectionChangeNothing) {
         Section s;
         int start, quantity;
     };
-    for (const Case& c : {Case{Section::Coils, 9, 3}, Case{Section::Coils, 0, 1}, Case{Section::Coils, 11, 1},
-                          Case{Section::Coils, 1, 0}, Case{Section::Coils, 1, 11}, Case{Section::Networks, 2, 2},
-                          Case{Section::InputRegisters, 1, 1}}) {
+    for (const Case &c :
+         {Case{Section::Coils, 9, 3}, Case{Section::Coils, 0, 1}, Case{Section::Coils, 11, 1},
+          Case{Section::Coils, 1, 0}, Case{Section::Coils, 1, 11}, Case{Section::Networks, 2, 2},
+          Case{Section::InputRegisters, 1, 1}}) {
         for (bool insert : {true, false}) {
             Image image = before;
-            EXPECT_FALSE(insert ? image.Insert(c.s, c.start, c.quantity) : image.Delete(c.s, c.start, c.quantity))
+            EXPECT_FALSE(insert ? image.Insert(c.s, c.start, c.quantity)
+                                : image.Delete(c.s, c.start, c.quantity))
                 << (insert ? "insert " : "delete ") << c.start << "+" << c.quantity;
             EXPECT_EQ(image.ToBytes(), before.ToBytes());
         }
     }
     Image image = before;
-    EXPECT_TRUE(image.Delete(Section::Coils, 8, 3));  // exactly to the end
+    EXPECT_TRUE(image.Delete(Section::Coils, 8, 3)); // exactly to the end
     EXPECT_EQ(CommentOf(image, {Section::Inputs, 1}), "10001");
 }
 
@@ -162,7 +173,7 @@ TEST(MnemonicResize, AsksOnlyWhenUsedEntriesWouldBeCut) {
 TEST(MnemonicImage, AShortFileKeepsItsLengthAndItsHeader) {
     // A header that promises 100 coils over a file of 4 records.
     std::string bytes(EncodeHeader(Counts(100, 0, 0, 0, 0)).Line());
-    bytes.resize(4 * kRecordLength + 20, 'x');  // and a partial record
+    bytes.resize(4 * kRecordLength + 20, 'x'); // and a partial record
     Image image = Image::FromBytes(bytes);
     EXPECT_EQ(image.Records(), 4);
     EXPECT_EQ(image.PresentEntries(Section::Coils), 3);
@@ -177,21 +188,26 @@ TEST(MnemonicCopy, ProceedCopiesRecordsAndAppendPrependsComments) {
     source.Find({Section::Coils, 2})->SetName("PUMP2");
     Image dest(Counts(0, 0, 0, 5, 2));
 
-    EXPECT_EQ(Copy(source, dest, Plain({Section::Coils, 2}, {Section::HoldingRegisters, 4}, 2)), CopyOutcome::Done);
+    EXPECT_EQ(Copy(source, dest, Plain({Section::Coils, 2}, {Section::HoldingRegisters, 4}, 2)),
+              CopyOutcome::Done);
     EXPECT_EQ(dest.Find({Section::HoldingRegisters, 4})->Name(), "PUMP2");
     EXPECT_EQ(CommentOf(dest, {Section::HoldingRegisters, 5}), "00003");
 
-    EXPECT_EQ(Copy(source, dest, {{Section::Coils, 1}, {Section::HoldingRegisters, 1}, 1, true, "OLD   "}),
+    EXPECT_EQ(Copy(source, dest,
+                   {{Section::Coils, 1}, {Section::HoldingRegisters, 1}, 1, true, "OLD   "}),
               CopyOutcome::Done);
     EXPECT_EQ(CommentOf(dest, {Section::HoldingRegisters, 1}), "OLD 00001");
 
-    EXPECT_EQ(Copy(source, dest, {{Section::Networks, 1}, {Section::Networks, 1}, 2, true, "X"}), CopyOutcome::Done);
+    EXPECT_EQ(Copy(source, dest, {{Section::Networks, 1}, {Section::Networks, 1}, 2, true, "X"}),
+              CopyOutcome::Done);
     EXPECT_EQ(dest.At(*NetworkLineRecord(dest.Counts(), 2, 1)).Line().substr(0, 6), "X N2.1");
     EXPECT_EQ(dest.At(*NetworkLineRecord(dest.Counts(), 2, 2)).Line().substr(0, 4), "N2.2");
 
     // A long prepend is cut to the field.
-    EXPECT_EQ(Copy(source, dest, {{Section::Coils, 1}, {Section::HoldingRegisters, 2}, 1, true, std::string(60, 'P')}),
-              CopyOutcome::Done);
+    EXPECT_EQ(
+        Copy(source, dest,
+             {{Section::Coils, 1}, {Section::HoldingRegisters, 2}, 1, true, std::string(60, 'P')}),
+        CopyOutcome::Done);
     EXPECT_EQ(dest.Find({Section::HoldingRegisters, 2})->Comment(), std::string(48, 'P'));
 }
 
@@ -203,11 +219,16 @@ TEST(MnemonicCopy, RangesMustLieInsideBothSections) {
         CopyRequest request;
         CopyOutcome outcome;
     };
-    for (const Case& c : {Case{Plain({Section::Coils, 4}, {Section::HoldingRegisters, 1}, 3), CopyOutcome::BadSource},
-                          Case{Plain({Section::Inputs, 1}, {Section::HoldingRegisters, 1}, 1), CopyOutcome::BadSource},
-                          Case{Plain({Section::Coils, 1}, {Section::HoldingRegisters, 4}, 3), CopyOutcome::BadDestination},
-                          Case{Plain({Section::Coils, 1}, {Section::Networks, 1}, 1), CopyOutcome::BadDestination},
-                          Case{Plain({Section::Coils, 1}, {Section::HoldingRegisters, 1}, 0), CopyOutcome::BadSource}}) {
+    for (const Case &c :
+         {Case{Plain({Section::Coils, 4}, {Section::HoldingRegisters, 1}, 3),
+               CopyOutcome::BadSource},
+          Case{Plain({Section::Inputs, 1}, {Section::HoldingRegisters, 1}, 1),
+               CopyOutcome::BadSource},
+          Case{Plain({Section::Coils, 1}, {Section::HoldingRegisters, 4}, 3),
+               CopyOutcome::BadDestination},
+          Case{Plain({Section::Coils, 1}, {Section::Networks, 1}, 1), CopyOutcome::BadDestination},
+          Case{Plain({Section::Coils, 1}, {Section::HoldingRegisters, 1}, 0),
+               CopyOutcome::BadSource}}) {
         EXPECT_EQ(Copy(source, dest, c.request), c.outcome);
         EXPECT_EQ(dest.ToBytes(), before);
     }
@@ -215,10 +236,12 @@ TEST(MnemonicCopy, RangesMustLieInsideBothSections) {
 
 TEST(MnemonicCopy, OverlappingRangesInOneFileCopyTheOriginal) {
     Image image = Numbered(Counts(6, 0, 0, 0, 0));
-    ASSERT_EQ(Copy(image, image, Plain({Section::Coils, 1}, {Section::Coils, 2}, 4)), CopyOutcome::Done);
+    ASSERT_EQ(Copy(image, image, Plain({Section::Coils, 1}, {Section::Coils, 2}, 4)),
+              CopyOutcome::Done);
     const std::vector<std::string> want = {"00001", "00001", "00002", "00003", "00004", "00006"};
-    for (int n = 1; n <= 6; ++n) EXPECT_EQ(CommentOf(image, {Section::Coils, n}), want[n - 1]);
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_EQ(CommentOf(image, {Section::Coils, n}), want[n - 1]);
 }
 
-}  // namespace
-}  // namespace mnemonic
+} // namespace
+} // namespace mnemonic

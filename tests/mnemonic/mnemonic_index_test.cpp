@@ -5,11 +5,14 @@
 namespace mnemonic {
 namespace {
 
-std::string NameOf(const IndexRecord& r) { return {r.name.begin(), r.name.end()}; }
+std::string NameOf(const IndexRecord &r) {
+    return {r.name.begin(), r.name.end()};
+}
 
-Image WithNames(const Header& h, const std::vector<std::pair<Reference, std::string>>& names) {
+Image WithNames(const Header &h, const std::vector<std::pair<Reference, std::string>> &names) {
     Image image(h);
-    for (const auto& [ref, name] : names) image.Find(ref)->SetName(name);
+    for (const auto &[ref, name] : names)
+        image.Find(ref)->SetName(name);
     return image;
 }
 
@@ -19,9 +22,11 @@ TEST(MnemonicIndex, MarkersFirstThenNamesInUpperCaseByteOrder) {
                                                    {{Section::HoldingRegisters, 2}, "Pump2"}});
     const Index index = Index::Build(file);
     std::vector<std::pair<std::string, uint16_t>> got;
-    for (const IndexRecord& r : index.Records()) got.emplace_back(NameOf(r), r.record);
+    for (const IndexRecord &r : index.Records())
+        got.emplace_back(NameOf(r), r.record);
     const std::vector<std::pair<std::string, uint16_t>> want = {
-        {"!!!!0", 3}, {"!!!!1", 0}, {"!!!!3", 0}, {"!!!!4", 2}, {"ALARM", 4}, {"PUMP ", 2}, {"PUMP2", 6}};
+        {"!!!!0", 3}, {"!!!!1", 0}, {"!!!!3", 0}, {"!!!!4", 2},
+        {"ALARM", 4}, {"PUMP ", 2}, {"PUMP2", 6}};
     EXPECT_EQ(got, want);
 }
 
@@ -33,7 +38,7 @@ TEST(MnemonicIndex, EqualNamesKeepRecordOrderAndHighBytesSortLast) {
                                                    {{Section::Coils, 4}, "ZZZZZ"},
                                                    {{Section::Coils, 5}, "VALVE"}});
     const Index index = Index::Build(file);
-    const auto& r = index.Records();
+    const auto &r = index.Records();
     ASSERT_EQ(r.size(), 9u);
     EXPECT_EQ(NameOf(r[4]), "VALVE");
     EXPECT_EQ(r[4].record, 3);
@@ -45,11 +50,12 @@ TEST(MnemonicIndex, EqualNamesKeepRecordOrderAndHighBytesSortLast) {
 
 TEST(MnemonicIndex, OnlyRecordsTheFileHoldsAreRead) {
     // The header promises 500 coils and 9 networks; the file ends after coil 2.
-    Image full = WithNames({500, 0, 0, 0, 9}, {{{Section::Coils, 1}, "A"}, {{Section::Coils, 2}, "B"}});
+    Image full =
+        WithNames({500, 0, 0, 0, 9}, {{{Section::Coils, 1}, "A"}, {{Section::Coils, 2}, "B"}});
     std::string bytes = full.ToBytes().substr(0, 3 * kRecordLength);
     const Index index = Index::Build(Image::FromBytes(bytes));
     ASSERT_EQ(index.Records().size(), 6u);
-    EXPECT_EQ(index.Records()[0].record, 500);  // the marker keeps the header's count
+    EXPECT_EQ(index.Records()[0].record, 500); // the marker keeps the header's count
     EXPECT_EQ(index.FindRecord("B"), 3);
     EXPECT_EQ(Index::Build(Image::FromBytes("")).Records().size(), 4u);
 }
@@ -79,16 +85,17 @@ TEST(MnemonicIndex, LookupsByNameAndReference) {
                                                      {{Section::Coils, 7}, "!!!!0"}});
     const Index index = Index::FromBytes(Index::Build(file).ToBytes());
     struct Case {
-        const char* name;
+        const char *name;
         std::optional<Reference> ref;
     };
-    for (const Case& c : {Case{"PUMP1", Reference{Section::Coils, 1}}, Case{"pump1", Reference{Section::Coils, 1}},
-                          Case{"lim10", Reference{Section::Inputs, 10}},
-                          Case{"LEVEL", Reference{Section::InputRegisters, 1}},
-                          Case{"SETPT   ", Reference{Section::HoldingRegisters, 5}},
-                          Case{"!!!!0", Reference{Section::Coils, 7}}, Case{"!!!!1", std::nullopt},
-                          Case{"PUMP", std::nullopt}, Case{"PUMP12", std::nullopt}, Case{"     ", std::nullopt},
-                          Case{"", std::nullopt}, Case{"ZZZZZ", std::nullopt}})
+    for (const Case &c :
+         {Case{"PUMP1", Reference{Section::Coils, 1}}, Case{"pump1", Reference{Section::Coils, 1}},
+          Case{"lim10", Reference{Section::Inputs, 10}},
+          Case{"LEVEL", Reference{Section::InputRegisters, 1}},
+          Case{"SETPT   ", Reference{Section::HoldingRegisters, 5}},
+          Case{"!!!!0", Reference{Section::Coils, 7}}, Case{"!!!!1", std::nullopt},
+          Case{"PUMP", std::nullopt}, Case{"PUMP12", std::nullopt}, Case{"     ", std::nullopt},
+          Case{"", std::nullopt}, Case{"ZZZZZ", std::nullopt}})
         EXPECT_EQ(index.FindReference(c.name), c.ref) << c.name;
     EXPECT_EQ(index.Counts(), (Header{20, 10, 5, 5, 0}));
     EXPECT_EQ(Index().FindRecord("PUMP1"), std::nullopt);
@@ -101,5 +108,5 @@ TEST(MnemonicIndex, ProgressCountsSevenBytesPerRecord) {
     EXPECT_EQ(seen, (std::vector<long>{7, 14, 21, 28, 35}));
 }
 
-}  // namespace
-}  // namespace mnemonic
+} // namespace
+} // namespace mnemonic

@@ -12,11 +12,12 @@ namespace {
 class MnemonicFiles : public ::testing::Test {
 protected:
     plat::test::Harness h;
-    plat::FileSystem& fs = h.files;
+    plat::FileSystem &fs = h.files;
 
     std::vector<std::string> DirectoryEntries() {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(h.dir)) names.push_back(e.path().filename());
+        for (const auto &e : std::filesystem::directory_iterator(h.dir))
+            names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -58,7 +59,8 @@ TEST_F(MnemonicFiles, RecordsAreReadAndWrittenInPlace) {
     EXPECT_EQ(ReadReference(fs, "PUMP.MNE", {Section::InputRegisters, 1}), std::nullopt);
 
     NetworkComment lines;
-    for (int k = 0; k < kLinesPerNetwork; ++k) lines[k].SetLine("line " + std::to_string(k + 1));
+    for (int k = 0; k < kLinesPerNetwork; ++k)
+        lines[k].SetLine("line " + std::to_string(k + 1));
     ASSERT_TRUE(WriteNetworkComment(fs, "PUMP.MNE", 2, lines));
     EXPECT_EQ(ReadNetworkComment(fs, "PUMP.MNE", 2), lines);
     EXPECT_FALSE(WriteNetworkComment(fs, "PUMP.MNE", 3, lines));
@@ -70,7 +72,7 @@ TEST_F(MnemonicFiles, AFileShorterThanItsHeaderIsNeverReadOrWrittenPastItsEnd) {
     Image image({50, 0, 0, 0, 4});
     image.Find({Section::Coils, 2})->SetName("B");
     std::string bytes = image.ToBytes().substr(0, 5 * kRecordLength);
-    fs.WriteAll("SHORT.MNE", {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    fs.WriteAll("SHORT.MNE", {reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
     EXPECT_FALSE(WriteReference(fs, "SHORT.MNE", {Section::Coils, 10}, Record()));
     EXPECT_FALSE(WriteNetworkComment(fs, "SHORT.MNE", 1, NetworkComment{}));
     EXPECT_EQ(BuildIndexFile(fs, "SHORT.MNE", "SHORT.INX"), IndexOutcome::Built);
@@ -85,11 +87,11 @@ TEST_F(MnemonicFiles, AFileShorterThanItsHeaderIsNeverReadOrWrittenPastItsEnd) {
 
 TEST_F(MnemonicFiles, IndexFileOfANullSource) {
     fs.WriteAll("PUMP.INX", std::vector<uint8_t>(14, 'x'));
-    SaveMnemonicFile(fs, "PUMP.MNE", Image(Header{}));  // the header alone
+    SaveMnemonicFile(fs, "PUMP.MNE", Image(Header{})); // the header alone
     EXPECT_EQ(BuildIndexFile(fs, "PUMP.MNE", "PUMP.INX"), IndexOutcome::NullSource);
     EXPECT_FALSE(fs.Exists("PUMP.INX"));
     EXPECT_EQ(BuildIndexFile(fs, "NONE.MNE", "PUMP.INX"), IndexOutcome::NullSource);
 }
 
-}  // namespace
-}  // namespace mnemonic
+} // namespace
+} // namespace mnemonic

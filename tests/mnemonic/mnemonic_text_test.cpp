@@ -12,7 +12,7 @@ std::string Pad(std::string s, std::size_t n) {
 
 TEST(MnemonicExport, ReferenceAndNetworkLines) {
     Image file({20, 0, 2, 0, 3});
-    Record& coil = *file.Find({Section::Coils, 17});
+    Record &coil = *file.Find({Section::Coils, 17});
     coil.SetName("VALVE");
     coil.SetComment("MAIN");
     file.Find({Section::InputRegisters, 2})->SetComment("only a comment");
@@ -31,7 +31,8 @@ TEST(MnemonicExport, ReferenceAndNetworkLines) {
 
 TEST(MnemonicImport, SetsMnemonicAndComment) {
     Image file({2, 0, 4, 0, 2});
-    const ImportResult r = ImportLines(file, {"30002 LEVEL tank", "N0002:4 PUMPS on line 4\r", "", "; a note"});
+    const ImportResult r =
+        ImportLines(file, {"30002 LEVEL tank", "N0002:4 PUMPS on line 4\r", "", "; a note"});
     EXPECT_EQ(r.applied, 2);
     EXPECT_TRUE(r.skipped.empty());
     EXPECT_EQ(file.Find({Section::InputRegisters, 2})->Name(), "LEVEL");
@@ -65,26 +66,27 @@ TEST(MnemonicImport, BadLinesAreReportedAndLeaveTheFileAlone) {
     const std::string header(file.At(1).Line());
 
     const std::vector<std::string> lines = {
-        "00000 ZERO  number 0 would hit the header",  // 1
-        "00011 OVER  past the section",               // 2
-        "20001 TWO   no such type",                   // 3
-        "00002 TOOLONG name",                         // 4
-        "00002",                                      // 5 missing fields
-        "00003 pump1 duplicate of coil 1",            // 6
-        "00002 " + std::string(5, 'M') + " " + std::string(49, 'c'),  // 7 comment too long
-        "4001 SHORT four digits",                     // 8
-        "N0002:1 no network 2",                       // 9
-        "N0001:6 line 6",                             // 10
-        "N0001",                                      // 11
-        "40005 LAST  fine\r",                         // 12
-        "40005 AGAIN second line for 40005",          // 13
-        "00004 LAST  duplicate of 40005",             // 14
-        "00001 PUMP2 renames coil 1",                 // 15
-        "00003 PUMP1 now free",                       // 16
+        "00000 ZERO  number 0 would hit the header",                 // 1
+        "00011 OVER  past the section",                              // 2
+        "20001 TWO   no such type",                                  // 3
+        "00002 TOOLONG name",                                        // 4
+        "00002",                                                     // 5 missing fields
+        "00003 pump1 duplicate of coil 1",                           // 6
+        "00002 " + std::string(5, 'M') + " " + std::string(49, 'c'), // 7 comment too long
+        "4001 SHORT four digits",                                    // 8
+        "N0002:1 no network 2",                                      // 9
+        "N0001:6 line 6",                                            // 10
+        "N0001",                                                     // 11
+        "40005 LAST  fine\r",                                        // 12
+        "40005 AGAIN second line for 40005",                         // 13
+        "00004 LAST  duplicate of 40005",                            // 14
+        "00001 PUMP2 renames coil 1",                                // 15
+        "00003 PUMP1 now free",                                      // 16
     };
     const ImportResult r = ImportLines(file, lines);
     std::vector<int> skipped;
-    for (const ImportProblem& p : r.skipped) skipped.push_back(p.line);
+    for (const ImportProblem &p : r.skipped)
+        skipped.push_back(p.line);
     EXPECT_EQ(skipped, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14}));
     EXPECT_EQ(r.applied, 3);
     EXPECT_EQ(r.skipped[0].reason, "Illegal Reference Number");
@@ -102,5 +104,5 @@ TEST(MnemonicImport, BadLinesAreReportedAndLeaveTheFileAlone) {
     EXPECT_EQ(file.Records(), 1 + 10 + 5 + 5);
 }
 
-}  // namespace
-}  // namespace mnemonic
+} // namespace
+} // namespace mnemonic

@@ -19,18 +19,18 @@ struct DownloadFixture : ::testing::Test {
         plc.SetQuantities(256, 256, 16, 2048);
         plc.words[74] = 1000;
         plc.words[75] = kLogicStart;
-        plc.words[76] = 17;        // coil-usage table length
+        plc.words[76] = 17; // coil-usage table length
         plc.words[77] = 0x7000;
-        plc.words[106] = 1;        // segments
+        plc.words[106] = 1; // segments
         files.environment = EnvironmentData{1, {256, 256, 16, 2048}, {}};
         // Two networks: a contact and a coil; a column mask using the top bits.
-        files.ladder = std::vector<FileNode>{
-            {4, 0}, {0, 1}, {8, 256}, {0, 0x1345}, {6, 0}, {12, 4},
-            {4, 0}, {0, 1}, {9, 300}, {0, 1}, {13, 5}};
+        files.ladder = std::vector<FileNode>{{4, 0}, {0, 1}, {8, 256}, {0, 0x1345}, {6, 0}, {12, 4},
+                                             {4, 0}, {0, 1}, {9, 300}, {0, 1},      {13, 5}};
     }
 
     std::vector<plclink::LinkNode> Written() const {
-        std::vector<plclink::LinkNode> out(plc.logic.begin() + kLogicStart, plc.logic.begin() + kLogicStart + 64);
+        std::vector<plclink::LinkNode> out(plc.logic.begin() + kLogicStart,
+                                           plc.logic.begin() + kLogicStart + 64);
         auto end = std::find_if(out.begin(), out.end(),
                                 [](auto n) { return n.type == 5 && n.value == 0; });
         out.erase(end + 1, out.end());
@@ -38,12 +38,14 @@ struct DownloadFixture : ::testing::Test {
     }
     std::vector<int> WriteSizes() const {
         std::vector<int> out;
-        for (auto* r : plc.WithSub(7)) out.push_back(r->Count());
+        for (auto *r : plc.WithSub(7))
+            out.push_back(r->Count());
         return out;
     }
     bool ChangedController() const {
         const auto subs = plc.Subs();
-        return std::any_of(subs.begin(), subs.end(), [](int s) { return s == 25 || s == 43 || s == 7; });
+        return std::any_of(subs.begin(), subs.end(),
+                           [](int s) { return s == 25 || s == 43 || s == 7; });
     }
 };
 
@@ -57,7 +59,7 @@ TEST_F(DownloadFixture, LadderRequestSequence) {
     EXPECT_EQ(head, (std::vector<int>{3, 3, 3, 3, 3, 3, 25, 1, 3, 3, 3, 54, 43, 3, 3, 7, 7}));
     EXPECT_EQ(plc.sent[13].bytes, (std::vector<uint8_t>{1, 126, 5, 3, 1, 15, 0x94, 0xEE}));
     EXPECT_EQ(plc.sent.back().Sub(), 54);
-    const auto& closing = plc.sent[plc.sent.size() - 3];
+    const auto &closing = plc.sent[plc.sent.size() - 3];
     EXPECT_EQ(closing.bytes, (std::vector<uint8_t>{1, 126, 5, 3, 1, 15, 0xC0, 0x10}));
     EXPECT_EQ(plc.sent[plc.sent.size() - 2].Address(), 169u);
     EXPECT_TRUE(plc.loggedIn);
@@ -71,29 +73,30 @@ TEST_F(DownloadFixture, NodesTravelOnePerColumnWithSonAlone) {
     ASSERT_TRUE(xfer.DownloadLadder());
     // SON alone, each column with its nodes, the end of logic alone (G = 1).
     EXPECT_EQ(WriteSizes(), (std::vector<int>{1, 2, 3, 1, 2, 2, 1}));
-    const std::vector<plclink::LinkNode> expected = {
-        {4, 0}, {0, 1}, {8, 256}, {2, 0x0345}, {6, 0}, {12, 4},
-        {4, 0}, {0, 1}, {9, 300}, {0, 1}, {13, 5}, {5, 0}};
+    const std::vector<plclink::LinkNode> expected = {{4, 0},   {0, 1},  {8, 256}, {2, 0x0345},
+                                                     {6, 0},   {12, 4}, {4, 0},   {0, 1},
+                                                     {9, 300}, {0, 1},  {13, 5},  {5, 0}};
     EXPECT_EQ(Written(), expected);
     // Before each write the record count minus the next record number (the
     // box shows no negative count), then the coil-usage table's groups.
     EXPECT_EQ(view.remaining, (std::vector<int>{9, 6, 3, 3, 0, -1, -1, 17, 9, 1}));
     // The column 0x1345 as the node bytes 02 03 45.
-    const auto& third = *plc.WithSub(7)[2];
+    const auto &third = *plc.WithSub(7)[2];
     EXPECT_EQ(std::vector<uint8_t>(third.bytes.begin() + 8, third.bytes.begin() + 11),
               (std::vector<uint8_t>{2, 3, 0x45}));
     // The coil-usage table: coil values 4 and 5 are bits 11 and 10 of group 0.
     EXPECT_EQ(plc.words[0x7000], 0x0C00);
     EXPECT_EQ(plc.words[0x7000 + 16], 0);
     std::vector<int> sizes;
-    for (auto* r : plc.WithSub(4))
+    for (auto *r : plc.WithSub(4))
         if (r->Address() >= 0x7000) sizes.push_back(r->Count());
     EXPECT_EQ(sizes, (std::vector<int>{8, 8, 1}));
 }
 
 TEST_F(DownloadFixture, SegmentEndsUpToGMinusOne) {
     plc.words[106] = 2;
-    files.ladder = std::vector<FileNode>{{4, 0}, {0, 0}, {5, 1}, {4, 0}, {5, 1}, {4, 0}, {5, 1}, {4, 0}};
+    files.ladder =
+        std::vector<FileNode>{{4, 0}, {0, 0}, {5, 1}, {4, 0}, {5, 1}, {4, 0}, {5, 1}, {4, 0}};
     ASSERT_TRUE(xfer.DownloadLadder());
     const auto w = Written();
     EXPECT_EQ(std::count(w.begin(), w.end(), plclink::LinkNode{5, 1}), 1);
@@ -117,7 +120,7 @@ TEST_F(DownloadFixture, EndOfLogicRecordEndsTheFile) {
 TEST_F(DownloadFixture, MultipleCoilsAreReportedButSent) {
     files.ladder->push_back({4, 0});
     files.ladder->push_back({0, 1});
-    files.ladder->push_back({12, 4});   // coil 00005 a second time
+    files.ladder->push_back({12, 4}); // coil 00005 a second time
     ASSERT_TRUE(xfer.DownloadLadder());
     EXPECT_EQ(view.messages, (std::vector<std::string>{"Multiple Coil Use...    "}));
     EXPECT_TRUE(xfer.MultipleCoilFound());
@@ -161,25 +164,34 @@ TEST_F(DownloadFixture, FunctionCoilGroups) {
 }
 
 TEST_F(DownloadFixture, BadFilesStopBeforeLogin) {
-    struct Case { const char* what; std::optional<std::vector<FileNode>> file; uint16_t logicSize; std::string message; };
+    struct Case {
+        const char *what;
+        std::optional<std::vector<FileNode>> file;
+        uint16_t logicSize;
+        std::string message;
+    };
     const Case cases[] = {
         {"missing", std::nullopt, 1000, "Ladder Program File Missing     "},
-        {"too big", std::vector<FileNode>(11, FileNode{7, 0}), 10, "File Exceed Ladder Memory       "},
+        {"too big", std::vector<FileNode>(11, FileNode{7, 0}), 10,
+         "File Exceed Ladder Memory       "},
         {"unprogrammed contact", std::vector<FileNode>{{4, 0}, {4, 0}, {0, 1}, {8, 0xFFFF}}, 1000,
          "Unprogrammed Element In Network 2"},
         {"unprogrammed coil", std::vector<FileNode>{{4, 0}, {0, 1}, {13, 0xFFFF}}, 1000,
          "Unprogrammed Element In Network 1"},
-        {"long column", std::vector<FileNode>{{4, 0}, {0, 0x7F}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0},
-                                              {7, 0}, {7, 0}}, 1000, "Column Too Long In Network      1"},
+        {"long column",
+         std::vector<FileNode>{
+             {4, 0}, {0, 0x7F}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}},
+         1000, "Column Too Long In Network      1"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         plc.sent.clear();
         view.messages.clear();
         files.ladder = c.file;
         plc.words[74] = c.logicSize;
         EXPECT_FALSE(xfer.DownloadLadder()) << c.what;
         EXPECT_FALSE(ChangedController()) << c.what;
-        EXPECT_EQ(view.messages, (std::vector<std::string>{c.message, "Download Aborted...                   "}))
+        EXPECT_EQ(view.messages,
+                  (std::vector<std::string>{c.message, "Download Aborted...                   "}))
             << c.what;
         EXPECT_FALSE(plc.open) << c.what;
     }
@@ -210,7 +222,7 @@ TEST_F(DownloadFixture, EnvironmentMismatchOrUnreadable) {
 TEST_F(DownloadFixture, NakOnAWriteRunsTheClosingSteps) {
     int writes = 0;
     plc.faultReply = {1, 141, 7};
-    plc.fault = [&](int, const SentRequest& r) -> std::optional<LinkStatus> {
+    plc.fault = [&](int, const SentRequest &r) -> std::optional<LinkStatus> {
         if (r.Sub() == 7 && ++writes == 3) return LinkStatus::Nak;
         return std::nullopt;
     };
@@ -220,13 +232,13 @@ TEST_F(DownloadFixture, NakOnAWriteRunsTheClosingSteps) {
     EXPECT_EQ(WriteSizes().size(), 3u);
     EXPECT_EQ(plc.sent.back().Sub(), 54);
     EXPECT_EQ(plc.sent[plc.sent.size() - 3].bytes[6], 0xC0);
-    EXPECT_EQ(plc.WithSub(4).size(), 0u);   // no coil-usage table
+    EXPECT_EQ(plc.WithSub(4).size(), 0u); // no coil-usage table
 
     // Another failure of a write is a port error.
     writes = 0;
     view.messages.clear();
     plc.faultReply = {};
-    plc.fault = [&](int, const SentRequest& r) -> std::optional<LinkStatus> {
+    plc.fault = [&](int, const SentRequest &r) -> std::optional<LinkStatus> {
         if (r.Sub() == 7 && ++writes == 2) return LinkStatus::NoResponse;
         return std::nullopt;
     };
@@ -236,7 +248,7 @@ TEST_F(DownloadFixture, NakOnAWriteRunsTheClosingSteps) {
 
 TEST_F(DownloadFixture, BusyStopIsPolled) {
     plc.busyPolls = 3;
-    plc.fault = [](int, const SentRequest& r) -> std::optional<LinkStatus> {
+    plc.fault = [](int, const SentRequest &r) -> std::optional<LinkStatus> {
         if (r.Sub() == 1) return LinkStatus::Busy;
         return std::nullopt;
     };
@@ -244,7 +256,7 @@ TEST_F(DownloadFixture, BusyStopIsPolled) {
     const auto subs = plc.Subs();
     EXPECT_EQ(std::count(subs.begin(), subs.end(), 1014), 4);
 
-    plc.busyPolls = 100;   // never ready: 30 polls, then the download ends
+    plc.busyPolls = 100; // never ready: 30 polls, then the download ends
     plc.sent.clear();
     view.messages.clear();
     EXPECT_FALSE(xfer.DownloadLadder());
@@ -258,13 +270,15 @@ TEST_F(DownloadFixture, Model08WritesWord110AroundTheTransfer) {
     plc.words[48] = 0x0805;
     ASSERT_TRUE(xfer.DownloadLadder());
     std::vector<uint16_t> values;
-    for (auto* r : plc.WithSub(4))
-        if (r->Address() == 110) values.push_back(static_cast<uint16_t>(r->bytes[8] << 8 | r->bytes[9]));
+    for (auto *r : plc.WithSub(4))
+        if (r->Address() == 110)
+            values.push_back(static_cast<uint16_t>(r->bytes[8] << 8 | r->bytes[9]));
     EXPECT_EQ(values, (std::vector<uint16_t>{2, 0}));
     plc.words[48] = 0x0900;
     plc.sent.clear();
     ASSERT_TRUE(xfer.DownloadLadder());
-    for (auto* r : plc.WithSub(4)) EXPECT_NE(r->Address(), 110u);
+    for (auto *r : plc.WithSub(4))
+        EXPECT_NE(r->Address(), 110u);
 }
 
 TEST_F(DownloadFixture, DualTracePrintsEveryQueuedNode) {
@@ -281,7 +295,8 @@ struct StateFixture : DownloadFixture {
         plc.SetQuantities(32, 16, 2, 20);
         const uint16_t addr[] = {0x8000, 0x9000, 0x8100, 0x9100, 0x1000, 0x2000, 0x3000, 0x3100};
         const int wordAt[] = {54, 56, 59, 61, 63, 65, 66, 67};
-        for (int i = 0; i < 8; ++i) plc.words[wordAt[i]] = addr[i];
+        for (int i = 0; i < 8; ++i)
+            plc.words[wordAt[i]] = addr[i];
     }
 };
 
@@ -292,13 +307,14 @@ TEST_F(StateFixture, WritesTheSmallerOfFileAndController) {
     f.coilDisables = {0x4000, 0, 0xFFFF};
     f.inputs = {0x1234};
     f.inputRegisters = {7, 8};
-    for (int i = 0; i < 40; ++i) f.holdingRegisters[i] = static_cast<uint16_t>(100 + i);
+    for (int i = 0; i < 40; ++i)
+        f.holdingRegisters[i] = static_cast<uint16_t>(100 + i);
     f.holdingBitsA = {0xAAAA, 0xBBBB, 0xCCCC};
     files.files[WordFile::State] = EncodeStateFile(f);
     ASSERT_TRUE(xfer.DownloadState());
     EXPECT_EQ(plc.words[0x8000], 0x8000);
     EXPECT_EQ(plc.words[0x8001], 0x0001);
-    EXPECT_EQ(plc.words[0x8002], 0);   // beyond the controller's 32 coils
+    EXPECT_EQ(plc.words[0x8002], 0); // beyond the controller's 32 coils
     EXPECT_EQ(plc.words[0x9000], 0x4000);
     EXPECT_EQ(plc.words[0x8100], 0x1234);
     EXPECT_EQ(plc.words[0x1001], 8);
@@ -310,7 +326,8 @@ TEST_F(StateFixture, WritesTheSmallerOfFileAndController) {
     EXPECT_EQ(std::vector<int>(subs.begin(), subs.begin() + 4), (std::vector<int>{25, 1, 3, 3}));
     // Writes in order 0xxxx, second 0xxxx, 1xxxx, second 1xxxx, 3xxxx, 4xxxx, bits.
     std::vector<uint32_t> starts;
-    for (auto* r : plc.WithSub(4)) starts.push_back(r->Address());
+    for (auto *r : plc.WithSub(4))
+        starts.push_back(r->Address());
     EXPECT_EQ(starts, (std::vector<uint32_t>{0x8000, 0x9000, 0x8100, 0x9100, 0x1000, 0x2000, 0x2008,
                                              0x2010, 0x3000, 0x3100}));
     // The remaining count is shown only while 8 or more words remain.
@@ -320,7 +337,7 @@ TEST_F(StateFixture, WritesTheSmallerOfFileAndController) {
 TEST_F(StateFixture, EmptyOrShortFiles) {
     files.files[WordFile::State] = {};
     ASSERT_TRUE(xfer.DownloadState());
-    EXPECT_FALSE(files.files.count(WordFile::State));   // deleted
+    EXPECT_FALSE(files.files.count(WordFile::State)); // deleted
     EXPECT_TRUE(plc.sent.empty());
 
     Bytes shortFile = EncodeStateFile(StateFile::Empty({32, 16, 2, 20}));
@@ -340,38 +357,50 @@ struct AsciiFixture : DownloadFixture {
         plc.words[145] = 200;
         plc.words[146] = 0x600;
     }
-    void File(const Words& w) { files.files[WordFile::Ascii] = EncodeWords(w, ByteOrder::HighFirst); }
+    void File(const Words &w) {
+        files.files[WordFile::Ascii] = EncodeWords(w, ByteOrder::HighFirst);
+    }
 };
 
 TEST_F(AsciiFixture, BlocksPointersAndLastMessage) {
     Words m3{0x800B, 3};
-    for (int i = 0; i < 9; ++i) m3.push_back(static_cast<uint16_t>(0x4100 + i));
+    for (int i = 0; i < 9; ++i)
+        m3.push_back(static_cast<uint16_t>(0x4100 + i));
     Words w{0x8004, 1, 0x4142, 0x4344};
     w.insert(w.end(), m3.begin(), m3.end());
     File(w);
     ASSERT_TRUE(xfer.DownloadAscii());
     EXPECT_EQ(plc.words[0x500], 0);
-    EXPECT_EQ(plc.words[0x501], 0xFFFF);   // cleared, never written
+    EXPECT_EQ(plc.words[0x501], 0xFFFF); // cleared, never written
     EXPECT_EQ(plc.words[0x502], 4);
     EXPECT_EQ(std::vector<uint16_t>(plc.words.begin() + 0x600, plc.words.begin() + 0x600 + 15), w);
     EXPECT_EQ(plc.words[158], 0x600 + 15 - 1);
     EXPECT_EQ(plc.words[159], 3);
     // Message 3's eleven words travel as 8 and 3.
     std::vector<int> sizes;
-    for (auto* r : plc.WithSub(57)) sizes.push_back(r->Count());
+    for (auto *r : plc.WithSub(57))
+        sizes.push_back(r->Count());
     EXPECT_EQ(sizes, (std::vector<int>{1, 4, 1, 8, 3}));
 }
 
 TEST_F(AsciiFixture, RefusalsAndMalformedBlocks) {
-    struct Case { const char* what; Words file; std::string message; int blocksWritten; };
+    struct Case {
+        const char *what;
+        Words file;
+        std::string message;
+        int blocksWritten;
+    };
     const Case cases[] = {
-        {"number beyond word 78", {0x8003, 1, 0, 0x8003, 11, 0}, "CONTROLLER DID NOT HAVE MESSAGES      ", 1},
+        {"number beyond word 78",
+         {0x8003, 1, 0, 0x8003, 11, 0},
+         "CONTROLLER DID NOT HAVE MESSAGES      ",
+         1},
         {"block past the end", {0x8003, 1, 0, 0x80C8, 2}, " ASCII load aborted...   ", 1},
         {"one block", Words{0x8003, 1, 0}, "", 1},
         {"length 0", {0x8003, 1, 0, 0x8000, 2, 0}, " ASCII load aborted...   ", 1},
         {"number 0", {0x8003, 0, 0}, " ASCII load aborted...   ", 0},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         view.messages.clear();
         plc.sent.clear();
         File(c.file);
@@ -381,7 +410,8 @@ TEST_F(AsciiFixture, RefusalsAndMalformedBlocks) {
             EXPECT_EQ(view.messages, (std::vector<std::string>{c.message})) << c.what;
         }
         int lastWrites = 0;
-        for (auto* r : plc.WithSub(4)) lastWrites += r->Address() == 158;
+        for (auto *r : plc.WithSub(4))
+            lastWrites += r->Address() == 158;
         EXPECT_EQ(lastWrites, c.blocksWritten) << c.what;
         EXPECT_FALSE(plc.open) << c.what;
     }
@@ -400,7 +430,7 @@ TEST_F(AsciiFixture, EmptyFileIsDeletedAndLoginFailureAborts) {
     EXPECT_TRUE(plc.sent.empty());
 
     File({0x8003, 1, 0});
-    plc.fault = [](int, const SentRequest& r) -> std::optional<LinkStatus> {
+    plc.fault = [](int, const SentRequest &r) -> std::optional<LinkStatus> {
         if (r.Sub() == 25) return LinkStatus::NoResponse;
         return std::nullopt;
     };
@@ -415,7 +445,8 @@ TEST_F(DownloadFixture, ExtendedWithoutLogin) {
     plc.words[171] = 1;
     plc.words[172] = 13;
     Words regs(30);
-    for (int i = 0; i < 30; ++i) regs[i] = static_cast<uint16_t>(i + 1);
+    for (int i = 0; i < 30; ++i)
+        regs[i] = static_cast<uint16_t>(i + 1);
     files.files[WordFile::Extended] = EncodeExtendedFile(regs);
     ASSERT_TRUE(xfer.DownloadExtended());
     ASSERT_GE(plc.extended.size(), 13u);
@@ -424,7 +455,7 @@ TEST_F(DownloadFixture, ExtendedWithoutLogin) {
     EXPECT_EQ(subs, (std::vector<int>{3, 1021, 1021}));
     EXPECT_EQ(plc.sent.back().bytes[9], 3);
 
-    plc.fault = [](int, const SentRequest& r) -> std::optional<LinkStatus> {
+    plc.fault = [](int, const SentRequest &r) -> std::optional<LinkStatus> {
         if (r.Function() == 21) return LinkStatus::NoResponse;
         return std::nullopt;
     };
@@ -443,18 +474,22 @@ Bytes ConfigFile(int words, int count) {
 }
 
 TEST_F(DownloadFixture, ConfigLengthRules) {
-    struct Case { const char* what; Bytes file; bool accepted; };
+    struct Case {
+        const char *what;
+        Bytes file;
+        bool accepted;
+    };
     const Case cases[] = {
-        {"340 bytes, count 170", ConfigFile(170, 170), false},   // a table is 176 words at least
+        {"340 bytes, count 170", ConfigFile(170, 170), false}, // a table is 176 words at least
         {"338 bytes", ConfigFile(169, 169), false},
         {"count beyond the file", ConfigFile(180, 181), false},
         {"176 words", ConfigFile(176, 176), true},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         plc.sent.clear();
         view.messages.clear();
         files.files[WordFile::Config] = c.file;
-        EXPECT_TRUE(xfer.DownloadConfig()) << c.what;   // never a failure
+        EXPECT_TRUE(xfer.DownloadConfig()) << c.what; // never a failure
         EXPECT_EQ(plc.sent.empty(), !c.accepted) << c.what;
         if (!c.accepted) {
             EXPECT_EQ(view.messages, (std::vector<std::string>{"Illegal Config File"})) << c.what;
@@ -475,7 +510,7 @@ TEST_F(DownloadFixture, ConfigSequenceEndsWithStart) {
     EXPECT_EQ(plc.words[72], 178);
     EXPECT_EQ(plc.words[177], 0x100 + 177);
     EXPECT_EQ(plc.words[178], 0);
-    EXPECT_EQ(plc.WithSub(4).size(), 23u);   // 178 words, 8 at a time
+    EXPECT_EQ(plc.WithSub(4).size(), 23u); // 178 words, 8 at a time
 }
 
 TEST_F(DownloadFixture, CompleteStopsAfterMultipleCoils) {
@@ -498,10 +533,11 @@ TEST_F(DownloadFixture, CompleteStopsAfterMultipleCoils) {
     view.begins.clear();
     EXPECT_TRUE(xfer.DownloadComplete());
     EXPECT_TRUE(view.messages.empty());
-    EXPECT_EQ(view.begins, (std::vector<std::string>{"DOWNLOAD/CONFIGURATION", "DOWNLOAD/CONFIGURATION",
-                                                     "DOWNLOAD/LADDER       ", "DOWNLOAD/STATE        ",
-                                                     "DOWNLOAD/ASCII        "}));
+    EXPECT_EQ(view.begins,
+              (std::vector<std::string>{"DOWNLOAD/CONFIGURATION", "DOWNLOAD/CONFIGURATION",
+                                        "DOWNLOAD/LADDER       ", "DOWNLOAD/STATE        ",
+                                        "DOWNLOAD/ASCII        "}));
 }
 
-}  // namespace
-}  // namespace pcxfer::test
+} // namespace
+} // namespace pcxfer::test

@@ -30,15 +30,18 @@ public:
     // Memory: words of page 0 (0-0x7FFF) and page 15 (0x8000 up).
     std::vector<uint16_t> words = std::vector<uint16_t>(0x10000, 0);
     std::vector<plclink::LinkNode> logic = std::vector<plclink::LinkNode>(0x10000);
-    std::vector<uint16_t> extended;   // register 10000 first
-    struct Descriptor { std::vector<uint8_t> bytes; std::string name; };
-    std::vector<Descriptor> descriptors;   // number k is descriptors[k - 1]
+    std::vector<uint16_t> extended; // register 10000 first
+    struct Descriptor {
+        std::vector<uint8_t> bytes;
+        std::string name;
+    };
+    std::vector<Descriptor> descriptors; // number k is descriptors[k - 1]
 
     // A fault decides the outcome of request n (from 0) instead of the memory.
-    std::function<std::optional<LinkStatus>(int index, const SentRequest&)> fault;
+    std::function<std::optional<LinkStatus>(int index, const SentRequest &)> fault;
     // The reply bytes stored with a fault (offset 1 = 141 for a NAK to logic).
     std::vector<uint8_t> faultReply;
-    int busyPolls = 0;   // polls that stay busy after a Busy
+    int busyPolls = 0; // polls that stay busy after a Busy
     bool portOpens = true;
 
     std::vector<SentRequest> sent;
@@ -46,24 +49,24 @@ public:
     bool open = false;
     bool loggedIn = false, stopped = false;
     bool dual = false;
-    int resetPeriods = -1;   // periods given to the last Start
+    int resetPeriods = -1; // periods given to the last Start
 
     // Convenience for tests.
     void SetQuantities(uint16_t q0, uint16_t q1, uint16_t q3, uint16_t q4);
-    std::vector<int> Subs() const;   // sub-function (or 1000 + function) of every request
-    std::vector<const SentRequest*> WithSub(int sub) const;
+    std::vector<int> Subs() const; // sub-function (or 1000 + function) of every request
+    std::vector<const SentRequest *> WithSub(int sub) const;
 
     bool OpenPort() override;
     void ClosePort() override;
-    LinkStatus Exchange(const plclink::LinkRequest& request) override;
-    const plclink::LinkReply& Reply() const override { return reply_; }
+    LinkStatus Exchange(const plclink::LinkRequest &request) override;
+    const plclink::LinkReply &Reply() const override { return reply_; }
     LinkStatus PollUntilReady() override;
-    LinkStatus ExchangeAwaitingReset(const plclink::LinkRequest& request, int periods) override;
+    LinkStatus ExchangeAwaitingReset(const plclink::LinkRequest &request, int periods) override;
     uint8_t Station() const override { return 1; }
     bool DualTrace() const override { return dual; }
 
 private:
-    LinkStatus Answer(const SentRequest& r);
+    LinkStatus Answer(const SentRequest &r);
     plclink::LinkReply reply_;
 };
 
@@ -83,7 +86,8 @@ public:
     void ShowEnvironmentError() override { ++environmentErrors; }
     void ShowNoFunctionFound() override { ++noFunction; }
     void PrintQueuedNode(int pos, int type, int value) override {
-        printed.push_back(std::to_string(pos) + " " + std::to_string(type) + " " + std::to_string(value));
+        printed.push_back(std::to_string(pos) + " " + std::to_string(type) + " " +
+                          std::to_string(value));
     }
 };
 
@@ -95,15 +99,24 @@ public:
     int writes = 0;
 
     std::optional<std::vector<FileNode>> ReadLadder() override { return ladder; }
-    void WriteLadder(const std::vector<FileNode>& nodes) override { ladder = nodes; ++writes; }
+    void WriteLadder(const std::vector<FileNode> &nodes) override {
+        ladder = nodes;
+        ++writes;
+    }
     std::optional<Bytes> ReadFile(WordFile w) override {
         auto it = files.find(w);
         return it == files.end() ? std::nullopt : std::optional<Bytes>(it->second);
     }
-    void WriteFile(WordFile w, const Bytes& b) override { files[w] = b; ++writes; }
+    void WriteFile(WordFile w, const Bytes &b) override {
+        files[w] = b;
+        ++writes;
+    }
     void DeleteFile(WordFile w) override { files.erase(w); }
     std::optional<EnvironmentData> ReadEnvironment() override { return environment; }
-    void WriteEnvironment(const EnvironmentData& e) override { environment = e; ++writes; }
+    void WriteEnvironment(const EnvironmentData &e) override {
+        environment = e;
+        ++writes;
+    }
 };
 
-}  // namespace pcxfer::test
+} // namespace pcxfer::test

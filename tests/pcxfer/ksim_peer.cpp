@@ -13,30 +13,30 @@
 #include <filesystem>
 #include <thread>
 
-extern char** environ;
+extern char **environ;
 
 namespace pcxfer::test {
 
 namespace {
 
 std::string BinDir() {
-    const char* bin = std::getenv("KELDRIN_BIN");
+    const char *bin = std::getenv("KELDRIN_BIN");
     return bin ? bin : "build/bin";
 }
 
-int Connect(const std::string& path) {
+int Connect(const std::string &path) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
     std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
         close(fd);
         return -1;
     }
     return fd;
 }
 
-}  // namespace
+} // namespace
 
 ScratchDir::ScratchDir() {
     char templ[] = "/tmp/pcxfer-e2e-XXXXXX";
@@ -53,13 +53,15 @@ KsimPeer::KsimPeer(std::string dir, std::vector<std::string> args) : dir_(std::m
     const std::string exe = BinDir() + "/KSIM";
     std::vector<std::string> all{exe, "--dir", dir_, "--control", socket_, "--image", "none"};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
+    std::vector<char *> argv;
+    for (auto &a : all)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/ksim.err").c_str(), 01 | 0100 | 01000, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/ksim.err").c_str(), 01 | 0100 | 01000,
+                                     0644);
     if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     for (int i = 0; pid_ > 0 && i < 500 && !ready_; ++i) {
@@ -73,7 +75,9 @@ KsimPeer::KsimPeer(std::string dir, std::vector<std::string> args) : dir_(std::m
     }
 }
 
-KsimPeer::~KsimPeer() { Stop(); }
+KsimPeer::~KsimPeer() {
+    Stop();
+}
 
 void KsimPeer::Stop() {
     if (pid_ <= 0) return;
@@ -83,7 +87,7 @@ void KsimPeer::Stop() {
     pid_ = -1;
 }
 
-std::string KsimPeer::Command(const std::string& line) {
+std::string KsimPeer::Command(const std::string &line) {
     const int fd = Connect(socket_);
     if (fd < 0) return "ERR no socket";
     const std::string out = line + "\n";
@@ -110,8 +114,9 @@ long KsimPeer::Word(int page, int address) {
     const auto at = r.find_last_of("0123456789");
     if (r.rfind("OK", 0) != 0 || at == std::string::npos) return -1;
     auto start = at;
-    while (start > 0 && std::isdigit(static_cast<unsigned char>(r[start - 1]))) --start;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(r[start - 1])))
+        --start;
     return std::strtol(r.c_str() + start, nullptr, 10);
 }
 
-}  // namespace pcxfer::test
+} // namespace pcxfer::test

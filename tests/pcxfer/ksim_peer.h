@@ -13,12 +13,12 @@ public:
     // waits until COM1 and the socket are there.
     KsimPeer(std::string dir, std::vector<std::string> args);
     ~KsimPeer();
-    KsimPeer(const KsimPeer&) = delete;
-    KsimPeer& operator=(const KsimPeer&) = delete;
+    KsimPeer(const KsimPeer &) = delete;
+    KsimPeer &operator=(const KsimPeer &) = delete;
 
     bool Ready() const { return ready_; }
     // One control command; the reply lines, the last "OK ..." or "ERR ...".
-    std::string Command(const std::string& line);
+    std::string Command(const std::string &line);
     // "word <page> <address>" as a number (-1 when it failed).
     long Word(int page, int address);
     void Stop();
@@ -37,4 +37,4 @@ struct ScratchDir {
     std::string path;
 };
 
-}  // namespace pcxfer::test
+} // namespace pcxfer::test

@@ -27,12 +27,14 @@ namespace {
 using namespace plat::literals;
 
 struct Station {
-    explicit Station(const std::string& dir, std::vector<std::string> ksimArgs = {"--pace", "off", "--reset-ms", "0"})
-        : ksim(dir, std::move(ksimArgs)), h(dir), port(clock, dir),
-          platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
-          frame(platform, {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26, .banner = {}}),
-          screenUi(platform, {}), ui(screenUi, screenUi.Printer()), link(port, ui), view(frame, screenUi.Printer()),
-          channel(link, settings),
+    explicit Station(const std::string &dir,
+                     std::vector<std::string> ksimArgs = {"--pace", "off", "--reset-ms", "0"})
+        : ksim(dir, std::move(ksimArgs)), h(dir),
+          port(clock, dir), platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
+          frame(platform,
+                {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26, .banner = {}}),
+          screenUi(platform, {}), ui(screenUi, screenUi.Printer()), link(port, ui),
+          view(frame, screenUi.Printer()), channel(link, settings),
           files(h.files, frame.Settings()), xfer(channel, view, files) {
         frame.Settings() = common::CompleteSettings("PUMP", "LIB");
     }
@@ -52,8 +54,10 @@ struct Station {
     DiskProjectFiles files;
     Transfers xfer;
 
-    Bytes File(const std::string& name) { return h.files.Exists(name) ? h.files.ReadAll(name) : Bytes{}; }
-    void Put(const std::string& name, const Bytes& b) { h.files.WriteAll(name, b); }
+    Bytes File(const std::string &name) {
+        return h.files.Exists(name) ? h.files.ReadAll(name) : Bytes{};
+    }
+    void Put(const std::string &name, const Bytes &b) { h.files.WriteAll(name, b); }
     std::string Row(int row) { return h.screen.Text(row, 1, 80); }
 };
 
@@ -61,10 +65,10 @@ struct Station {
 std::vector<ladder::Node> Program() {
     using ladder::Node;
     const auto blank = ladder::kBlankMnemonic;
-    return {Node{4, 0, blank},  Node{0, 1, blank},      Node{8, 256, blank}, Node{0, 0x1345, blank},
-            Node{7, 0, blank},  Node{7, 0, blank},      Node{12, 3, blank},  Node{5, 1, blank},
-            Node{4, 0, blank},  Node{0, 0x0003, blank}, Node{9, 300, blank}, Node{10, 301, blank},
-            Node{0, 1, blank},  Node{13, 4, blank}};
+    return {Node{4, 0, blank}, Node{0, 1, blank},      Node{8, 256, blank}, Node{0, 0x1345, blank},
+            Node{7, 0, blank}, Node{7, 0, blank},      Node{12, 3, blank},  Node{5, 1, blank},
+            Node{4, 0, blank}, Node{0, 0x0003, blank}, Node{9, 300, blank}, Node{10, 301, blank},
+            Node{0, 1, blank}, Node{13, 4, blank}};
 }
 
 Bytes ProgramBytes() {
@@ -94,7 +98,7 @@ TEST(KsimTransfers, DownloadsAndUploadsGiveTheSameFiles) {
     st.ksim.Command("word 0 79 30000");
     st.ksim.Command("word 0 145 200");
     st.ksim.Command("word 0 146 30100");
-    st.ksim.Command("word 0 106 2");   // two segments: the segment end travels
+    st.ksim.Command("word 0 106 2"); // two segments: the segment end travels
     const Words asc{0x8004, 1, 0x4142, 0x4300, 0x8003, 3, 0x5800};
     st.Put("PUMP.ASC", EncodeWords(asc, ByteOrder::HighFirst));
 
@@ -104,13 +108,14 @@ TEST(KsimTransfers, DownloadsAndUploadsGiveTheSameFiles) {
     ASSERT_TRUE(st.xfer.DownloadAscii());
     EXPECT_NE(st.ksim.Command("get 00017").find("OK 1"), std::string::npos);
     EXPECT_NE(st.ksim.Command("get 40001").find("OK 65535"), std::string::npos);
-    EXPECT_EQ(st.ksim.Word(0, 30002), 4);    // message 3 after message 1's four words
+    EXPECT_EQ(st.ksim.Word(0, 30002), 4); // message 3 after message 1's four words
     EXPECT_EQ(st.ksim.Word(0, 30001), 0xFFFF);
     EXPECT_EQ(st.ksim.Word(0, 159), 3);
     EXPECT_NE(st.ksim.Command("state").find("login=1"), std::string::npos);
 
     // Back from the controller: the same bytes.
-    const Bytes ladderSent = st.File("PUMP"), staSent = st.File("PUMP.STA"), ascSent = st.File("PUMP.ASC");
+    const Bytes ladderSent = st.File("PUMP"), staSent = st.File("PUMP.STA"),
+                ascSent = st.File("PUMP.ASC");
     st.h.files.DeleteIfExists("PUMP");
     st.h.files.DeleteIfExists("PUMP.STA");
     st.h.files.DeleteIfExists("PUMP.ASC");
@@ -142,7 +147,8 @@ TEST(KsimTransfers, CompleteRoundTrip) {
     Station st(dir.path);
     ASSERT_TRUE(st.ksim.Ready());
     // Message slots and two segments, taken into the project's configuration.
-    for (const char* w : {"word 0 78 10", "word 0 79 30000", "word 0 145 200", "word 0 146 30100", "word 0 106 2"})
+    for (const char *w :
+         {"word 0 78 10", "word 0 79 30000", "word 0 145 200", "word 0 146 30100", "word 0 106 2"})
         ASSERT_EQ(st.ksim.Command(w).rfind("OK", 0), 0u) << w;
     ASSERT_TRUE(st.xfer.UploadEnvironment());
     ASSERT_TRUE(st.xfer.UploadConfig());
@@ -157,18 +163,21 @@ TEST(KsimTransfers, CompleteRoundTrip) {
     st.Put("PUMP.ASC", EncodeWords(Words{0x8005, 2, 0x4849, 0x2121, 0x0000}, ByteOrder::HighFirst));
     const std::vector<std::string> names{"PUMP", "PUMP.STA", "PUMP.ASC", "PUMP.CFG"};
     std::vector<Bytes> sent;
-    for (const auto& n : names) sent.push_back(st.File(n));
+    for (const auto &n : names)
+        sent.push_back(st.File(n));
 
     ASSERT_TRUE(st.xfer.DownloadComplete());
     EXPECT_EQ(st.h.keys.Pending(), 0u);
     EXPECT_NE(st.ksim.Command("get 00005").find("OK 1"), std::string::npos);
     EXPECT_NE(st.ksim.Command("get 40003").find("OK 32769"), std::string::npos);
-    EXPECT_EQ(st.ksim.Word(0, 30001), 0);   // message 2 at offset 0
+    EXPECT_EQ(st.ksim.Word(0, 30001), 0); // message 2 at offset 0
     EXPECT_NE(st.ksim.Command("state").find("running=0"), std::string::npos);
 
-    for (const auto& n : names) st.h.files.DeleteIfExists(n);
+    for (const auto &n : names)
+        st.h.files.DeleteIfExists(n);
     ASSERT_TRUE(st.xfer.UploadComplete());
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(st.File(names[i]), sent[i]) << names[i];
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(st.File(names[i]), sent[i]) << names[i];
     // Words 101-105 of the configuration table are the live status; the ASCII
     // download wrote its last message into words 158-159.
     auto withoutLive = [](Bytes b) {
@@ -188,7 +197,7 @@ TEST(KsimTransfers, NoReplyMidUploadKeepsTheOldFile) {
     ASSERT_TRUE(st.ksim.Ready());
     st.Put("PUMP.CFG", Bytes{1, 2, 3, 4});
     ASSERT_NE(st.ksim.Command("fault drop@sub=3,nth=5").find("OK"), std::string::npos);
-    st.h.keys.Type(plat::keys::Enter, plat::keys::Enter);   // the link's message, the kept file
+    st.h.keys.Type(plat::keys::Enter, plat::keys::Enter); // the link's message, the kept file
     EXPECT_FALSE(st.xfer.UploadConfig());
     EXPECT_EQ(st.File("PUMP.CFG"), (Bytes{1, 2, 3, 4}));
     EXPECT_EQ(st.h.screen.Text(16, 20, 28), "Upload Failed: Old File Kept");
@@ -200,37 +209,42 @@ TEST(KsimTransfers, DownloadBrokenOffOnTheLinkSaysSo) {
     ScratchDir dir;
     Station st(dir.path);
     ASSERT_TRUE(st.ksim.Ready());
-    for (const char* w : {"word 0 78 10", "word 0 79 30000", "word 0 145 200", "word 0 146 30100"})
+    for (const char *w : {"word 0 78 10", "word 0 79 30000", "word 0 145 200", "word 0 146 30100"})
         ASSERT_EQ(st.ksim.Command(w).rfind("OK", 0), 0u) << w;
     ASSERT_TRUE(st.xfer.UploadConfig());
     auto word = [&](int address) { return static_cast<uint16_t>(st.ksim.Word(0, address)); };
     const ReferenceQuantities q{word(53), word(58), word(62), word(64)};
     StateFile sta = StateFile::Empty(q);
-    for (auto& r : sta.holdingRegisters) r = 0x5A5A;
+    for (auto &r : sta.holdingRegisters)
+        r = 0x5A5A;
     const Bytes staFile = EncodeStateFile(sta);
     const Words asc{0x8004, 1, 0x4142, 0x4300, 0x8003, 3, 0x5800};
 
     struct Case {
-        const char* what;
-        const char* fault;
+        const char *what;
+        const char *fault;
         bool (Transfers::*download)();
         std::string message;
     };
     const Case cases[] = {
-        {"state, login", "drop@sub=25,once", &Transfers::DownloadState, "Download Failed: State Unchanged"},
+        {"state, login", "drop@sub=25,once", &Transfers::DownloadState,
+         "Download Failed: State Unchanged"},
         {"state, third table write", "drop@sub=4,nth=3", &Transfers::DownloadState,
          "Download Failed: State Table Incomplete"},
         {"ascii, login", "drop@sub=25,once", &Transfers::DownloadAscii, " ASCII load aborted..."},
-        {"ascii, second block word", "drop@sub=57,nth=2", &Transfers::DownloadAscii, " ASCII load aborted..."},
-        {"config, before the table", "drop@sub=53,once", &Transfers::DownloadConfig, "Communication Error..."},
+        {"ascii, second block word", "drop@sub=57,nth=2", &Transfers::DownloadAscii,
+         " ASCII load aborted..."},
+        {"config, before the table", "drop@sub=53,once", &Transfers::DownloadConfig,
+         "Communication Error..."},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         st.Put("PUMP.STA", staFile);
         st.Put("PUMP.ASC", EncodeWords(asc, ByteOrder::HighFirst));
         ASSERT_EQ(st.ksim.Command("fault clear").rfind("OK", 0), 0u);
         ASSERT_EQ(st.ksim.Command(std::string("fault ") + c.fault).rfind("OK", 0), 0u) << c.what;
         // The link's message, then the download's (a key left by a failed case is reused).
-        while (st.h.keys.Pending() < 2) st.h.keys.Type(plat::keys::Enter);
+        while (st.h.keys.Pending() < 2)
+            st.h.keys.Type(plat::keys::Enter);
         EXPECT_FALSE((st.xfer.*c.download)()) << c.what;
         EXPECT_EQ(st.h.keys.Pending(), 0u) << c.what;
         std::string shown = st.h.screen.Text(16, 20, 44);
@@ -247,7 +261,9 @@ TEST(KsimTransfers, CompleteUploadAbortShowsOnlyItsOwnMessage) {
     ASSERT_NE(st.ksim.Command("fault drop@sub=3,nth=2").find("OK"), std::string::npos);
     // The link's message, the kept file, then the abort over it.
     st.h.keys.Type(plat::keys::Enter, plat::keys::Enter)
-        .Then([&] { EXPECT_EQ(st.h.screen.Text(16, 20, 44), "Upload Aborted..." + std::string(27, ' ')); })
+        .Then([&] {
+            EXPECT_EQ(st.h.screen.Text(16, 20, 44), "Upload Aborted..." + std::string(27, ' '));
+        })
         .Type(plat::keys::Enter);
     EXPECT_FALSE(st.xfer.UploadComplete());
     EXPECT_EQ(st.h.keys.Pending(), 0u);
@@ -271,12 +287,13 @@ TEST(KsimTransfers, DualTraceIsOneListingAndAFailingPrinterIsNoFailure) {
     // The SON is queued, then its write-logic request (one node at address A) goes out.
     const auto son = printed.find("1             4             0\r\n");
     ASSERT_NE(son, std::string::npos) << printed;
-    EXPECT_LT(printed.find("Output   017E012B"), son);   // the logic was cleared first
+    EXPECT_LT(printed.find("Output   017E012B"), son); // the logic was cleared first
     const auto write = printed.find("Output   017E0807", son);
     ASSERT_NE(write, std::string::npos) << printed;
     EXPECT_EQ(printed.find("Input    ", write), printed.find("\r\n", write) + 2);
     // The column of mask 0x1345 goes out as type 2, value 0x0345.
-    EXPECT_NE(printed.find("1             2             837\r\n", write), std::string::npos) << printed;
+    EXPECT_NE(printed.find("1             2             837\r\n", write), std::string::npos)
+        << printed;
 
     st.h.lists.printerError = EIO;
     EXPECT_TRUE(st.xfer.DownloadLadder());
@@ -312,13 +329,13 @@ TEST(KsimTransfers, DamagedCheckValueIsNeverData) {
     ASSERT_TRUE(st.xfer.UploadConfig());
     const Bytes good = st.File("PUMP.CFG");
     st.ksim.Command("fault badcrc@sub=3,nth=4,once");
-    st.h.keys.Type(plat::keys::Enter);   // the port error box: retry
+    st.h.keys.Type(plat::keys::Enter); // the port error box: retry
     ASSERT_TRUE(st.xfer.UploadConfig());
     EXPECT_EQ(st.File("PUMP.CFG"), good);
 }
 
 // A configuration with extended memory, written by the configuration codec.
-std::string ExtendedConfiguration(const std::string& dir) {
+std::string ExtendedConfiguration(const std::string &dir) {
     config::ControllerConfig c;
     config::SelectModel(c, config::kK16BQ227);
     c.extended = 2;
@@ -331,7 +348,8 @@ std::string ExtendedConfiguration(const std::string& dir) {
 
 TEST(KsimTransfers, ExtendedRegistersDownAndUp) {
     ScratchDir dir;
-    Station st(dir.path, {"--pace", "off", "--reply-delay-ms", "0", "--cfg", ExtendedConfiguration(dir.path)});
+    Station st(dir.path, {"--pace", "off", "--reply-delay-ms", "0", "--cfg",
+                          ExtendedConfiguration(dir.path)});
     ASSERT_TRUE(st.ksim.Ready());
     ASSERT_GT((st.ksim.Word(0, 171) & 0xFF) * 10000 + st.ksim.Word(0, 172) - 10000, 10000);
     // The transfers size the memory by words 171-172 alone: one file of 43
@@ -342,10 +360,11 @@ TEST(KsimTransfers, ExtendedRegistersDownAndUp) {
     ASSERT_EQ(count, 43);
     // A file of 25 registers writes only those.
     Words regs(25);
-    for (std::size_t i = 0; i < regs.size(); ++i) regs[i] = static_cast<uint16_t>(i * 7 + 1);
+    for (std::size_t i = 0; i < regs.size(); ++i)
+        regs[i] = static_cast<uint16_t>(i * 7 + 1);
     st.Put("PUMP.EXT", EncodeExtendedFile(regs));
     ASSERT_TRUE(st.xfer.DownloadExtended());
-    EXPECT_NE(st.ksim.Command("state").find("login=0"), std::string::npos);   // no login
+    EXPECT_NE(st.ksim.Command("state").find("login=0"), std::string::npos); // no login
     st.h.files.DeleteIfExists("PUMP.EXT");
     ASSERT_TRUE(st.xfer.UploadExtended());
     const Bytes up = st.File("PUMP.EXT");
@@ -359,5 +378,5 @@ TEST(KsimTransfers, ExtendedRegistersDownAndUp) {
     EXPECT_EQ(back, regs);
 }
 
-}  // namespace
-}  // namespace pcxfer::test
+} // namespace
+} // namespace pcxfer::test

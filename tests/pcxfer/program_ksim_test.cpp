@@ -31,7 +31,7 @@ struct KsimProgram : ::testing::Test {
     std::string Run() {
         try {
             RunPcxfer(platform);
-        } catch (const plat::ProgramExit& e) {
+        } catch (const plat::ProgramExit &e) {
             return e.next;
         }
         return {};
@@ -42,11 +42,12 @@ struct KsimProgram : ::testing::Test {
 // Memory Read shows its pair in rows 8-9; in Dual trace the pair is printed too.
 TEST_F(KsimProgram, MemoryReadInDualTrace) {
     ASSERT_TRUE(ksim.Ready());
-    ASSERT_EQ(ksim.Command("word 0 200 4660").rfind("OK", 0), 0u);   // 0x1234
+    ASSERT_EQ(ksim.Command("word 0 200 4660").rfind("OK", 0), 0u); // 0x1234
     ksim.Command("word 0 201 65535");
-    h.keys.Type("C", "D", K::Down, K::Down, K::Enter)   // Dual Debug
+    h.keys
+        .Type("C", "D", K::Down, K::Down, K::Enter) // Dual Debug
         .Then([&] { EXPECT_EQ(Row(25, 40, 11), "DEBUG: DUAL"); })
-        .Type("D", K::Down, K::Down, K::Down, K::Down, K::Enter)   // Memory Read
+        .Type("D", K::Down, K::Down, K::Down, K::Down, K::Enter) // Memory Read
         .Then([&] { EXPECT_EQ(Row(13, 7, 26), "[ESC] - Cancel   [A]ddress"); })
         .Type("200", K::Enter, "2", K::Enter)
         .Then([&] {
@@ -54,7 +55,7 @@ TEST_F(KsimProgram, MemoryReadInDualTrace) {
             EXPECT_EQ(Row(8, 7, 25), "Output   017E0503020000C8");
             EXPECT_EQ(Row(9, 7, 33), "Input    017E0903020000C81234FFFF");
         })
-        .Type("x", "a", "201", K::Enter, "1", K::Enter)   // other keys ignored, A asks again
+        .Type("x", "a", "201", K::Enter, "1", K::Enter) // other keys ignored, A asks again
         .Then([&] { EXPECT_EQ(Row(9, 7, 29), "Input    017E0703010000C9FFFF"); })
         .Type(K::Esc, K::Esc, K::Esc);
     EXPECT_EQ(Run(), "MAINMENU");
@@ -68,7 +69,8 @@ TEST_F(KsimProgram, MemoryReadInDualTrace) {
 TEST_F(KsimProgram, MemoryWriteOneWord) {
     ASSERT_TRUE(ksim.Ready());
     ksim.Command("word 0 300 7");
-    h.keys.Type("C", "D", K::Up, K::Enter)   // Memory Write, the last line
+    h.keys
+        .Type("C", "D", K::Up, K::Enter) // Memory Write, the last line
         .Then([&] { EXPECT_EQ(Row(13, 7, 14), "[ESC] - Cancel"); })
         .Type("300", K::Enter, "40000", K::Enter)
         .Then([&] { EXPECT_EQ(ksim.Word(0, 300), 7); })
@@ -85,7 +87,7 @@ TEST_F(KsimProgram, MemoryDumpPausesAndCancels) {
     h.keys.Type("C", "D", K::Enter, K::F1)
         .Then([&] {
             EXPECT_EQ(Row(8, 7, 25), "Output   0103000000044409");
-            EXPECT_EQ(Row(9, 7, 15), "Input    010308");   // four registers back
+            EXPECT_EQ(Row(9, 7, 15), "Input    010308"); // four registers back
         })
         .Type(K::Enter, K::Esc)
         .Then([&] { EXPECT_EQ(Row(10, 7, 21), "Output   010300010004"); })
@@ -96,8 +98,9 @@ TEST_F(KsimProgram, MemoryDumpPausesAndCancels) {
 // The typed Login frame logs the controller in; the pair shows in the window.
 TEST_F(KsimProgram, TypedLoginRequest) {
     ASSERT_TRUE(ksim.Ready());
-    h.keys.Type("C", "S", "1", K::Enter, "126", K::Enter, "300", K::Enter, "1", K::Enter, "25", K::Enter, "-1",
-                K::Enter)
+    h.keys
+        .Type("C", "S", "1", K::Enter, "126", K::Enter, "300", K::Enter, "1", K::Enter, "25",
+              K::Enter, "-1", K::Enter)
         .Then([&] {
             EXPECT_EQ(Row(13, 7, 17), "Any Key to Return");
             EXPECT_EQ(Row(10, 7, 21), "Output   017E0119A19A");
@@ -108,5 +111,5 @@ TEST_F(KsimProgram, TypedLoginRequest) {
     EXPECT_NE(ksim.Command("state").find("login=1"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace pcxfer::test
+} // namespace
+} // namespace pcxfer::test

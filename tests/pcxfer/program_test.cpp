@@ -38,7 +38,8 @@ struct ProgramFixture : ::testing::Test {
     }
     std::vector<std::vector<uint8_t>> Requests() const {
         std::vector<std::vector<uint8_t>> out;
-        for (const auto& f : h.serial.frames) out.emplace_back(f.begin(), f.end() - 2);
+        for (const auto &f : h.serial.frames)
+            out.emplace_back(f.begin(), f.end() - 2);
         return out;
     }
 };
@@ -56,8 +57,8 @@ TEST_F(ProgramFixture, StartsCompletingTheSettingsAndEndsOnEsc) {
     const auto lines = h.files.ReadLines("VKT7.CFG");
     ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[2], "PUMP.MNE");
-    EXPECT_EQ(lines[4], "");    // list device
-    EXPECT_EQ(lines[11], "");   // serial settings
+    EXPECT_EQ(lines[4], "");  // list device
+    EXPECT_EQ(lines[11], ""); // serial settings
 }
 
 TEST_F(ProgramFixture, RightWrapsFromReturnToParam) {
@@ -70,18 +71,28 @@ TEST_F(ProgramFixture, RightWrapsFromReturnToParam) {
 // Left and Right in an open pull-down go to the neighbouring pull-down of the
 // same bar, wrapping: Upload and Dload; Log, Exec, Clear and Debug.
 TEST_F(ProgramFixture, PullDownsWrapWithinTheirBar) {
-    auto shows = [&](int row, int column, const std::string& text) {
-        return [=, this] { EXPECT_EQ(h.screen.Text(row, column, static_cast<int>(text.size())), text) << text; };
+    auto shows = [&](int row, int column, const std::string &text) {
+        return [=, this] {
+            EXPECT_EQ(h.screen.Text(row, column, static_cast<int>(text.size())), text) << text;
+        };
     };
     // Line 1 of a pull-down is in row 4, two columns right of the box edge.
-    h.keys.Type("U").Then(shows(4, 12, "Complete"))
-        .Type(K::Right).Then(shows(4, 20, "Complete"))
-        .Type(K::Right).Then(shows(10, 12, "Environment"))
-        .Type(K::Left).Then(shows(4, 20, "Complete"))
-        .Type(K::Esc, "C", "L").Then(shows(5, 4, "Logout"))
-        .Type(K::Left).Then(shows(10, 28, "Memory Write"))
-        .Type(K::Right).Then(shows(5, 4, "Logout"))
-        .Type(K::Right, K::Right).Then(shows(5, 20, "Ascii"))
+    h.keys.Type("U")
+        .Then(shows(4, 12, "Complete"))
+        .Type(K::Right)
+        .Then(shows(4, 20, "Complete"))
+        .Type(K::Right)
+        .Then(shows(10, 12, "Environment"))
+        .Type(K::Left)
+        .Then(shows(4, 20, "Complete"))
+        .Type(K::Esc, "C", "L")
+        .Then(shows(5, 4, "Logout"))
+        .Type(K::Left)
+        .Then(shows(10, 28, "Memory Write"))
+        .Type(K::Right)
+        .Then(shows(5, 4, "Logout"))
+        .Type(K::Right, K::Right)
+        .Then(shows(5, 20, "Ascii"))
         .Type(K::Esc, K::Esc, K::Esc);
     EXPECT_EQ(h.Run(RunPcxfer).next, "MAINMENU");
 }
@@ -90,12 +101,13 @@ TEST_F(ProgramFixture, CommandsLoggedOutSendNothingButTheStatusRead) {
     // Stop, Start, Clear Logic, Clear Ascii; each shows the status.
     h.keys.Type("C", "E", K::Down, K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(20, 14, 13), "NOT LOGGED IN"); })
-        .Type(K::Enter, "E", K::Enter, K::Enter, "C", K::Enter, K::Enter, "C", K::Down, K::Enter, K::Enter,
-              K::Esc, K::Esc);
+        .Type(K::Enter, "E", K::Enter, K::Enter, "C", K::Enter, K::Enter, "C", K::Down, K::Enter,
+              K::Enter, K::Esc, K::Esc);
     h.Run(RunPcxfer);
     const auto sent = Requests();
     ASSERT_EQ(sent.size(), 4u);
-    for (const auto& r : sent) EXPECT_EQ(r, (std::vector<uint8_t>{1, 126, 5, 3, 5, 0, 0, 101}));
+    for (const auto &r : sent)
+        EXPECT_EQ(r, (std::vector<uint8_t>{1, 126, 5, 3, 5, 0, 0, 101}));
 }
 
 TEST_F(ProgramFixture, StatusTextsFollowTheBits) {
@@ -104,12 +116,14 @@ TEST_F(ProgramFixture, StatusTextsFollowTheBits) {
         .Then([&] {
             EXPECT_EQ(h.screen.Text(6, 37, 6), "Status");
             EXPECT_EQ(h.screen.Text(14, 41, 19), "Dim-Awareness Stage");
-            EXPECT_EQ(h.screen.Text(8, 61, 5), "  BAD");   // logic checksum
-            for (int row : {9, 11, 12}) EXPECT_EQ(h.screen.Text(row, 61, 5), "   OK") << row;
-            for (int row : {12, 13, 14, 15, 17}) EXPECT_EQ(h.screen.Text(row, 31, 5), "   OK") << row;
-            EXPECT_EQ(h.screen.Text(18, 31, 5), "  RUN");   // port command, bit 15 clear
+            EXPECT_EQ(h.screen.Text(8, 61, 5), "  BAD"); // logic checksum
+            for (int row : {9, 11, 12})
+                EXPECT_EQ(h.screen.Text(row, 61, 5), "   OK") << row;
+            for (int row : {12, 13, 14, 15, 17})
+                EXPECT_EQ(h.screen.Text(row, 31, 5), "   OK") << row;
+            EXPECT_EQ(h.screen.Text(18, 31, 5), "  RUN"); // port command, bit 15 clear
             EXPECT_EQ(h.screen.Text(9, 31, 5), " STOP");
-            EXPECT_EQ(h.screen.Text(8, 31, 5), "   16");   // bit 8 of word 101
+            EXPECT_EQ(h.screen.Text(8, 31, 5), "   16"); // bit 8 of word 101
             EXPECT_EQ(h.screen.Text(10, 31, 5), "   ON");
             EXPECT_EQ(h.screen.Text(15, 41, 10), "          ");
             EXPECT_NE(h.screen.Text(20, 14, 13), "NOT LOGGED IN");
@@ -120,7 +134,9 @@ TEST_F(ProgramFixture, StatusTextsFollowTheBits) {
 }
 
 TEST_F(ProgramFixture, TypedRequestSendsTheLoginFrame) {
-    h.keys.Type("C", "S", "1", K::Enter, "126", K::Enter, "1", K::Enter, "25", K::Enter, "-1", K::Enter)
+    h.keys
+        .Type("C", "S", "1", K::Enter, "126", K::Enter, "1", K::Enter, "25", K::Enter, "-1",
+              K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(13, 7, 17), "Any Key to Return"); })
         .Type(K::Enter, K::Esc, K::Esc);
     h.Run(RunPcxfer);
@@ -139,8 +155,8 @@ TEST_F(ProgramFixture, StopBitsThreeAreWrittenAndRefusedAtTheNextStart) {
 }
 
 TEST_F(ProgramFixture, StationAddressKeptAfterEscButNotSaved) {
-    h.keys.Type(K::Enter, K::Down, K::Down, "2", K::Enter, K::Esc, "C", "L", K::Enter, K::Enter, K::Esc,
-                K::Esc);
+    h.keys.Type(K::Enter, K::Down, K::Down, "2", K::Enter, K::Esc, "C", "L", K::Enter, K::Enter,
+                K::Esc, K::Esc);
     h.Run(RunPcxfer);
     ASSERT_FALSE(h.serial.frames.empty());
     EXPECT_EQ(h.serial.frames.front()[0], 2);
@@ -156,7 +172,7 @@ TEST_F(ProgramFixture, MemoryDumpFromStationOneWithItsTrace) {
             EXPECT_EQ(h.screen.Text(9, 7, 9), "Input    ");
         })
         .Type(K::Enter)
-        .Then([&] { EXPECT_EQ(h.screen.Text(25, 40, 11), "           "); })   // trace off again
+        .Then([&] { EXPECT_EQ(h.screen.Text(25, 40, 11), "           "); }) // trace off again
         .Type(K::Esc, K::Esc);
     h.Run(RunPcxfer);
     const auto sent = Requests();
@@ -164,5 +180,5 @@ TEST_F(ProgramFixture, MemoryDumpFromStationOneWithItsTrace) {
     EXPECT_EQ(sent[0], (std::vector<uint8_t>{1, 3, 0, 0, 0, 4}));
 }
 
-}  // namespace
-}  // namespace pcxfer::test
+} // namespace
+} // namespace pcxfer::test

@@ -41,7 +41,7 @@ TEST(NodeFolding, OtherNodesPassUnchanged) {
 TEST(NodeFolding, EndOfLogicIsCodeFiveWithLowByteZero) {
     EXPECT_TRUE(IsEndOfLogic({5, 0x0000}));
     EXPECT_TRUE(IsEndOfLogic({5, 0x0100}));
-    EXPECT_FALSE(IsEndOfLogic({5, 0x0001}));   // segment end
+    EXPECT_FALSE(IsEndOfLogic({5, 0x0001})); // segment end
     EXPECT_FALSE(IsEndOfLogic({4, 0x0000}));
 }
 
@@ -68,7 +68,7 @@ TEST(StateFileCodec, TableSizesFollowTheQuantities) {
     const Words w = DecodeWords(b, ByteOrder::LowFirst);
     EXPECT_EQ(Words(w.begin(), w.begin() + 8),
               (Words{20, 32, 1, 20, 0x8001, 0x0102, 0x0304, 0xFFFF}));
-    EXPECT_EQ(b[0], 20);   // low byte first
+    EXPECT_EQ(b[0], 20); // low byte first
     EXPECT_EQ(w[8 + 19], 0x1234);
     EXPECT_EQ(Words(w.begin() + 28, w.end()), (Words{0x4000, 5, 6, 7, 8, 9, 10}));
 
@@ -86,7 +86,7 @@ TEST(StateFileCodec, ShortFilesAreRefusedAndTrailingWordsIgnored) {
     b.pop_back();
     EXPECT_FALSE(DecodeStateFile(b));
     EXPECT_FALSE(DecodeStateFile(Bytes{1, 0, 2, 0, 3, 0}));
-    EXPECT_TRUE(DecodeStateFile(Bytes(8, 0)));   // all quantities 0
+    EXPECT_TRUE(DecodeStateFile(Bytes(8, 0))); // all quantities 0
 }
 
 TEST(StateFileCodec, FirstDiscreteIsTheMostSignificantBit) {
@@ -99,11 +99,13 @@ TEST(StateFileCodec, FirstDiscreteIsTheMostSignificantBit) {
     EXPECT_FALSE(GetDiscrete(t, 2));
     SetDiscrete(t, 1, false);
     EXPECT_EQ(t[0], 0x0001);
-    SetDiscrete(t, 33, true);   // beyond the table: ignored
+    SetDiscrete(t, 33, true); // beyond the table: ignored
     EXPECT_FALSE(GetDiscrete(t, 33));
 }
 
-Bytes Asc(const Words& w) { return EncodeWords(w, ByteOrder::HighFirst); }
+Bytes Asc(const Words &w) {
+    return EncodeWords(w, ByteOrder::HighFirst);
+}
 
 TEST(AsciiBlockScan, BlocksInFileOrderUpToTheEnd) {
     const auto s = ScanAsciiBlocks(Asc({0x8004, 1, 0x4142, 0x4300, 0x8003, 3, 0x5800, 0, 0}));
@@ -117,34 +119,39 @@ TEST(AsciiBlockScan, BlocksInFileOrderUpToTheEnd) {
 }
 
 TEST(AsciiBlockScan, MalformedBlocksStopTheScan) {
-    struct Case { const char* what; Words words; };
+    struct Case {
+        const char *what;
+        Words words;
+    };
     const Case cases[] = {
         {"length 0", {0x8003, 1, 0, 0x8000, 2, 0}},
         {"length 2", {0x8003, 1, 0, 0x8002, 2}},
         {"number 0", {0x8003, 1, 0, 0x8003, 0, 0}},
         {"past the end", {0x8003, 1, 0, 0x8005, 2, 0}},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         const auto s = ScanAsciiBlocks(Asc(c.words));
         EXPECT_EQ(s.scan, AsciiScan::BadBlock) << c.what;
-        EXPECT_EQ(s.blocks.size(), 1u) << c.what;   // the good block before it
+        EXPECT_EQ(s.blocks.size(), 1u) << c.what; // the good block before it
     }
 }
 
 TEST(ExtendedFileCodec, LastRecordIsFilledWithSpaces) {
     Words regs(13);
-    for (int i = 0; i < 13; ++i) regs[i] = static_cast<uint16_t>(0x0100 + i);
+    for (int i = 0; i < 13; ++i)
+        regs[i] = static_cast<uint16_t>(0x0100 + i);
     const Bytes b = EncodeExtendedFile(regs);
     ASSERT_EQ(b.size(), 40u);
-    EXPECT_EQ(b[0], 0x01);   // high byte first
+    EXPECT_EQ(b[0], 0x01); // high byte first
     EXPECT_EQ(b[1], 0x00);
     EXPECT_EQ(b[20], 0x01);
     EXPECT_EQ(b[21], 0x0A);
-    for (int i = 26; i < 40; ++i) EXPECT_EQ(b[i], ' ') << i;
+    for (int i = 26; i < 40; ++i)
+        EXPECT_EQ(b[i], ' ') << i;
     EXPECT_EQ(ExtendedRecordRegisters(b, 2, 3), (Words{0x010A, 0x010B, 0x010C}));
     EXPECT_EQ(ExtendedRecordRegisters(b, 1, 10)[9], 0x0109);
     EXPECT_TRUE(EncodeExtendedFile(Words{}).empty());
 }
 
-}  // namespace
-}  // namespace pcxfer
+} // namespace
+} // namespace pcxfer

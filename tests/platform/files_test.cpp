@@ -10,19 +10,22 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 class Files : public ::testing::Test {
 protected:
     plat::test::Harness h;
-    plat::FileSystem& fs = h.files;
-    bool OnDisk(const std::string& name) { return std::filesystem::exists(h.PathOf(name)); }
+    plat::FileSystem &fs = h.files;
+    bool OnDisk(const std::string &name) { return std::filesystem::exists(h.PathOf(name)); }
 };
 
 TEST_F(Files, NamesResolveWhateverTheirCase) {
     fs.WriteAll("motor.evn", Bytes("old"));
     // Drive prefix, backslash, spaces and any case reach the one file.
-    for (const char* name : {"MOTOR.EVN", "Motor.Evn", " c:motor.EVN ", ".\\MOTOR.evn", "C:.\\motor.evn"}) {
+    for (const char *name :
+         {"MOTOR.EVN", "Motor.Evn", " c:motor.EVN ", ".\\MOTOR.evn", "C:.\\motor.evn"}) {
         EXPECT_TRUE(fs.Exists(name)) << name;
         EXPECT_EQ(fs.Length(name), 3) << name;
     }
@@ -50,7 +53,7 @@ TEST_F(Files, ExistenceTestsAndReadersNeverCreate) {
     try {
         fs.OpenRead("PUMP.CFG");
         FAIL();
-    } catch (const plat::IoError& e) {
+    } catch (const plat::IoError &e) {
         EXPECT_EQ(e.code, ENOENT);
     }
     EXPECT_FALSE(OnDisk("PUMP.CFG"));
@@ -60,7 +63,7 @@ TEST_F(Files, ExistenceTestsAndReadersNeverCreate) {
 TEST_F(Files, RecordsCountFromOneAndReadZeroPastTheEnd) {
     auto f = fs.OpenRecords("PUMP.STA", 4, plat::Create::IfMissing);
     f->Write(1, Bytes("ABCD"));
-    f->Write(3, Bytes("EF"));  // short data is padded, the gap reads zero
+    f->Write(3, Bytes("EF")); // short data is padded, the gap reads zero
     EXPECT_EQ(f->LengthBytes(), 12);
     EXPECT_EQ(f->RecordCount(), 3);
     EXPECT_EQ(f->Read(2), Bytes(std::string(4, '\0')));
@@ -71,7 +74,7 @@ TEST_F(Files, RecordsCountFromOneAndReadZeroPastTheEnd) {
     try {
         f->Read(0);
         FAIL();
-    } catch (const plat::IoError& e) {
+    } catch (const plat::IoError &e) {
         EXPECT_EQ(e.code, plat::kBadRecordNumber);
     }
     // A second handle sees the first one's writes at once.
@@ -86,16 +89,17 @@ TEST_F(Files, RecordsCountFromOneAndReadZeroPastTheEnd) {
 }
 
 TEST_F(Files, TextLinesAndNumbers) {
-    fs.WriteAll("T.TXT", Bytes("one\r\ntwo\nthree\rfour\r\n\x1A" "junk"));
+    fs.WriteAll("T.TXT", Bytes("one\r\ntwo\nthree\rfour\r\n\x1A"
+                               "junk"));
     EXPECT_EQ(fs.ReadLines("t.txt"), (std::vector<std::string>{"one", "two", "three", "four"}));
 
     fs.WriteAll("N.TXT", Bytes(" 12 \r\n-3 , 4.5\r\n 2.5e1 \r\nNAME LINE\r\n7"));
     auto r = fs.OpenRead("N.TXT");
     EXPECT_EQ(r->ReadNumber(), 12);
     EXPECT_EQ(r->ReadNumber(), -3);
-    EXPECT_EQ(r->ReadNumber(), 5);  // rounded to nearest
+    EXPECT_EQ(r->ReadNumber(), 5); // rounded to nearest
     EXPECT_EQ(r->ReadNumber(), 25);
-    EXPECT_EQ(r->ReadLine(), "NAME LINE");  // the number took its line end
+    EXPECT_EQ(r->ReadLine(), "NAME LINE"); // the number took its line end
     EXPECT_EQ(r->ReadNumber(), 7);
     EXPECT_EQ(r->ReadNumber(), std::nullopt);
 
@@ -120,7 +124,7 @@ TEST_F(Files, ReplacedFilesKeepTheOldOneUntilComplete) {
     w->WriteLine("NEW");
     w->Close();
     EXPECT_EQ(fs.ReadLines("VKT7.CFG"), std::vector<std::string>{"NEW"});
-    EXPECT_TRUE(OnDisk("vkt7.cfg"));  // replaced in the case it had
+    EXPECT_TRUE(OnDisk("vkt7.cfg")); // replaced in the case it had
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.dir), {}), 1);
 }
 
@@ -130,7 +134,7 @@ TEST_F(Files, RenameRefusesAnExistingTargetButAllowsACaseChange) {
     try {
         fs.Rename("A.TXT", "b.txt");
         FAIL();
-    } catch (const plat::IoError& e) {
+    } catch (const plat::IoError &e) {
         EXPECT_EQ(e.code, EEXIST);
     }
     fs.Rename("A.TXT", "A.TXT");
@@ -149,4 +153,4 @@ TEST_F(Files, SameFileSeesThroughCase) {
     EXPECT_FALSE(fs.SameFile("PUMP", "NEW.LAD"));
 }
 
-}  // namespace
+} // namespace

@@ -11,7 +11,7 @@ using plat::test::Ending;
 namespace {
 
 // A tiny program: echoes typed letters on row 1, prints on F1, chains on Esc.
-void EchoProgram(plat::Platform& p) {
+void EchoProgram(plat::Platform &p) {
     int col = 1;
     for (;;) {
         const plat::KeyCode k = p.keyboard.Wait();
@@ -56,7 +56,7 @@ TEST(Harness, IdlePollsEndAPollingLoop) {
     plat::test::Harness h;
     h.keys.maxIdlePolls = 5;
     int polls = 0;
-    const auto r = h.Run([&](plat::Platform& p) {
+    const auto r = h.Run([&](plat::Platform &p) {
         for (;;) {
             ++polls;
             if (p.keyboard.Poll()) FAIL();
@@ -68,7 +68,7 @@ TEST(Harness, IdlePollsEndAPollingLoop) {
 
 TEST(Harness, FollowsRegisteredProgramsWithABlankScreen) {
     plat::test::Harness h;
-    h.RegisterProgram("MAINMENU", [&](plat::Platform& p) {
+    h.RegisterProgram("MAINMENU", [&](plat::Platform &p) {
         EXPECT_EQ(p.screen.Text(1, 1, 1), " ");
         p.launcher.ReplaceWith("LADEDIT");
     });
@@ -94,4 +94,4 @@ TEST(Harness, SerialPortRecordsFramesAndAnswersFromTheScript) {
     EXPECT_EQ(h.serial.opens, std::vector<std::string>{"COM1:9600,e,8,1"});
 }
 
-}  // namespace
+} // namespace

@@ -13,28 +13,31 @@ TEST(LineInput, EditsAtTheCursorAndNeverPassesColumn80) {
         int col, maxLen;
         std::vector<plat::KeyCode> keys;
         std::string text;
-        std::string shown;  // the row from col on, after input
+        std::string shown; // the row from col on, after input
     };
     auto typed = [](std::string_view s) {
         std::vector<plat::KeyCode> k;
-        for (unsigned char c : s) k.push_back(K::Char(c));
+        for (unsigned char c : s)
+            k.push_back(K::Char(c));
         return k;
     };
-    auto join = [](std::vector<plat::KeyCode> a, const std::vector<plat::KeyCode>& b) {
+    auto join = [](std::vector<plat::KeyCode> a, const std::vector<plat::KeyCode> &b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
     const Case cases[] = {
         {10, 8, join(typed("abc"), {K::Enter}), "abc", "abc  "},
         {10, 3, join(typed("abcdef"), {K::Enter}), "abc", "abc  "},
-        {10, 8, join(typed("abc"), {K::Backspace, K::Backspace, K::Char('x'), K::Enter}), "ax", "ax   "},
+        {10, 8, join(typed("abc"), {K::Backspace, K::Backspace, K::Char('x'), K::Enter}), "ax",
+         "ax   "},
         {10, 8, join(typed("abc"), {K::Esc, K::Char('z'), K::Enter}), "z", "z    "},
         {10, 8, {K::Backspace, K::F1, K::Up, K::Tab, K::Char('q'), K::Enter}, "q", "q    "},
         {77, 10, join(typed("abcdef"), {K::Enter}), "abcd", "abcd"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         plat::test::Harness h;
-        for (auto k : c.keys) h.keys.Type(k);
+        for (auto k : c.keys)
+            h.keys.Type(k);
         h.screen.Locate(5, c.col);
         EXPECT_EQ(plat::LineInput(h.screen, h.keys, c.maxLen, false), c.text);
         EXPECT_EQ(h.screen.Text(5, c.col, static_cast<int>(c.shown.size())), c.shown);
@@ -48,9 +51,9 @@ TEST(LineInput, LineModeMovesTheTeletypeOn) {
     h.screen.Print("CHOICE? ");
     h.keys.Type("12", K::Enter);
     EXPECT_EQ(plat::LineInput(h.screen, h.keys, 20, true), "12");
-    EXPECT_EQ(h.screen.Text(24, 1, 10), "CHOICE? 12");  // scrolled up
+    EXPECT_EQ(h.screen.Text(24, 1, 10), "CHOICE? 12"); // scrolled up
     EXPECT_EQ(h.screen.CursorRow(), 25);
     EXPECT_EQ(h.screen.CursorCol(), 1);
 }
 
-}  // namespace
+} // namespace

@@ -17,31 +17,40 @@ using plat::ListTarget;
 
 namespace {
 
-std::string FileText(const std::string& path) {
+std::string FileText(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-int ErrorOf(const std::function<void()>& f) {
+int ErrorOf(const std::function<void()> &f) {
     try {
         f();
-    } catch (const plat::IoError& e) {
+    } catch (const plat::IoError &e) {
         return e.code;
     }
     return 0;
 }
 
 TEST(ListDevice, NamesAreDevicesOnlyByTheTable) {
-    struct Case { const char* name; ListTarget target; const char* device; };
+    struct Case {
+        const char *name;
+        ListTarget target;
+        const char *device;
+    };
     const Case cases[] = {
-        {"LPT1:", ListTarget::Printer, "LPT1"}, {"lpt2", ListTarget::Printer, "LPT2"},
-        {"Lpt3.txt", ListTarget::Printer, "LPT3"}, {"PRN:", ListTarget::Printer, "PRN"},
-        {"nul", ListTarget::Nul, "NUL"},        {"NUL:", ListTarget::Nul, "NUL"},
-        {"LPT4:", ListTarget::None, ""},        {"ABCD:", ListTarget::None, ""},
-        {"LPT4", ListTarget::File, ""},         {"PUMP.LST", ListTarget::File, ""},
+        {"LPT1:", ListTarget::Printer, "LPT1"},
+        {"lpt2", ListTarget::Printer, "LPT2"},
+        {"Lpt3.txt", ListTarget::Printer, "LPT3"},
+        {"PRN:", ListTarget::Printer, "PRN"},
+        {"nul", ListTarget::Nul, "NUL"},
+        {"NUL:", ListTarget::Nul, "NUL"},
+        {"LPT4:", ListTarget::None, ""},
+        {"ABCD:", ListTarget::None, ""},
+        {"LPT4", ListTarget::File, ""},
+        {"PUMP.LST", ListTarget::File, ""},
         {"C:\\PUMP.LST", ListTarget::File, ""},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const plat::ListName n = plat::ClassifyListName(c.name);
         EXPECT_EQ(n.target, c.target) << c.name;
         EXPECT_EQ(n.device, c.device) << c.name;
@@ -53,9 +62,9 @@ TEST(ListDevice, StreamTracksTheColumn) {
     auto lst = h.lists.Open("PRN", ListMode::Output);
     lst->Write("ab");
     lst->Tab(8);
-    lst->Write("c\n");  // a lone LF goes out as CR LF
+    lst->Write("c\n"); // a lone LF goes out as CR LF
     lst->Write("0123456789");
-    lst->Tab(5);        // past column 5: a new line first
+    lst->Tab(5); // past column 5: a new line first
     lst->Write("x");
     lst->Zone(14);
     lst->Write("y");
@@ -64,7 +73,8 @@ TEST(ListDevice, StreamTracksTheColumn) {
     lst->Write("abcdefghij");
     lst->FormFeed();
     lst->Close();
-    EXPECT_EQ(h.Printed("PRN:"), "ab     c\r\n0123456789\r\n    x         y\r\nabcd\r\nefgh\r\nij\f");
+    EXPECT_EQ(h.Printed("PRN:"),
+              "ab     c\r\n0123456789\r\n    x         y\r\nabcd\r\nefgh\r\nij\f");
 }
 
 TEST(ListDevice, HeadlessPrintersFilesAndNul) {
@@ -99,11 +109,11 @@ TEST_F(SystemDevices, AnEntryInTheWorkingDirectoryIsThePrinter) {
     plat::term::SystemListDevices lists(h.files, "TEST", h.PathOf("no-lp"));
     std::ofstream(h.PathOf("lpt1")) << "old\r\n";
     auto lst = lists.Open("LPT1:", ListMode::Output);
-    lst->WriteLine("╔═╗"_cp);  // CP437 bytes pass unchanged
+    lst->WriteLine("╔═╗"_cp); // CP437 bytes pass unchanged
     lst->Close();
     EXPECT_EQ(FileText(h.PathOf("lpt1")), "old\r\n" + std::string("╔═╗"_cp) + "\r\n");
     // Neither entry nor spooler: listings accumulate in LPT2.PRN.
-    for (const char* text : {"first", "second"}) {
+    for (const char *text : {"first", "second"}) {
         auto lpt2 = lists.Open("LPT2:", ListMode::Output);
         lpt2->WriteLine(text);
         lpt2->Close();
@@ -116,7 +126,7 @@ TEST_F(SystemDevices, AnEntryInTheWorkingDirectoryIsThePrinter) {
 
 TEST_F(SystemDevices, SpoolerGetsOneJobAcrossClosesInUtf8) {
     plat::term::SystemListDevices lists(h.files, "LADTOOLS", Spooler());
-    for (const char* line : {"\fERROR 1 ╔", "ERROR 2"}) {
+    for (const char *line : {"\fERROR 1 ╔", "ERROR 2"}) {
         auto lst = lists.Open("LPT1:", ListMode::Append);
         lst->Write(plat::Utf8ToCp437(line));
         lst->NewLine();
@@ -136,4 +146,4 @@ TEST_F(SystemDevices, SpoolerGetsOneJobAcrossClosesInUtf8) {
     EXPECT_EQ(FileText(h.PathOf("job.txt")), "ERROR 1 ╔\nERROR 2\nlater\n");
 }
 
-}  // namespace
+} // namespace

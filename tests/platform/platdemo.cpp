@@ -15,7 +15,7 @@ using namespace plat::literals;
 
 namespace {
 
-std::string Hex(const plat::KeyCode& k) {
+std::string Hex(const plat::KeyCode &k) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string s;
     for (unsigned char c : k.str()) {
@@ -26,21 +26,22 @@ std::string Hex(const plat::KeyCode& k) {
     return s;
 }
 
-void Draw(plat::Platform& p, int starts) {
-    plat::Screen& s = p.screen;
+void Draw(plat::Platform &p, int starts) {
+    plat::Screen &s = p.screen;
     s.SetColour(7, 0);
     s.Clear();
     s.Write(1, 1, "╔═╡ Platform demo ╞═╗ █ √ ◄═╛ ░▒▓"_cp, 0x1F);
     s.Write(1, 40, "start " + std::to_string(starts), 0x0E);
     for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 16; ++fg) s.Write(3 + bg, 1 + fg * 3, " A ", plat::MakeAttr(fg, bg));
+        for (int fg = 0; fg < 16; ++fg)
+            s.Write(3 + bg, 1 + fg * 3, " A ", plat::MakeAttr(fg, bg));
     s.Write(12, 1, "blink", plat::MakeAttr(30, 1));
     s.Write(20, 1, "Last key: ");
     s.Write(25, 1, "q quit  x restart  p print  m mono  l line  c child"_cp, 0x70);
     s.Locate(20, 11);
 }
 
-void RunDemo(plat::Platform& p) {
+void RunDemo(plat::Platform &p) {
     int starts = 1;
     if (p.files.Exists("DEMO.CNT")) starts = std::stoi(p.files.ReadLines("DEMO.CNT").at(0)) + 1;
     p.files.WriteLines("DEMO.CNT", {std::to_string(starts)});
@@ -72,6 +73,8 @@ void RunDemo(plat::Platform& p) {
     }
 }
 
-}  // namespace
+} // namespace
 
-int main() { return plat::term::RunProgram("PLATDEMO", RunDemo); }
+int main() {
+    return plat::term::RunProgram("PLATDEMO", RunDemo);
+}

@@ -16,7 +16,8 @@ namespace {
 // and the attribute decoded back from the SGR.
 class Emulator {
 public:
-    explicit Emulator(int rows = 25, int cols = 80) : rows_(rows), cols_(cols), cells_(rows * cols) {}
+    explicit Emulator(int rows = 25, int cols = 80)
+        : rows_(rows), cols_(cols), cells_(rows * cols) {}
 
     void Feed(std::string_view s) {
         for (size_t i = 0; i < s.size();) {
@@ -24,7 +25,8 @@ public:
                 ASSERT_LT(i + 1, s.size());
                 ASSERT_EQ(s[i + 1], '[') << "only CSI is sent";
                 size_t j = i + 2;
-                while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E)) ++j;
+                while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E))
+                    ++j;
                 ASSERT_LT(j, s.size());
                 Csi(std::string(s.substr(i + 2, j - i - 2)), s[j]);
                 i = j + 1;
@@ -36,8 +38,10 @@ public:
             ASSERT_GE(cp, 0);
             if (col_ > cols_) col_ = cols_;
             cells_[(row_ - 1) * cols_ + (col_ - 1)] = {static_cast<uint8_t>(cp), attr_};
-            if (col_ < cols_) ++col_;
-            else wrapPending_ = true;  // autowrap off: stays on the last column
+            if (col_ < cols_)
+                ++col_;
+            else
+                wrapPending_ = true; // autowrap off: stays on the last column
         }
     }
     plat::Cell At(int r, int c) const { return cells_[(r - 1) * cols_ + (c - 1)]; }
@@ -46,7 +50,7 @@ public:
     int bytes = 0;
 
 private:
-    void Csi(const std::string& params, char final) {
+    void Csi(const std::string &params, char final) {
         std::vector<int> p;
         if (!params.empty() && params[0] == '?') {
             ASSERT_TRUE(params == "?25" && (final == 'h' || final == 'l')) << params << final;
@@ -73,13 +77,17 @@ private:
             break;
         case 'J':
             ASSERT_EQ(p[0], 2);
-            for (auto& c : cells_) c = {' ', 0x07};
+            for (auto &c : cells_)
+                c = {' ', 0x07};
             break;
-        case 'm': Sgr(p); break;
-        default: FAIL() << "unexpected CSI final " << final;
+        case 'm':
+            Sgr(p);
+            break;
+        default:
+            FAIL() << "unexpected CSI final " << final;
         }
     }
-    void Sgr(const std::vector<int>& p) {
+    void Sgr(const std::vector<int> &p) {
         // Every SGR starts from 0 and names foreground and background.
         ASSERT_EQ(p[0], 0);
         static constexpr int dos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -87,11 +95,16 @@ private:
         bool blink = false;
         for (size_t i = 1; i < p.size(); ++i) {
             const int v = p[i];
-            if (v >= 30 && v <= 37) fg = dos[v - 30];
-            else if (v >= 90 && v <= 97) fg = 8 + dos[v - 90];
-            else if (v >= 40 && v <= 47) bg = dos[v - 40];
-            else if (v == 5) blink = true;
-            else mono_.push_back(v);
+            if (v >= 30 && v <= 37)
+                fg = dos[v - 30];
+            else if (v >= 90 && v <= 97)
+                fg = 8 + dos[v - 90];
+            else if (v >= 40 && v <= 47)
+                bg = dos[v - 40];
+            else if (v == 5)
+                blink = true;
+            else
+                mono_.push_back(v);
         }
         attr_ = static_cast<uint8_t>(fg | bg << 4 | (blink ? 0x80 : 0));
     }
@@ -103,11 +116,11 @@ private:
     std::vector<int> mono_;
 };
 
-void ExpectSame(const plat::Screen& s, const Emulator& e) {
+void ExpectSame(const plat::Screen &s, const Emulator &e) {
     for (int r = 1; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c) {
             plat::Cell want = s.At(r, c);
-            if (want.ch == 0 || want.ch == 0xFF) want.ch = ' ';  // shown as spaces
+            if (want.ch == 0 || want.ch == 0xFF) want.ch = ' '; // shown as spaces
             ASSERT_EQ(e.At(r, c), want) << "row " << r << " col " << c;
         }
     if (s.CursorVisible()) {
@@ -125,7 +138,8 @@ TEST(Renderer, RandomScreensRoundTripThroughATerminal) {
     for (int frame = 0; frame < 40; ++frame) {
         const int writes = frame == 0 ? 2000 : static_cast<int>(rng() % 60);
         for (int w = 0; w < writes; ++w) {
-            const int row = 1 + static_cast<int>(rng() % 25), col = 1 + static_cast<int>(rng() % 80);
+            const int row = 1 + static_cast<int>(rng() % 25),
+                      col = 1 + static_cast<int>(rng() % 80);
             s.SetCell(row, col, {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())});
         }
         s.Locate(1 + static_cast<int>(rng() % 25), 1 + static_cast<int>(rng() % 80));
@@ -141,11 +155,11 @@ TEST(Renderer, SendsOnlyWhatChanged) {
     plat::term::Renderer r;
     s.Write(1, 1, "╔═╗"_cp, 0x1F);
     const std::string first = r.Render(s);
-    EXPECT_EQ(first.rfind("\x1b[0m\x1b[2J", 0), 0u);  // a first frame repaints all
+    EXPECT_EQ(first.rfind("\x1b[0m\x1b[2J", 0), 0u); // a first frame repaints all
     EXPECT_EQ(r.Render(s), "");
     s.Locate(12, 34);
     EXPECT_EQ(r.Render(s), "\x1b[12;34H");
-    s.SetAttr(1, 2, 0x9E);  // blink, yellow on blue
+    s.SetAttr(1, 2, 0x9E); // blink, yellow on blue
     EXPECT_EQ(r.Render(s), "\x1b[1;2H\x1b[0;93;44;5m═\x1b[12;34H");
     s.ShowCursor(false);
     EXPECT_EQ(r.Render(s), "\x1b[?25l");
@@ -157,22 +171,30 @@ TEST(Renderer, SendsOnlyWhatChanged) {
 }
 
 TEST(Renderer, GlyphsOfTheSuite) {
-    struct Glyph { uint8_t ch; const char* utf8; };
+    struct Glyph {
+        uint8_t ch;
+        const char *utf8;
+    };
     const Glyph glyphs[] = {
         {0xC9, "╔"}, {0xCD, "═"}, {0xBB, "╗"}, {0xB3, "│"}, {0xC4, "─"}, {0xDB, "█"}, {0xB0, "░"},
         {0xFB, "√"}, {0x11, "◄"}, {0xBE, "╛"}, {0x10, "►"}, {0x7F, "⌂"}, {0x00, " "}, {0xFF, " "},
     };
-    for (const Glyph& g : glyphs) EXPECT_EQ(plat::term::GlyphUtf8(g.ch), g.utf8) << int(g.ch);
+    for (const Glyph &g : glyphs)
+        EXPECT_EQ(plat::term::GlyphUtf8(g.ch), g.utf8) << int(g.ch);
 }
 
 TEST(Renderer, MonochromeFollowsTheAdapterRules) {
-    struct Case { uint8_t attr; const char* sgr; bool hidden; };
-    const Case cases[] = {
-        {0x07, "0", false},     {0x0F, "0;1", false},   {0x01, "0;4", false}, {0x09, "0;1;4", false},
-        {0x70, "0;7", false},   {0x00, "0", true},      {0x08, "0", true},    {0x87, "0;5", false},
-        {0x1E, "0;1", false},
+    struct Case {
+        uint8_t attr;
+        const char *sgr;
+        bool hidden;
     };
-    for (const Case& c : cases) {
+    const Case cases[] = {
+        {0x07, "0", false},     {0x0F, "0;1", false}, {0x01, "0;4", false},
+        {0x09, "0;1;4", false}, {0x70, "0;7", false}, {0x00, "0", true},
+        {0x08, "0", true},      {0x87, "0;5", false}, {0x1E, "0;1", false},
+    };
+    for (const Case &c : cases) {
         EXPECT_EQ(plat::term::SgrParameters(c.attr, true), c.sgr) << int(c.attr);
         EXPECT_EQ(plat::term::ShownChar({'X', c.attr}, true), c.hidden ? ' ' : 'X') << int(c.attr);
     }
@@ -200,4 +222,4 @@ TEST(Renderer, SmallTerminalShowsOnlyTheMessageUntilEnlarged) {
     EXPECT_EQ(e.At(1, 1).ch, 'x');
 }
 
-}  // namespace
+} // namespace

@@ -9,11 +9,15 @@ using namespace plat::literals;
 namespace {
 
 TEST(Screen, ColourValuesAreMaskedNeverRejected) {
-    struct Case { int fg, bg; uint8_t attr; };
+    struct Case {
+        int fg, bg;
+        uint8_t attr;
+    };
     const Case cases[] = {
         {15, 1, 0x1F}, {30, 0, 0x8E}, {47, 15, 0x7F}, {63, 2, 0xAF}, {7, 15, 0x77}, {-1, 8, 0x8F},
     };
-    for (const Case& c : cases) EXPECT_EQ(plat::MakeAttr(c.fg, c.bg), c.attr) << c.fg << "/" << c.bg;
+    for (const Case &c : cases)
+        EXPECT_EQ(plat::MakeAttr(c.fg, c.bg), c.attr) << c.fg << "/" << c.bg;
 }
 
 TEST(Screen, WriteClipsAtColumn80AndKeepsControlBytesAsGlyphs) {
@@ -43,22 +47,25 @@ TEST(Screen, CopyOutAndInRestoreARectangle) {
 TEST(Screen, PrintWrapsScrollsAndObeysControls) {
     plat::Screen s;
     s.Locate(25, 79);
-    s.Print("ab");  // b fills column 80: no scroll yet
+    s.Print("ab"); // b fills column 80: no scroll yet
     EXPECT_EQ(s.Text(25, 79, 2), "ab");
-    s.Print("c");   // the next glyph wraps and scrolls
+    s.Print("c"); // the next glyph wraps and scrolls
     EXPECT_EQ(s.Text(24, 79, 2), "ab");
     EXPECT_EQ(s.Text(25, 1, 1), "c");
     s.Locate(10, 1);
-    s.Print(std::string(80, '=') + "\r\nnext");  // a full line ended by CR LF takes one line
+    s.Print(std::string(80, '=') + "\r\nnext"); // a full line ended by CR LF takes one line
     EXPECT_EQ(s.Text(11, 1, 4), "next");
 
-    s.Print("\x0C" "x\ty\r\nz\n\rw");
+    s.Print("\x0C"
+            "x\ty\r\nz\n\rw");
     EXPECT_EQ(s.Text(1, 1, 10), "x       y ");
     EXPECT_EQ(s.Text(2, 1, 1), "z");
-    EXPECT_EQ(s.Text(3, 1, 1), " ");  // LF then CR: two newlines
+    EXPECT_EQ(s.Text(3, 1, 1), " "); // LF then CR: two newlines
     EXPECT_EQ(s.Text(4, 1, 1), "w");
 
-    s.Print("\x0B" "\x1F\x1C" "q");
+    s.Print("\x0B"
+            "\x1F\x1C"
+            "q");
     EXPECT_EQ(s.Text(2, 2, 1), "q");
 }
 
@@ -72,4 +79,4 @@ TEST(Screen, ClearUsesCurrentAttributeAndHomesCursor) {
     EXPECT_EQ(s.RowUtf8(1), std::string(80, ' '));
 }
 
-}  // namespace
+} // namespace

@@ -19,13 +19,17 @@ protected:
         ASSERT_EQ(::pipe2(out_, O_CLOEXEC | O_NONBLOCK), 0);
     }
     void TearDown() override {
-        for (int fd : {in_[0], in_[1], out_[0], out_[1]}) ::close(fd);
+        for (int fd : {in_[0], in_[1], out_[0], out_[1]})
+            ::close(fd);
     }
-    void Press(std::string_view bytes) { ASSERT_EQ(::write(in_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void Press(std::string_view bytes) {
+        ASSERT_EQ(::write(in_[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     std::string Sent() {
         std::string all;
         char buf[4096];
-        for (ssize_t n; (n = ::read(out_[0], buf, sizeof buf)) > 0;) all.append(buf, static_cast<size_t>(n));
+        for (ssize_t n; (n = ::read(out_[0], buf, sizeof buf)) > 0;)
+            all.append(buf, static_cast<size_t>(n));
         return all;
     }
     int in_[2] = {-1, -1}, out_[2] = {-1, -1};
@@ -41,7 +45,8 @@ TEST_F(TerminalOverPipes, AWaitFlushesEvenWhenTheKeyWasAlreadySeen) {
     Sent();
     screen.Write(1, 1, "Q");
     EXPECT_EQ(keyboard.Wait(), K::Char('a'));
-    EXPECT_NE(Sent().find('Q'), std::string::npos) << "the screen must be on the terminal while a key is read";
+    EXPECT_NE(Sent().find('Q'), std::string::npos)
+        << "the screen must be on the terminal while a key is read";
     term.Attach(nullptr);
 }
 
@@ -80,4 +85,4 @@ TEST_F(TerminalOverPipes, TheAnswerToAKeyGoesOutWholeAtTheNextWait) {
     term.Attach(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -15,12 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shell(const std::string& command) {
+std::string Shell(const std::string &command) {
     std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
+    if (FILE *p = ::popen(command.c_str(), "r")) {
         char buf[4096];
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
         ::pclose(p);
     }
     return out;
@@ -30,7 +31,9 @@ class TerminalSmoke : public ::testing::Test {
 protected:
     void SetUp() override {
         if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-        demo_ = fs::path(Shell("readlink -f /proc/" + std::to_string(::getpid()) + "/exe")).parent_path() / "PLATDEMO";
+        demo_ = fs::path(Shell("readlink -f /proc/" + std::to_string(::getpid()) + "/exe"))
+                    .parent_path() /
+                "PLATDEMO";
         demo_ = fs::path(demo_.string().substr(0, demo_.string().find('\n')));
         ASSERT_TRUE(fs::exists(demo_)) << demo_;
         char dir[] = "/tmp/keldrin-smoke-XXXXXX";
@@ -43,11 +46,11 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_);
     }
     // Starts `command` in an 80x25 terminal in the scratch directory.
-    void Start(const std::string& command, int cols = 80, int rows = 25) {
-        Shell(tmux_ + "new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -c " +
-            dir_.string() + " '" + command + "'");
+    void Start(const std::string &command, int cols = 80, int rows = 25) {
+        Shell(tmux_ + "new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
+              " -c " + dir_.string() + " '" + command + "'");
     }
-    void Keys(const std::string& keys) { Shell(tmux_ + "send-keys " + keys); }
+    void Keys(const std::string &keys) { Shell(tmux_ + "send-keys " + keys); }
     std::string Row(int row) {
         std::string screen = Shell(tmux_ + "capture-pane -p");
         size_t pos = 0;
@@ -60,14 +63,14 @@ protected:
     }
     // Polls the terminal until the condition holds (20 s at most: a loaded
     // machine may be slow to start a program; a passing test never waits that long).
-    bool WaitFor(const std::function<bool()>& condition) {
+    bool WaitFor(const std::function<bool()> &condition) {
         for (int i = 0; i < 1000; ++i) {
             if (condition()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return condition();
     }
-    bool RowHas(int row, const std::string& text) {
+    bool RowHas(int row, const std::string &text) {
         return WaitFor([&] { return Row(row).find(text) != std::string::npos; });
     }
 
@@ -81,12 +84,15 @@ TEST_F(TerminalSmoke, GlyphsKeysProgramStartAndRestore) {
     ASSERT_TRUE(RowHas(1, "╔═╡ Platform demo ╞═╗ █ √ ◄═╛ ░▒▓")) << Row(1);
     EXPECT_TRUE(RowHas(1, "start 1"));
 
-    const struct { const char* key; const char* code; } keys[] = {
-        {"F1", "00 3B"},      {"F10", "00 44"}, {"C-PPage", "00 84"}, {"C-NPage", "00 76"},
-        {"M-h", "00 23"},     {"BTab", "00 0F"}, {"End", "00 4F"},    {"DC", "00 53"},
-        {"Escape", "1B"},     {"C-o", "0F"},     {"BSpace", "08"},
+    const struct {
+        const char *key;
+        const char *code;
+    } keys[] = {
+        {"F1", "00 3B"},  {"F10", "00 44"},  {"C-PPage", "00 84"}, {"C-NPage", "00 76"},
+        {"M-h", "00 23"}, {"BTab", "00 0F"}, {"End", "00 4F"},     {"DC", "00 53"},
+        {"Escape", "1B"}, {"C-o", "0F"},     {"BSpace", "08"},
     };
-    for (const auto& k : keys) {
+    for (const auto &k : keys) {
         Keys(k.key);
         EXPECT_TRUE(RowHas(20, std::string("Last key: ") + k.code)) << k.key << ": " << Row(20);
     }
@@ -119,10 +125,11 @@ TEST_F(TerminalSmoke, GlyphsKeysProgramStartAndRestore) {
     EXPECT_TRUE(RowHas(1, "start 2")) << Row(1);
 
     Keys("q");
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "modes.txt") && fs::file_size(dir_ / "modes.txt") > 0; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return fs::exists(dir_ / "modes.txt") && fs::file_size(dir_ / "modes.txt") > 0; }));
     std::ifstream in(dir_ / "modes.txt");
     const std::string modes((std::istreambuf_iterator<char>(in)), {});
-    for (const char* mode : {"-icanon", "-echo ", "-isig", "-icrnl", "-opost", "-ixon"})
+    for (const char *mode : {"-icanon", "-echo ", "-isig", "-icrnl", "-opost", "-ixon"})
         EXPECT_EQ(modes.find(mode), std::string::npos) << mode << " left behind: " << modes;
 }
 
@@ -130,10 +137,12 @@ TEST_F(TerminalSmoke, StartingAMissingProgramSaysSoAndFails) {
     Start(demo_.string() + " 2> err.txt; echo $? > status.txt; sleep 30");
     ASSERT_TRUE(RowHas(1, "Platform demo"));
     Keys("n");
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "status.txt") && fs::file_size(dir_ / "status.txt") > 0; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return fs::exists(dir_ / "status.txt") && fs::file_size(dir_ / "status.txt") > 0; }));
     std::ifstream status(dir_ / "status.txt"), err(dir_ / "err.txt");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(status)), {}), "127\n");
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(err)), {}), "NOSUCHPROGRAM: No such file or directory\n");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(err)), {}),
+              "NOSUCHPROGRAM: No such file or directory\n");
 }
 
 TEST_F(TerminalSmoke, TerminateSignalRestoresTheTerminal) {
@@ -144,11 +153,12 @@ TEST_F(TerminalSmoke, TerminateSignalRestoresTheTerminal) {
     const std::string demo = Shell("pgrep -P " + shell.substr(0, shell.find('\n')));
     ASSERT_FALSE(demo.empty());
     Shell("kill -TERM " + demo.substr(0, demo.find('\n')));
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "modes.txt") && fs::file_size(dir_ / "modes.txt") > 0; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return fs::exists(dir_ / "modes.txt") && fs::file_size(dir_ / "modes.txt") > 0; }));
     std::ifstream in(dir_ / "modes.txt");
     const std::string modes((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(modes.find("-icanon"), std::string::npos) << modes;
     EXPECT_EQ(modes.find("-echo "), std::string::npos) << modes;
 }
 
-}  // namespace
+} // namespace

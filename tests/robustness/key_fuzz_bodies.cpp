@@ -31,22 +31,27 @@ namespace {
 
 // Keys every frame knows: bars, boxes, field editing, help.
 constexpr plat::KeyCode kFrameKeys[] = {
-    K::Enter, K::Enter,  K::Esc,      K::Tab,      K::Tab,      K::ShiftTab, K::Up,
-    K::Down,  K::Left,   K::Right,    K::PgUp,     K::PgDn,     K::CtrlPgUp, K::CtrlPgDn,
-    K::Ins,   K::Del,    K::Home,     K::End,      K::F1,       K::F2,       K::F3,
-    K::F4,    K::F5,     K::F9,       K::F10,      K::AltH,     K::Space,    K::Backspace,
-    K::Char('0'), K::Char('1'), K::Char('2'), K::Char('5'), K::Char('9'), K::Char('Y'),
-    K::Char('N'), K::Char('-'),
+    K::Enter,     K::Enter,     K::Esc,       K::Tab,       K::Tab,       K::ShiftTab,
+    K::Up,        K::Down,      K::Left,      K::Right,     K::PgUp,      K::PgDn,
+    K::CtrlPgUp,  K::CtrlPgDn,  K::Ins,       K::Del,       K::Home,      K::End,
+    K::F1,        K::F2,        K::F3,        K::F4,        K::F5,        K::F9,
+    K::F10,       K::AltH,      K::Space,     K::Backspace, K::Char('0'), K::Char('1'),
+    K::Char('2'), K::Char('5'), K::Char('9'), K::Char('Y'), K::Char('N'), K::Char('-'),
 };
 
 // The letters of each program's menus and dialogs.
 std::string_view Letters(Program p) {
     switch (p) {
-    case Program::Cfgedit: return "FCSPEDRWLIMXYN";
-    case Program::Symbols: return "CEAIXRYNP";
-    case Program::Pcxfer: return "PUDCRYNSL";
-    case Program::MainMenu: return "SPLQ";
-    case Program::Keldrin: return "AQ";
+    case Program::Cfgedit:
+        return "FCSPEDRWLIMXYN";
+    case Program::Symbols:
+        return "CEAIXRYNP";
+    case Program::Pcxfer:
+        return "PUDCRYNSL";
+    case Program::MainMenu:
+        return "SPLQ";
+    case Program::Keldrin:
+        return "AQ";
     }
     return "";
 }
@@ -59,18 +64,20 @@ plat::KeyCode KeyOf(Program p, uint8_t b) {
     return K::Char(static_cast<uint8_t>(letters[k - std::size(kFrameKeys)]));
 }
 
-std::vector<uint8_t> ReadHostFile(const std::string& path) {
+std::vector<uint8_t> ReadHostFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteProject(plat::test::Harness& h, Program program, uint8_t variant, std::span<const uint8_t> damaged) {
+void WriteProject(plat::test::Harness &h, Program program, uint8_t variant,
+                  std::span<const uint8_t> damaged) {
     if (variant & 1)
-        h.files.WriteLines("VKT7.CFG", common::FormatProjectSettings(common::CompleteSettings("PUMP", "PUMPLIB")));
+        h.files.WriteLines(
+            "VKT7.CFG", common::FormatProjectSettings(common::CompleteSettings("PUMP", "PUMPLIB")));
     else
         h.files.WriteLines("VKT7.CFG", {"PUMP", "PUMPLIB"});
     h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
-    for (const char* name : {"SHINX", "SHELP"}) {
+    for (const char *name : {"SHINX", "SHELP"}) {
         const std::vector<uint8_t> bytes = ReadHostFile(std::string(KELDRIN_HELP_DIR) + "/" + name);
         if (!bytes.empty()) h.files.WriteAll(name, bytes);
     }
@@ -90,18 +97,30 @@ void WriteProject(plat::test::Harness& h, Program program, uint8_t variant, std:
     if (variant & 0x20) {
         mnemonic::Image image(mnemonic::Header{8, 8, 4, 4, 2});
         const std::string bytes = image.ToBytes();
-        h.files.WriteAll("PUMP.MNE", std::span(reinterpret_cast<const uint8_t*>(bytes.data()),
+        h.files.WriteAll("PUMP.MNE", std::span(reinterpret_cast<const uint8_t *>(bytes.data()),
                                                bytes.size() / 3 + 17));
     }
-    if (variant & 0x40) h.files.WriteAll("PUMP.CFG", damaged.first(std::min<std::size_t>(damaged.size(), 90)));
-    if (variant & 0x80) h.files.WriteAll("PUMP.INX", damaged.first(std::min<std::size_t>(damaged.size(), 30)));
+    if (variant & 0x40)
+        h.files.WriteAll("PUMP.CFG", damaged.first(std::min<std::size_t>(damaged.size(), 90)));
+    if (variant & 0x80)
+        h.files.WriteAll("PUMP.INX", damaged.first(std::min<std::size_t>(damaged.size(), 30)));
     // A text file to import, of lines good and bad picked by the script.
     if ((variant & 0x10) && program == Program::Symbols) {
-        static constexpr const char* kLines[] = {
-            "00001 PUMP1 Main pump", "00000 ZERO  none", "00009 HIGH  past the section",
-            "10002 PUMP1 the same name again", "30001 LEVEL", "4", "N0001:1 first line",
-            "N0001:6 line six", "N0000:1 network 0", "N9999:5 far", "N0003:1 ",
-            "00002 LONGNAME", "70001 TYPE7 unknown type", "",
+        static constexpr const char *kLines[] = {
+            "00001 PUMP1 Main pump",
+            "00000 ZERO  none",
+            "00009 HIGH  past the section",
+            "10002 PUMP1 the same name again",
+            "30001 LEVEL",
+            "4",
+            "N0001:1 first line",
+            "N0001:6 line six",
+            "N0000:1 network 0",
+            "N9999:5 far",
+            "N0003:1 ",
+            "00002 LONGNAME",
+            "70001 TYPE7 unknown type",
+            "",
             "00003 ABCDE 0123456789012345678901234567890123456789012345678901234",
             "N0002:3 0123456789012345678901234567890123456789012345678901234567890",
         };
@@ -132,32 +151,38 @@ void WriteProject(plat::test::Harness& h, Program program, uint8_t variant, std:
 
 plat::test::ProgramEntry EntryOf(Program p) {
     switch (p) {
-    case Program::Cfgedit: return cfgedit::RunCfgedit;
-    case Program::Symbols: return symbols::RunSymbols;
-    case Program::Pcxfer: return pcxfer::RunPcxfer;
-    case Program::MainMenu: return mainmenu::RunMainMenu;
-    case Program::Keldrin: return keldrin::RunKeldrin;
+    case Program::Cfgedit:
+        return cfgedit::RunCfgedit;
+    case Program::Symbols:
+        return symbols::RunSymbols;
+    case Program::Pcxfer:
+        return pcxfer::RunPcxfer;
+    case Program::MainMenu:
+        return mainmenu::RunMainMenu;
+    case Program::Keldrin:
+        return keldrin::RunKeldrin;
     }
     return {};
 }
 
-bool HasExtension(const std::string& name, std::string_view ext) {
+bool HasExtension(const std::string &name, std::string_view ext) {
     return name.size() > ext.size() &&
            plat::EqualIgnoringCase(std::string_view(name).substr(name.size() - ext.size()), ext);
 }
 
-}  // namespace
+} // namespace
 
-std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& dir) {
+std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string &dir) {
     std::map<std::string, std::vector<uint8_t>> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadHostFile(entry.path().string());
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = ReadHostFile(entry.path().string());
     return files;
 }
 
-std::string CheckProjectFiles(plat::FileSystem& files, const std::string& dir,
-                              const std::map<std::string, std::vector<uint8_t>>& before) {
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+std::string CheckProjectFiles(plat::FileSystem &files, const std::string &dir,
+                              const std::map<std::string, std::vector<uint8_t>> &before) {
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
         const auto old = before.find(name);
         if (old != before.end() && old->second == ReadHostFile(entry.path().string())) continue;
@@ -177,24 +202,31 @@ std::string CheckProjectFiles(plat::FileSystem& files, const std::string& dir,
                 if (!read.problems.empty()) return name + ": " + read.problems.front();
             } else if (HasExtension(name, ".MNE")) {
                 const std::vector<uint8_t> raw = files.ReadAll(name);
-                if (raw.size() % mnemonic::kRecordLength != 0) return name + " ends in a partial record";
+                if (raw.size() % mnemonic::kRecordLength != 0)
+                    return name + " ends in a partial record";
                 if (raw.empty()) continue;
-                const auto image = mnemonic::Image::FromBytes({reinterpret_cast<const char*>(raw.data()), raw.size()});
+                const auto image = mnemonic::Image::FromBytes(
+                    {reinterpret_cast<const char *>(raw.data()), raw.size()});
                 // A file that was short already keeps its length when rewritten.
                 const long promised = mnemonic::Image(image.Counts()).Records();
-                const long had = old == before.end() ? 0 : static_cast<long>(old->second.size() / mnemonic::kRecordLength);
+                const long had =
+                    old == before.end()
+                        ? 0
+                        : static_cast<long>(old->second.size() / mnemonic::kRecordLength);
                 const bool shortBefore = had > 0 && had < promised;
                 if (image.Records() < promised && !(shortBefore && image.Records() >= had))
                     return name + " holds fewer records than its header promises";
             } else if (HasExtension(name, ".INX")) {
                 const std::vector<uint8_t> raw = files.ReadAll(name);
-                if (raw.size() % mnemonic::kIndexRecordLength != 0) return name + " ends in a partial record";
-                const auto index = mnemonic::Index::FromBytes({reinterpret_cast<const char*>(raw.data()), raw.size()});
+                if (raw.size() % mnemonic::kIndexRecordLength != 0)
+                    return name + " ends in a partial record";
+                const auto index = mnemonic::Index::FromBytes(
+                    {reinterpret_cast<const char *>(raw.data()), raw.size()});
                 std::vector<mnemonic::IndexRecord> sorted = index.Records();
                 mnemonic::SortIndex(sorted);
                 if (sorted != index.Records()) return name + " is not sorted";
             }
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             return name + " does not read back: " + e.what();
         }
     }
@@ -206,15 +238,16 @@ std::string RunKeyScript(Program program, std::span<const uint8_t> bytes) {
     const uint8_t variant = bytes.empty() ? 0 : bytes[0];
     WriteProject(h, program, variant, bytes);
     const auto before = Snapshot(h.dir);
-    for (std::size_t i = 1; i < bytes.size(); ++i) h.keys.Type(KeyOf(program, bytes[i]));
+    for (std::size_t i = 1; i < bytes.size(); ++i)
+        h.keys.Type(KeyOf(program, bytes[i]));
     plat::test::RunResult result;
     try {
         result = h.Run(EntryOf(program));
-    } catch (const plat::IoError& e) {
+    } catch (const plat::IoError &e) {
         return std::string("an IoError escaped: ") + e.what();
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         return std::string("an exception escaped: ") + e.what();
-    } catch (const plat::ControlFlow&) {
+    } catch (const plat::ControlFlow &) {
         return "a control flow escaped the harness";
     } catch (...) {
         return "an unknown exception escaped";
@@ -222,9 +255,11 @@ std::string RunKeyScript(Program program, std::span<const uint8_t> bytes) {
     // The failure handler ends any other exception in the fatal box with
     // type 1000: for a program that is a fault (a read outside a table and
     // the like), not a failure of the outside world.
-    if (h.screen.Text(23, 60, 18) == "│  Fatal Error   │"_cp && h.screen.Text(23, 30, 10) == "Type: 1000")
+    if (h.screen.Text(23, 60, 18) == "│  Fatal Error   │"_cp &&
+        h.screen.Text(23, 30, 10) == "Type: 1000")
         return "an exception ended in the fatal box";
-    if (result.ending == plat::test::Ending::Returned) return "the program returned without a program start";
+    if (result.ending == plat::test::Ending::Returned)
+        return "the program returned without a program start";
     if (result.ending == plat::test::Ending::EndedToOs && program != Program::MainMenu)
         return "the program ended to the operating system";
     if (result.ending == plat::test::Ending::Chained && program != Program::MainMenu &&
@@ -233,4 +268,4 @@ std::string RunKeyScript(Program program, std::span<const uint8_t> bytes) {
     return CheckProjectFiles(h.files, h.dir, before);
 }
 
-}  // namespace robustness
+} // namespace robustness

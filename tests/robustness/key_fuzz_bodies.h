@@ -28,11 +28,11 @@ enum class Program { Cfgedit, Symbols, Pcxfer, MainMenu, Keldrin };
 std::string RunKeyScript(Program program, std::span<const uint8_t> bytes);
 
 // The bytes of every file in a directory, by name.
-std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& dir);
+std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string &dir);
 
 // The checks made after a run on the files of the directory `files` serves
 // that are new or differ from `before`.
-std::string CheckProjectFiles(plat::FileSystem& files, const std::string& dir,
-                              const std::map<std::string, std::vector<uint8_t>>& before = {});
+std::string CheckProjectFiles(plat::FileSystem &files, const std::string &dir,
+                              const std::map<std::string, std::vector<uint8_t>> &before = {});
 
-}  // namespace robustness
+} // namespace robustness

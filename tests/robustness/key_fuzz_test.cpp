@@ -11,22 +11,25 @@ namespace robustness {
 namespace {
 
 struct Case {
-    const char* name;
+    const char *name;
     Program program;
     int runs;
     int maxKeys;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class KeyFuzz : public ::testing::TestWithParam<Case> {};
 
 TEST_P(KeyFuzz, RandomKeyScriptsEndCleanlyAndLeaveReadableFiles) {
-    const Case& c = GetParam();
+    const Case &c = GetParam();
     std::mt19937 rng(4711);
     for (int run = 0; run < c.runs; ++run) {
         std::vector<uint8_t> script(1 + rng() % c.maxKeys);
-        for (auto& b : script) b = static_cast<uint8_t>(rng());
+        for (auto &b : script)
+            b = static_cast<uint8_t>(rng());
         ASSERT_EQ(RunKeyScript(c.program, script), "") << "run " << run;
     }
 }
@@ -37,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, KeyFuzz,
                                            Case{"Pcxfer", Program::Pcxfer, 150, 120},
                                            Case{"MainMenu", Program::MainMenu, 150, 60},
                                            Case{"Keldrin", Program::Keldrin, 30, 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace robustness
+} // namespace
+} // namespace robustness

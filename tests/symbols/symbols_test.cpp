@@ -35,12 +35,13 @@ protected:
     std::string Left(int n) { return Row(2, 5, n); }
     std::string Right(int n) { return Row(2, 45, n); }
 
-    void WriteFile(const Image& image) { mnemonic::SaveMnemonicFile(h.files, "PUMP.MNE", image); }
+    void WriteFile(const Image &image) { mnemonic::SaveMnemonicFile(h.files, "PUMP.MNE", image); }
     Image File() { return mnemonic::LoadMnemonicFile(h.files, "PUMP.MNE"); }
 
     // The Create dialog's counts: Down to each field, type it, Enter.
-    void TypeCounts(const std::vector<std::string>& counts) {
-        for (const std::string& c : counts) h.keys.Type(K::Down, c, K::Enter);
+    void TypeCounts(const std::vector<std::string> &counts) {
+        for (const std::string &c : counts)
+            h.keys.Type(K::Down, c, K::Enter);
     }
 };
 
@@ -88,15 +89,18 @@ TEST_F(SymbolsTest, CreateWritesTheFileWithItsProgressBox) {
 // Cancel and Esc leave the program on the file it had.
 TEST_F(SymbolsTest, AFileNameTakesEffectOnlyWithCreate) {
     h.keys.Type("C", K::Enter, K::End, "OTHER.MNE", K::Enter);
-    for (int i = 0; i < 7; ++i) h.keys.Type(K::Down);  // to Cancel
+    for (int i = 0; i < 7; ++i)
+        h.keys.Type(K::Down); // to Cancel
     h.keys.Type(K::Enter).Then([&] { EXPECT_EQ(Row(25, 3, 16), "  File: PUMP.MNE"); });
-    h.keys.Type("A", K::Enter, K::End, "OTHER.MNE", K::Enter, K::Esc)
-        .Then([&] { EXPECT_EQ(Row(25, 3, 16), "  File: PUMP.MNE"); });
+    h.keys.Type("A", K::Enter, K::End, "OTHER.MNE", K::Enter, K::Esc).Then([&] {
+        EXPECT_EQ(Row(25, 3, 16), "  File: PUMP.MNE");
+    });
     h.keys.Type("C").Then([&] { EXPECT_EQ(Row(7, 8, 19), "File:      PUMP.MNE"); });
     h.keys.Type(K::Enter, K::End, "OTHER.MNE", K::Enter);
     TypeCounts({"16"});
-    h.keys.Type(K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter, K::Enter)
-        .Then([&] { EXPECT_EQ(Row(25, 3, 17), "  File: OTHER.MNE"); });
+    h.keys.Type(K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter, K::Enter).Then([&] {
+        EXPECT_EQ(Row(25, 3, 17), "  File: OTHER.MNE");
+    });
     Run();
     EXPECT_FALSE(h.files.Exists("PUMP.MNE"));
     EXPECT_EQ(h.files.Length("OTHER.MNE"), 17 * 53);
@@ -113,8 +117,8 @@ TEST_F(SymbolsTest, CreateOverAnExistingFileAsksFirst) {
         EXPECT_EQ(Row(10, 31, 19), "File Already Exists");
         EXPECT_EQ(Row(11, 33, 15), "Overwrite File?");
     });
-    h.keys.Type(K::Enter);  // No is offered first
-    h.keys.Type(K::Enter, K::Left, K::Left, K::Enter);  // Cancel (wrapping left from Yes)
+    h.keys.Type(K::Enter);                             // No is offered first
+    h.keys.Type(K::Enter, K::Left, K::Left, K::Enter); // Cancel (wrapping left from Yes)
     // Yes replaces it.
     h.keys.Type("C", K::Up, K::Up, K::Enter, K::Left, K::Enter, K::Enter, "R");
     Run();
@@ -132,10 +136,12 @@ TEST_F(SymbolsTest, EditMnemonicsWritesRecordsAndRefusesBadOnes) {
         EXPECT_EQ(Left(24), "Illegal Reference Number");
         EXPECT_EQ(Right(14), "Min= 1 Max= 16");
     });
-    h.keys.Type(K::Enter, "20001", K::Enter).Then([&] { EXPECT_EQ(Left(24), "Illegal Reference Number"); });
+    h.keys.Type(K::Enter, "20001", K::Enter).Then([&] {
+        EXPECT_EQ(Left(24), "Illegal Reference Number");
+    });
     h.keys.Type(K::Enter, "00001", K::Enter).Then([&] { EXPECT_EQ(Row(15, 5, 5), "00001"); });
     h.keys.Type("PUMP1", K::Enter, "main pump", K::Enter).Then([&] {
-        EXPECT_EQ(Row(15, 5, 5), "00002");  // moved on to the next reference
+        EXPECT_EQ(Row(15, 5, 5), "00002"); // moved on to the next reference
     });
     h.keys.Type("level", K::Enter).Then([&] {
         EXPECT_EQ(Left(18), "Duplicate Mnemonic");
@@ -156,7 +162,9 @@ TEST_F(SymbolsTest, NetworkCommentsAreEditedLineByLine) {
         EXPECT_EQ(Left(18), "Invalid Net Number");
         EXPECT_EQ(Right(25), "INVALID RANGE CR TO CONT ");
     });
-    h.keys.Type("x", K::Enter, "x", K::Enter).Then([&] { EXPECT_EQ(Left(23), "Network Number in Error"); });
+    h.keys.Type("x", K::Enter, "x", K::Enter).Then([&] {
+        EXPECT_EQ(Left(23), "Network Number in Error");
+    });
     h.keys.Type(K::Enter, "2", K::Enter, "START OF SEQUENCE", K::Enter, "second", K::Enter, K::Esc);
     h.keys.Type("Q", K::Enter, K::Esc, "R");
     Run();
@@ -169,7 +177,8 @@ TEST_F(SymbolsTest, NetworkCommentsAreEditedLineByLine) {
 
 TEST_F(SymbolsTest, InsertAndDeleteWithinTheSectionOnly) {
     Image image(Header{0, 0, 0, 10, 2});
-    for (int n = 1; n <= 10; ++n) image.Find({Section::HoldingRegisters, n})->SetComment("R" + std::to_string(n));
+    for (int n = 1; n <= 10; ++n)
+        image.Find({Section::HoldingRegisters, n})->SetComment("R" + std::to_string(n));
     WriteFile(image);
     // Insert 3 at 40005, then a delete that runs past the end is refused.
     h.keys.Type("E", "I", K::Enter, "40005", K::Enter, "3", K::Enter).Then([&] {
@@ -187,12 +196,14 @@ TEST_F(SymbolsTest, InsertAndDeleteWithinTheSectionOnly) {
     const Image file = File();
     const std::vector<std::string> want = {"R1", "R2", "R3", "R4", "", "", "", "R5", "R6", "R7"};
     for (int n = 1; n <= 10; ++n)
-        EXPECT_EQ(symbols::Trim(file.Find({Section::HoldingRegisters, n})->Comment()), want[n - 1]) << n;
+        EXPECT_EQ(symbols::Trim(file.Find({Section::HoldingRegisters, n})->Comment()), want[n - 1])
+            << n;
 }
 
 TEST_F(SymbolsTest, AdjustAsksBeforeCuttingUsedEntries) {
-    h.keys.Type("A", K::Down, K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter)
-        .Then([&] { EXPECT_EQ(Left(19), "File does not exist"); });
+    h.keys.Type("A", K::Down, K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter).Then([&] {
+        EXPECT_EQ(Left(19), "File does not exist");
+    });
     h.keys.Type(K::Enter, K::Esc);
     Image image(Header{8, 0, 0, 0, 1});
     image.Find({Section::Coils, 8})->SetName("LAST");
@@ -240,14 +251,17 @@ TEST_F(SymbolsTest, ExportAndImportThroughTheTextFile) {
     image.Find({Section::Coils, 17})->SetName("VALVE");
     image.Find({Section::Coils, 17})->SetComment("MAIN");
     WriteFile(image);
-    h.keys.Type(K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Enter).Then([&] { EXPECT_EQ(Row(10, 21, 21), "Text File= laddmp.txt"); });
+    h.keys.Type(K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Enter).Then([&] {
+        EXPECT_EQ(Row(10, 21, 21), "Text File= laddmp.txt");
+    });
     h.keys.Type(K::Down, K::Enter).Then([&] { EXPECT_EQ(Right(16), "Lines Written: 1"); });
     h.keys.Then([&] {
         auto lines = h.files.ReadLines("laddmp.txt");
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].substr(0, 16), "00017 VALVE MAIN");
         // CR LF and LF line ends mixed.
-        const std::string text = "30002 LEVEL tank\r\n00000 ZERO\n00003 valve duplicate\r\nN0001:2 net\n";
+        const std::string text =
+            "30002 LEVEL tank\r\n00000 ZERO\n00003 valve duplicate\r\nN0001:2 net\n";
         h.files.WriteAll("in.txt", std::vector<uint8_t>(text.begin(), text.end()));
     });
     h.keys.Type(K::Enter, K::ShiftTab, K::Enter, "in.txt", K::Enter, K::Tab, K::Enter).Then([&] {
@@ -265,7 +279,9 @@ TEST_F(SymbolsTest, ExportAndImportThroughTheTextFile) {
     EXPECT_EQ(file.Find({Section::InputRegisters, 2})->Name(), "LEVEL");
     EXPECT_EQ(file.Find({Section::Coils, 17})->Name(), "VALVE");
     EXPECT_FALSE(file.Find({Section::Coils, 3})->HasName());
-    EXPECT_EQ(std::string(file.At(*mnemonic::NetworkLineRecord(file.Counts(), 1, 2)).Line()).substr(0, 4), "net ");
+    EXPECT_EQ(
+        std::string(file.At(*mnemonic::NetworkLineRecord(file.Counts(), 1, 2)).Line()).substr(0, 4),
+        "net ");
 }
 
 TEST_F(SymbolsTest, CopyChecksBothRanges) {
@@ -274,25 +290,29 @@ TEST_F(SymbolsTest, CopyChecksBothRanges) {
     source.Find({Section::Coils, 2})->SetComment("from source");
     mnemonic::SaveMnemonicFile(h.files, "OTHER.MNE", source);
     WriteFile(Image(Header{0, 0, 0, 3, 0}));
-    h.keys.Type(K::Tab, K::Tab, K::Enter, "OTHER.MNE", K::Enter, K::Down, "00002", K::Enter, K::Down, "40003", K::Enter, K::Down,
-                "2", K::Enter, K::Down, K::Down, K::Down, K::Enter)
+    h.keys
+        .Type(K::Tab, K::Tab, K::Enter, "OTHER.MNE", K::Enter, K::Down, "00002", K::Enter, K::Down,
+              "40003", K::Enter, K::Down, "2", K::Enter, K::Down, K::Down, K::Down, K::Enter)
         .Then([&] { EXPECT_EQ(Left(29), "Bad Range On Destination File"); });
-    h.keys.Type(K::Enter, K::Up, K::Up, K::Up, K::Up, "40002", K::Enter, K::Down, K::Down, "OLD", K::Enter, K::Down,
-                K::Enter)
+    h.keys
+        .Type(K::Enter, K::Up, K::Up, K::Up, K::Up, "40002", K::Enter, K::Down, K::Down, "OLD",
+              K::Enter, K::Down, K::Enter)
         .Then([&] { EXPECT_EQ(Row(15, 33, 14), "Task Completed"); });
-    h.keys.Type(K::Enter, K::Enter, K::Down, "00005", K::Enter, K::Down, K::Down, "2", K::Enter, K::Down, K::Down,
-                K::Down, K::Enter)
+    h.keys
+        .Type(K::Enter, K::Enter, K::Down, "00005", K::Enter, K::Down, K::Down, "2", K::Enter,
+              K::Down, K::Down, K::Down, K::Enter)
         .Then([&] { EXPECT_EQ(Left(24), "Bad Range On Source File"); });
     h.keys.Type(K::Enter, K::Esc, "R");
     Run();
     const Image file = File();
     EXPECT_EQ(file.Find({Section::HoldingRegisters, 2})->Name(), "SRC2 ");
-    EXPECT_EQ(symbols::Trim(file.Find({Section::HoldingRegisters, 2})->Comment()), "OLD from source");
+    EXPECT_EQ(symbols::Trim(file.Find({Section::HoldingRegisters, 2})->Comment()),
+              "OLD from source");
     EXPECT_TRUE(file.Find({Section::HoldingRegisters, 1})->IsBlank());
 }
 
-}  // namespace
-}  // namespace symbols
+} // namespace
+} // namespace symbols
 
 namespace symbols {
 namespace {
@@ -302,7 +322,9 @@ TEST(SymbolsFailure, AFileThatCannotBeWrittenEndsInTheFatalBoxAndTheMainMenu) {
     h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
     h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
     // A file name in a directory that does not exist.
-    h.keys.Type("C", "NODIR\\PUMP.MNE", K::Enter, K::Down, "4", K::Enter, K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter)
+    h.keys
+        .Type("C", "NODIR\\PUMP.MNE", K::Enter, K::Down, "4", K::Enter, K::Down, K::Down, K::Down,
+              K::Down, K::Down, K::Enter)
         .Then([&] {
             EXPECT_EQ(h.screen.Text(23, 10, 16), "Line Error: 110 ");
             EXPECT_EQ(h.screen.Text(23, 61, 16), "  Fatal Error   ");
@@ -311,5 +333,5 @@ TEST(SymbolsFailure, AFileThatCannotBeWrittenEndsInTheFatalBoxAndTheMainMenu) {
     EXPECT_EQ(h.Run(RunSymbols).next, "MAINMENU");
 }
 
-}  // namespace
-}  // namespace symbols
+} // namespace
+} // namespace symbols
