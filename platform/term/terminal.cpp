@@ -120,6 +120,10 @@ Terminal::Terminal(int inFd, int outFd, std::function<int64_t()> clock)
         g_term.wake[0] = g_term.wake[1] = -1;
     g_term.haveSaved = ::tcgetattr(in_, &g_term.saved) == 0;
     InstallHandlers();
+    // GNU screen erases with the terminal's own background unless told
+    // otherwise; every other terminal of the suite's (and tmux, which sets
+    // TMUX, inside screen) erases with the pen's.
+    renderer_.SetBackColourErase(!(std::getenv("STY") && !std::getenv("TMUX")));
     EnterRaw();
     CheckResize();
 }
