@@ -280,8 +280,27 @@ void Renderer::PaintRow(std::string &out, Frame &f, int row) {
                 return;
             }
         }
-        MoveTo(out, f, row, c);
         const int look = BlankLook(f.cells[i], f.mono);
+        // A long run of blanks inside the row is erased, not printed.
+        if (look >= 0 && look == EraseLook(f.PenAt(i), bce_)) {
+            int end = c, wrong = 0;
+            while (end <= Screen::kCols &&
+                   BlankLook(f.cells[first + static_cast<size_t>(end - 1)], f.mono) == look)
+                wrong += Shows(f, first + static_cast<size_t>(end++ - 1)) ? 0 : 1;
+            if (wrong > 10) {
+                MoveTo(out, f, row, c);
+                if (!(penKnown_ && EraseLook(pen_, bce_) == look)) UsePen(out, f.PenAt(i));
+                out += "\x1b[" + std::to_string(end - c) + 'X';
+                for (int k = c; k < end; ++k) {
+                    sent_[first + static_cast<size_t>(k - 1)] =
+                        f.cells[first + static_cast<size_t>(k - 1)];
+                    known_[first + static_cast<size_t>(k - 1)] = true;
+                }
+                c = end - 1;
+                continue;
+            }
+        }
+        MoveTo(out, f, row, c);
         if (!(look >= 0 && penKnown_ && look == LookOfPen(pen_))) UsePen(out, f.PenAt(i));
         Print(out, f, i);
     }

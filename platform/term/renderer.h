@@ -4,10 +4,10 @@
 // sent before, so tests replay its output.
 //
 // Output uses a fixed xterm / ECMA-48 subset: CUP, CHA, CUU, CUD, CUF, CUB,
-// CR, LF, BS, SGR, ED 2, EL 0 and DECTCEM.  Each frame sends the least it
+// CR, LF, BS, SGR, ED 2, EL 0, ECH and DECTCEM.  Each frame sends the least it
 // can: cells the terminal already shows are skipped (after a clear, the blank
-// cells of the clear's colour), a row's blank tail is erased rather than
-// printed, a colour change names only the parameters that differ, and every
+// cells of the clear's colour), a row's blank tail and long blank runs are
+// erased rather than printed, a colour change names only the parameters that differ, and every
 // jump takes the shortest of the cursor movements, printing the cells in
 // between when they are already right.
 #pragma once

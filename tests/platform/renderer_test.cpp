@@ -13,7 +13,7 @@ using namespace plat::literals;
 namespace {
 
 // A terminal of the subset the renderer sends (CUP, CHA, CUU, CUD, CUF, CUB,
-// CR, LF, BS, SGR, ED 2, EL 0, DECTCEM and UTF-8 glyphs) with autowrap off;
+// CR, LF, BS, SGR, ED 2, EL 0, ECH, DECTCEM and UTF-8 glyphs) with autowrap off;
 // erasing fills with the pen's background when `bce`.  Cells hold the CP437
 // byte of the glyph and the pen it was drawn with.
 class Emulator {
@@ -119,6 +119,10 @@ private:
         case 'K':
             ASSERT_LE(p[0], 0);
             Erase((row_ - 1) * cols_ + col_ - 1, row_ * cols_);
+            break;
+        case 'X': // the cursor stays
+            Erase((row_ - 1) * cols_ + col_ - 1,
+                  (row_ - 1) * cols_ + std::min(cols_, col_ + n - 1));
             break;
         case 'm':
             for (int v : p)
