@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when they are missing.
 # As root it runs apt-get; as anyone else it prints the one line to run and stops.
 set -euo pipefail
-packages=(g++ make cmake ninja-build googletest libgtest-dev libgmock-dev libbenchmark-dev tmux clang-format)
+packages=(g++ make cmake ninja-build googletest libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
