@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "common/help_files.h"
+#include "common/menu.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -200,61 +201,12 @@ void Frame::RestoreScreen(int top, int bottom, int left, int right) {
 // ---------------------------------------------------------------- pull-down
 
 PullDownResult Frame::PullDown(const PullDownMenu &menu, int selected) {
-    plat::Screen &s = p_.screen;
-    const int n = static_cast<int>(menu.lines.size());
-    const int w = menu.width, left = menu.left;
-    if (n == 0) return {PullDownEnd::Escaped, 0};
-    int sel = std::clamp(selected, 1, n);
-    SaveScreen(3, 4 + n, left, left + w);
-    UseColours(slot::PullFg, slot::PullBg);
-    s.Write(3, left, std::string("╒"_cp) + Repeat("═"_cp, w - 2) + std::string("╕"_cp));
-    for (int i = 1; i <= n; ++i)
-        s.Write(3 + i, left,
-                std::string("│ "_cp) + Fit(menu.lines[i - 1], w - 4) + std::string(" │"_cp));
-    s.Write(4 + n, left, std::string("└"_cp) + Repeat("─"_cp, w - 2) + std::string("┘"_cp));
-
-    auto drawLine = [&](int line, bool selectedColours) {
-        if (selectedColours)
-            UseColours(slot::PullSelFg, slot::PullSelBg);
-        else
-            UseColours(slot::PullFg, slot::PullBg);
-        s.Write(3 + line, left + 2, Fit(menu.lines[line - 1], w - 4));
-    };
-    auto select = [&](int line) {
-        drawLine(sel, false);
-        sel = line;
-        drawLine(sel, true);
-        pullTopic_ = menu.topicBase > 0 ? menu.topicBase + sel - 1 : 0;
-    };
-    select(sel);
-
-    auto close = [&](PullDownEnd end) {
-        RestoreScreen(3, 4 + n, left, left + w);
-        pullTopic_ = -1;
-        return PullDownResult{end, sel};
-    };
-    for (;;) {
-        const plat::KeyCode k = FoldUpper(GetKey());
-        if (k.ch == 0) {
-            if (k.scan == scan::Up) select(sel == 1 ? n : sel - 1);
-            if (k.scan == scan::Down) select(sel == n ? 1 : sel + 1);
-            if (k.scan == scan::Left) return close(PullDownEnd::Left);
-            if (k.scan == scan::Right) return close(PullDownEnd::Right);
-            continue;
-        }
-        if (k.ch == kEsc) return close(PullDownEnd::Escaped);
-        if (k.ch == kEnter) return close(PullDownEnd::Chosen);
-        if (k.ch > 32) {
-            for (int step = 1; step <= n; ++step) {
-                const int line = (sel - 1 + step) % n + 1;
-                const auto &text = menu.lines[line - 1];
-                if (!text.empty() && FoldUpper({static_cast<uint8_t>(text[0]), 0}).ch == k.ch) {
-                    select(line);
-                    break;
-                }
-            }
-        }
-    }
+    Menu table{.left = menu.left, .width = menu.width};
+    for (std::size_t i = 0; i < menu.lines.size(); ++i)
+        table.items.push_back(
+            {.label = menu.lines[i],
+             .topic = menu.topicBase > 0 ? menu.topicBase + static_cast<int>(i) : 0});
+    return RunPullDown(*this, table, selected);
 }
 
 // ---------------------------------------------------------------- field editor
@@ -471,11 +423,11 @@ void Frame::ExitToMainMenu() {
 
 // ---------------------------------------------------------------- menu bar
 
-MenuBar::MenuBar(Frame &frame, std::string text, int topicBase)
+TextMenuBar::TextMenuBar(Frame &frame, std::string text, int topicBase)
     : frame_(frame), text_(std::move(text)), topicBase_(topicBase),
       items_(std::max(RoundDiv(static_cast<int>(text_.size()), 8), 0)) {}
 
-void MenuBar::DrawItem(int item, int fgSlot) {
+void TextMenuBar::DrawItem(int item, int fgSlot) {
     if (item < 1 || item > items_) return;
     const std::size_t from = static_cast<std::size_t>(8 * item - 8);
     std::string word = from < text_.size() ? text_.substr(from, 8) : std::string();
@@ -487,11 +439,11 @@ void MenuBar::DrawItem(int item, int fgSlot) {
     frame_.Screen().Write(1, 8 * item - 7, word);
 }
 
-void MenuBar::UpdateHelp() {
+void TextMenuBar::UpdateHelp() {
     frame_.barTopic_ = topicBase_ > 0 ? topicBase_ + highlighted_ - 1 : 0;
 }
 
-void MenuBar::Show() {
+void TextMenuBar::Show() {
     plat::Screen &s = frame_.Screen();
     frame_.UseColours(slot::BarFg, slot::BarBg);
     s.Write(1, 1, Fit(text_, 80));
@@ -502,7 +454,7 @@ void MenuBar::Show() {
     UpdateHelp();
 }
 
-void MenuBar::Highlight(int item) {
+void TextMenuBar::Highlight(int item) {
     if (item < 1 || item > items_) return;
     DrawItem(highlighted_, slot::BarFg);
     highlighted_ = item;
@@ -510,14 +462,14 @@ void MenuBar::Highlight(int item) {
     UpdateHelp();
 }
 
-void MenuBar::Next() {
+void TextMenuBar::Next() {
     Highlight(highlighted_ == items_ ? 1 : highlighted_ + 1);
 }
-void MenuBar::Previous() {
+void TextMenuBar::Previous() {
     Highlight(highlighted_ == 1 ? items_ : highlighted_ - 1);
 }
 
-int MenuBar::Handle(plat::KeyCode key) {
+int TextMenuBar::Handle(plat::KeyCode key) {
     key = FoldUpper(key);
     if (key.ch == 0) {
         if (key.scan == scan::ShiftTab) Previous();
@@ -543,14 +495,14 @@ int MenuBar::Handle(plat::KeyCode key) {
     }
 }
 
-int MenuBar::Choose() {
+int TextMenuBar::Choose() {
     for (;;) {
         const int r = Handle(frame_.GetKey());
         if (r >= 0) return r;
     }
 }
 
-MenuBar::Pick MenuBar::OpenPullDown(int item, const std::vector<PullDownMenu> &menus) {
+TextMenuBar::Pick TextMenuBar::OpenPullDown(int item, const std::vector<PullDownMenu> &menus) {
     const int count = static_cast<int>(menus.size());
     for (;;) {
         if (item < 1 || item > count) return {item, 0};

@@ -95,12 +95,15 @@ struct PullDownResult {
 };
 
 class Frame;
+struct Menu;
+class MenuBar;
 
-// A menu bar of 8-character items in row 1: item k is characters 8k-7..8k of
-// the text, its hot letter the character 8k-6.
-class MenuBar {
+// A menu bar of 8-character items in row 1 given as one text: item k is
+// characters 8k-7..8k, its hot letter the character 8k-6.  The tables of
+// common/menu.h replace it.
+class TextMenuBar {
 public:
-    MenuBar(Frame &frame, std::string text, int topicBase = 0);
+    TextMenuBar(Frame &frame, std::string text, int topicBase = 0);
 
     void Show(); // draws the bar, item 1 highlighted; blanks row 2
     int Items() const { return items_; }
@@ -203,7 +206,9 @@ public:
     [[noreturn]] void ExitToMainMenu();
 
 private:
+    friend class TextMenuBar;
     friend class MenuBar;
+    friend PullDownResult RunPullDown(Frame &, const Menu &, int);
     bool ConfirmBox(std::string_view message, int left, int inner, int textWidth, int right);
     void DrawErrorBox();
     void RestoreErrorBox();

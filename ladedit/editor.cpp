@@ -302,7 +302,7 @@ void Editor::RunPullDown(int item) {
          23,
          topic::View},
     };
-    const common::MenuBar::Pick pick = bar_->OpenPullDown(item, menus);
+    const common::TextMenuBar::Pick pick = bar_->OpenPullDown(item, menus);
     if (pick.line == 0) return;
     switch (pick.item) {
     case 1: {

@@ -209,7 +209,7 @@ private:
     bool cursorShown_ = false;
 
     int level_ = 1;
-    std::optional<common::MenuBar> bar_;
+    std::optional<common::TextMenuBar> bar_;
     std::array<std::string, 4> functionMenus_; // levels 6, 7, 9, 10
     EntryBlock block_;
     int requested_ = 0; // network number last asked for

@@ -197,7 +197,7 @@ private:
 
     plat::Platform &p_;
     common::Frame frame_;
-    common::MenuBar bar_;
+    common::TextMenuBar bar_;
     std::vector<std::string> lines_;
     int selected_ = 0;
 };

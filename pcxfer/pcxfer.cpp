@@ -128,9 +128,9 @@ private:
     void DrawScreen();
     void DrawStatusLine();
     void MenuLoop();
-    bool RunLevel1(int item, common::MenuBar &bar);
-    void RunLevel2(int item, common::MenuBar &bar);
-    void OpenPullDown(int menu, common::MenuBar &bar);
+    bool RunLevel1(int item, common::TextMenuBar &bar);
+    void RunLevel2(int item, common::TextMenuBar &bar);
+    void OpenPullDown(int menu, common::TextMenuBar &bar);
     void RunPullDownLine(int menu, int line);
     common::PullDownMenu Menu(int menu) const;
 
@@ -244,9 +244,9 @@ common::PullDownMenu Program::Menu(int menu) const {
 }
 
 void Program::MenuLoop() {
-    common::MenuBar level1(frame_, std::string(kBarLevel1), kTopicsLevel1);
-    common::MenuBar level2(frame_, std::string(kBarLevel2), kTopicsLevel2);
-    common::MenuBar *bar = &level1;
+    common::TextMenuBar level1(frame_, std::string(kBarLevel1), kTopicsLevel1);
+    common::TextMenuBar level2(frame_, std::string(kBarLevel2), kTopicsLevel2);
+    common::TextMenuBar *bar = &level1;
     bar->Show();
     for (;;) {
         view_.Close();
@@ -287,7 +287,7 @@ void Program::MenuLoop() {
 }
 
 // True when the command level is entered.
-bool Program::RunLevel1(int item, common::MenuBar &bar) {
+bool Program::RunLevel1(int item, common::TextMenuBar &bar) {
     switch (item) {
     case kParam:
         CommParameters();
@@ -307,7 +307,7 @@ bool Program::RunLevel1(int item, common::MenuBar &bar) {
     return false;
 }
 
-void Program::RunLevel2(int item, common::MenuBar &bar) {
+void Program::RunLevel2(int item, common::TextMenuBar &bar) {
     switch (item) {
     case kLog:
         OpenPullDown(kLogMenu, bar);
@@ -334,7 +334,7 @@ void Program::RunLevel2(int item, common::MenuBar &bar) {
 
 // Left and Right move to the neighbouring pull-down of the same bar,
 // wrapping: Upload and Dload on the first bar, Log to Debug on the second.
-void Program::OpenPullDown(int menu, common::MenuBar &bar) {
+void Program::OpenPullDown(int menu, common::TextMenuBar &bar) {
     const bool first = menu <= kDloadMenu;
     const int lowest = first ? kUploadMenu : kLogMenu, highest = first ? kDloadMenu : kDebugMenu;
     for (;;) {

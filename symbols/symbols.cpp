@@ -111,7 +111,7 @@ void Symbols::ShowFileName() {
 }
 
 void Symbols::MainLoop() {
-    common::MenuBar bar(frame_, std::string(kTopBar), kTopBarTopics);
+    common::TextMenuBar bar(frame_, std::string(kTopBar), kTopBarTopics);
     for (;;) {
         bar.Show();
         bar.Highlight(topItem_);
@@ -146,7 +146,7 @@ void Symbols::MainLoop() {
 }
 
 void Symbols::EditMenu() {
-    common::MenuBar bar(frame_, std::string(kEditBar), kEditBarTopics);
+    common::TextMenuBar bar(frame_, std::string(kEditBar), kEditBarTopics);
     for (;;) {
         bar.Show();
         bar.Highlight(editItem_);

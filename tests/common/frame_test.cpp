@@ -322,7 +322,7 @@ TEST_F(FrameTest, AltHShowsTheTopicOfTheHighlightedItem) {
         })
         .Type(K::Esc, 'q');
     RunFrame([&](Frame &f) {
-        MenuBar bar(f, " Edit    Spec    Work    Lib", 139);
+        TextMenuBar bar(f, " Edit    Spec    Work    Lib", 139);
         bar.Show();
         bar.Highlight(3);
         EXPECT_EQ(f.GetKey(), K::Char('q'));
@@ -352,7 +352,7 @@ TEST_F(FrameTest, MenuBarKeyString) {
         {K::Esc, 0, 7},       {K::Char('Z'), -1, 7}, {K::F1, -1, 7},
     };
     RunFrame([&](Frame &f) {
-        MenuBar bar(f, " Edit    Spec    Work    Lib     View    Func    Return");
+        TextMenuBar bar(f, " Edit    Spec    Work    Lib     View    Func    Return");
         EXPECT_EQ(bar.Items(), 7);
         bar.Show();
         for (const Step &s : steps) {
@@ -360,14 +360,14 @@ TEST_F(FrameTest, MenuBarKeyString) {
             EXPECT_EQ(bar.Handle(s.key), s.result);
             EXPECT_EQ(bar.Highlighted(), s.highlighted);
         }
-        MenuBar twice(f, " Add     Abs     Prev");
+        TextMenuBar twice(f, " Add     Abs     Prev");
         EXPECT_EQ(twice.Handle(K::Char('a')), 1); // the first item with the letter
     });
 }
 
 TEST_F(FrameTest, MenuBarHighlightEndsAtTheLastLetter) {
     RunFrame([&](Frame &f) {
-        MenuBar bar(f, " Edit    Spec    Work");
+        TextMenuBar bar(f, " Edit    Spec    Work");
         bar.Show();
         bar.Next();
         EXPECT_EQ(h.screen.At(1, 2).attr, MakeAttr(15, 4));  // Edit back in 11/10
@@ -426,9 +426,9 @@ TEST_F(FrameTest, PullDownLeftAndRightMoveToTheNeighbours) {
         .Then([&] { EXPECT_EQ(h.screen.Text(4, 12, 3), "Two"); })
         .Type(K::Esc);
     RunFrame([&](Frame &f) {
-        MenuBar bar(f, " One     Two     Six     Quit", 100);
+        TextMenuBar bar(f, " One     Two     Six     Quit", 100);
         bar.Show();
-        const MenuBar::Pick pick = bar.OpenPullDown(1, menus);
+        const TextMenuBar::Pick pick = bar.OpenPullDown(1, menus);
         EXPECT_EQ(pick.item, 2);
         EXPECT_EQ(pick.line, 0);
         EXPECT_EQ(bar.Highlighted(), 2);
