@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/frame.h"
+#include "common/menu.h"
 #include "common/project_settings.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr std::string_view kSettingsFile = "VKT7.CFG";
 constexpr std::string_view kColourFile = "VKT7.INI";
 constexpr std::string_view kDefaultLibrary = "LIBRARY";
-constexpr int kHelpBase = 901;                              // menu bar items 1-4
 constexpr int kBaseRow = 5, kBaseCol = 21, kBaseWidth = 58; // to column 78
 constexpr int kListRow = 9, kNameCol = 6, kPurposeCol = 17, kStateCol = 62;
 
@@ -41,8 +41,7 @@ public:
         : p_(p), frame_(p, {.title = "╡ Main Menu ╞"_cp,
                             .titleColumn = 34,
                             .banner = "KELDRIN K12/K16"_cp,
-                            .bannerRow = 6}),
-          bar_(frame_, " Start   Project Library Quit    ", kHelpBase) {}
+                            .bannerRow = 6}) {}
 
     void Run() {
         frame_.Run([&] {
@@ -128,19 +127,7 @@ private:
         ClearMessageRow();
         if (k.ch == 0 && k.scan == common::scan::Up) return Select(selected_ - 1);
         if (k.ch == 0 && k.scan == common::scan::Down) return Select(selected_ + 1);
-        switch (bar_.Handle(k)) {
-        case 1:
-            return Start(Programs()[selected_]);
-        case 2:
-            return EditBase(1);
-        case 3:
-            return EditBase(2);
-        case 0:
-        case 4:
-            return Quit();
-        default:
-            return;
-        }
+        bar_.Handle(k);
     }
 
     // The whole of row 2: the frame's message field is 24 characters wide,
@@ -197,7 +184,12 @@ private:
 
     plat::Platform &p_;
     common::Frame frame_;
-    common::TextMenuBar bar_;
+    const common::Menu menu_{.items = {{"Start", 0, 901, [this] { Start(Programs()[selected_]); }},
+                                       {"Project", 0, 902, [this] { EditBase(1); }},
+                                       {"Library", 0, 903, [this] { EditBase(2); }},
+                                       {"Quit", 0, 904, [this] { Quit(); }}},
+                             .escape = [this] { Quit(); }};
+    common::MenuBar bar_{frame_, menu_};
     std::vector<std::string> lines_;
     int selected_ = 0;
 };
