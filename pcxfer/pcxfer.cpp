@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/frame.h"
+#include "common/menu.h"
 #include "link/link.h"
 #include "link/screen_ui.h"
 #include "link/settings.h"
@@ -29,18 +30,11 @@ constexpr std::string_view kDefaultProject = "LADDMP";
 constexpr std::string_view kColourFile = "VKT7.INI";
 constexpr std::string_view kSettingsFile = "VKT7.CFG";
 
-constexpr std::string_view kBarLevel1 = " Param   Upload  Dload   Commd   Return";
-constexpr std::string_view kBarLevel2 = " Log     Exec    Clear   Debug   Spec    Envir   Prev ";
-constexpr int kTopicsLevel1 = 199, kTopicsLevel2 = 224;
-
-// Menu-bar items.
-enum Level1 { kParam = 1, kUpload, kDload, kCommd, kReturn };
-enum Level2 { kLog = 1, kExec, kClear, kDebug, kSpec, kEnvir, kPrev };
-// Pull-downs, numbered as their help topics count them.
-enum PullDownNo { kUploadMenu = 1, kDloadMenu, kLogMenu, kExecMenu, kClearMenu, kDebugMenu };
-
 // Failing steps after "Line Error:".
-constexpr int kStepStart = 100, kStepTransfer = 110, kStepParameters = 120;
+constexpr int kStepStart = 100, kStepParameters = 120;
+// The steps of the pull-downs' commands.
+constexpr int kStepUpload = 111, kStepDload = 112, kStepLog = 113, kStepExec = 114,
+              kStepClear = 115, kStepDebug = 116;
 
 std::string Repeat(std::string_view glyph, int n) {
     std::string s;
@@ -128,13 +122,9 @@ private:
     void DrawScreen();
     void DrawStatusLine();
     void MenuLoop();
-    bool RunLevel1(int item, common::TextMenuBar &bar);
-    void RunLevel2(int item, common::TextMenuBar &bar);
-    void OpenPullDown(int menu, common::TextMenuBar &bar);
-    void RunPullDownLine(int menu, int line);
-    common::PullDownMenu Menu(int menu) const;
 
-    void Command(int menu, int line);
+    void LogCommand(bool login);
+    void ControllerCommand(const std::function<LinkStatus()> &command);
     void StatusScreen();
     void ReferenceSizes();
     void OpenDiagnosticWindow();
@@ -219,251 +209,153 @@ void Program::DrawStatusLine() {
 // ---------------------------------------------------------------------------
 // Menus
 
-common::PullDownMenu Program::Menu(int menu) const {
-    switch (menu) {
-    case kUploadMenu:
-        return {{"Complete", "Ladder", "State", "Ascii", "Extended", "Config", "Environment"},
-                10,
-                20,
-                207};
-    case kDloadMenu:
-        return {{"Complete", "Ladder", "State", "Ascii", "Extended", "Config"}, 18, 20, 216};
-    case kLogMenu:
-        return {{"Login", "Logout"}, 2, 18, 231};
-    case kExecMenu:
-        return {{"Start", "Stop"}, 10, 18, 234};
-    case kClearMenu:
-        return {{"Logic", "Ascii"}, 18, 18, 238};
-    default:
-        return {{"Memory 1000", "Scrn Debug", "Dual Debug", "Reset Debug", "Memory Read", "Status",
-                 "Memory Write"},
-                26,
-                26,
-                241};
-    }
-}
-
 void Program::MenuLoop() {
-    common::TextMenuBar level1(frame_, std::string(kBarLevel1), kTopicsLevel1);
-    common::TextMenuBar level2(frame_, std::string(kBarLevel2), kTopicsLevel2);
-    common::TextMenuBar *bar = &level1;
-    bar->Show();
+    Transfers &t = transfers_;
+    // A pull-down line's action, run under the step of its pull-down.
+    auto at = [this](int step, std::function<void()> command) {
+        return [this, step, command] {
+            frame_.SetStep(step);
+            command();
+        };
+    };
+    const common::Menu upload{
+        .items = {{"Complete", 0, 207, at(kStepUpload, [&t] { t.UploadComplete(); })},
+                  {"Ladder", 0, 208, at(kStepUpload, [&t] { t.UploadLadder(); })},
+                  {"State", 0, 209, at(kStepUpload, [&t] { t.UploadState(); })},
+                  {"Ascii", 0, 210, at(kStepUpload, [&t] { t.UploadAscii(); })},
+                  {"Extended", 0, 211, at(kStepUpload, [&t] { t.UploadExtended(); })},
+                  {"Config", 0, 212, at(kStepUpload, [&t] { t.UploadConfig(); })},
+                  {"Environment", 0, 213, at(kStepUpload, [&t] { t.UploadEnvironment(); })}},
+        .left = 10,
+        .width = 20};
+    const common::Menu dload{
+        .items = {{"Complete", 0, 216, at(kStepDload, [&t] { t.DownloadComplete(); })},
+                  {"Ladder", 0, 217, at(kStepDload, [&t] { t.DownloadLadder(); })},
+                  {"State", 0, 218, at(kStepDload, [&t] { t.DownloadState(); })},
+                  {"Ascii", 0, 219, at(kStepDload, [&t] { t.DownloadAscii(); })},
+                  {"Extended", 0, 220, at(kStepDload, [&t] { t.DownloadExtended(); })},
+                  {"Config", 0, 221, at(kStepDload, [&t] { t.DownloadConfig(); })}},
+        .left = 18,
+        .width = 20};
+    const common::Menu log{
+        .items = {{"Login", 0, 231, at(kStepLog, [this] { LogCommand(true); })},
+                  {"Logout", 0, 232, at(kStepLog, [this] { LogCommand(false); })}},
+        .left = 2,
+        .width = 18};
+    const common::Menu exec{.items = {{"Start", 0, 234,
+                                       at(kStepExec,
+                                          [this] {
+                                              ControllerCommand([this] {
+                                                  const LinkStatus s = transfers_.StartController();
+                                                  if (s == LinkStatus::Ok) view_.ClearMessageLine();
+                                                  return s;
+                                              });
+                                          })},
+                                      {"Stop", 0, 235,
+                                       at(kStepExec,
+                                          [this] {
+                                              ControllerCommand([this] {
+                                                  LinkStatus s =
+                                                      link_.Exchange(link_.Requests().Stop());
+                                                  if (s == LinkStatus::Busy)
+                                                      s = link_.PollUntilReady();
+                                                  return s;
+                                              });
+                                          })}},
+                            .left = 10,
+                            .width = 18};
+    const common::Menu clear{
+        .items = {{"Logic", 0, 238,
+                   at(kStepClear,
+                      [this] {
+                          ControllerCommand(
+                              [this] { return link_.Exchange(link_.Requests().ClearLogic()); });
+                      })},
+                  {"Ascii", 0, 239,
+                   at(kStepClear,
+                      [this] {
+                          ControllerCommand(
+                              [this] { return link_.Exchange(link_.Requests().ClearAscii()); });
+                      })}},
+        .left = 18,
+        .width = 18};
+    const common::Menu debug{
+        .items =
+            {{"Memory 1000", 0, 241, at(kStepDebug, [this] { MemoryDump(); })},
+             {"Scrn Debug", 0, 242, at(kStepDebug, [this] { link_.SetTrace(TraceMode::Screen); })},
+             {"Dual Debug", 0, 243, at(kStepDebug, [this] { link_.SetTrace(TraceMode::Dual); })},
+             {"Reset Debug", 0, 244, at(kStepDebug, [this] { link_.SetTrace(TraceMode::Off); })},
+             {"Memory Read", 0, 245, at(kStepDebug, [this] { MemoryRead(); })},
+             {"Status", 0, 246, at(kStepDebug, [this] { StatusScreen(); })},
+             {"Memory Write", 0, 247, at(kStepDebug, [this] { MemoryWrite(); })}},
+        .left = 26,
+        .width = 26};
+
+    // The first bar works off line; Commd opens the port and changes to the
+    // command bar, whose Prev closes it again.
+    common::Menu offLine, command;
+    common::MenuBar bar(frame_, offLine);
+    auto leave = [this] {
+        link_.CloseLinkPort();
+        frame_.ExitToMainMenu();
+    };
+    auto back = [&] {
+        link_.CloseLinkPort();
+        bar.Show(offLine);
+    };
+    offLine = {.items = {{"Param", 0, 199, [this] { CommParameters(); }},
+                         {"Upload", 0, 200, {}, &upload},
+                         {"Dload", 0, 201, {}, &dload},
+                         {"Commd", 0, 202,
+                          [&] {
+                              if (link_.OpenLinkPort(comm_.text)) bar.Show(command);
+                          }},
+                         {"Return", 0, 203, leave}},
+               .escape = leave,
+               .highlightChosen = true};
+    command = {.items = {{"Log", 0, 224, {}, &log},
+                         {"Exec", 0, 225, {}, &exec},
+                         {"Clear", 0, 226, {}, &clear},
+                         {"Debug", 0, 227, {}, &debug},
+                         {"Spec", 0, 228, [this] { TypedRequest(); }},
+                         {"Envir", 0, 229, [this] { ReferenceSizes(); }},
+                         {"Prev", 0, 230, back}},
+               .escape = back,
+               .highlightChosen = true};
+    bar.Show();
     for (;;) {
         view_.Close();
         CloseDiagnosticWindow();
         DrawStatusLine();
         const plat::KeyCode key = frame_.GetKey();
         if (common::IsExtended(key, common::scan::Right)) {
-            bar->Next();
+            bar.Next();
             continue;
         }
         if (common::IsExtended(key, common::scan::Left)) {
-            bar->Previous();
+            bar.Previous();
             continue;
         }
         if (key.extended()) continue; // Shift-Tab and the rest do nothing here
-        const int item = bar->Handle(key);
-        if (item < 0) continue;
-        if (bar == &level1) {
-            if (item == 0) break;
-            bar->Highlight(item);
-            if (RunLevel1(item, level1)) {
-                bar = &level2;
-                bar->Show();
-            }
-        } else {
-            if (item == 0 || item == kPrev) {
-                link_.CloseLinkPort();
-                bar = &level1;
-                bar->Show();
-                continue;
-            }
-            bar->Highlight(item);
-            RunLevel2(item, level2);
-        }
-    }
-    link_.CloseLinkPort();
-    frame_.ExitToMainMenu();
-}
-
-// True when the command level is entered.
-bool Program::RunLevel1(int item, common::TextMenuBar &bar) {
-    switch (item) {
-    case kParam:
-        CommParameters();
-        return false;
-    case kUpload:
-        OpenPullDown(kUploadMenu, bar);
-        return false;
-    case kDload:
-        OpenPullDown(kDloadMenu, bar);
-        return false;
-    case kCommd:
-        return link_.OpenLinkPort(comm_.text);
-    case kReturn:
-        link_.CloseLinkPort();
-        frame_.ExitToMainMenu();
-    }
-    return false;
-}
-
-void Program::RunLevel2(int item, common::TextMenuBar &bar) {
-    switch (item) {
-    case kLog:
-        OpenPullDown(kLogMenu, bar);
-        break;
-    case kExec:
-        OpenPullDown(kExecMenu, bar);
-        break;
-    case kClear:
-        OpenPullDown(kClearMenu, bar);
-        break;
-    case kDebug:
-        OpenPullDown(kDebugMenu, bar);
-        break;
-    case kSpec:
-        TypedRequest();
-        break;
-    case kEnvir:
-        ReferenceSizes();
-        break;
-    default:
-        break;
-    }
-}
-
-// Left and Right move to the neighbouring pull-down of the same bar,
-// wrapping: Upload and Dload on the first bar, Log to Debug on the second.
-void Program::OpenPullDown(int menu, common::TextMenuBar &bar) {
-    const bool first = menu <= kDloadMenu;
-    const int lowest = first ? kUploadMenu : kLogMenu, highest = first ? kDloadMenu : kDebugMenu;
-    for (;;) {
-        bar.Highlight(first ? menu + 1 : menu - 2);
-        const common::PullDownResult r = frame_.PullDown(Menu(menu));
-        switch (r.end) {
-        case common::PullDownEnd::Chosen:
-            RunPullDownLine(menu, r.line);
-            return;
-        case common::PullDownEnd::Escaped:
-            return;
-        case common::PullDownEnd::Left:
-            menu = menu == lowest ? highest : menu - 1;
-            break;
-        case common::PullDownEnd::Right:
-            menu = menu == highest ? lowest : menu + 1;
-            break;
-        }
-    }
-}
-
-void Program::RunPullDownLine(int menu, int line) {
-    frame_.SetStep(kStepTransfer + menu);
-    Transfers &t = transfers_;
-    switch (menu) {
-    case kUploadMenu:
-        switch (line) {
-        case 1:
-            t.UploadComplete();
-            break;
-        case 2:
-            t.UploadLadder();
-            break;
-        case 3:
-            t.UploadState();
-            break;
-        case 4:
-            t.UploadAscii();
-            break;
-        case 5:
-            t.UploadExtended();
-            break;
-        case 6:
-            t.UploadConfig();
-            break;
-        case 7:
-            t.UploadEnvironment();
-            break;
-        }
-        break;
-    case kDloadMenu:
-        switch (line) {
-        case 1:
-            t.DownloadComplete();
-            break;
-        case 2:
-            t.DownloadLadder();
-            break;
-        case 3:
-            t.DownloadState();
-            break;
-        case 4:
-            t.DownloadAscii();
-            break;
-        case 5:
-            t.DownloadExtended();
-            break;
-        case 6:
-            t.DownloadConfig();
-            break;
-        }
-        break;
-    case kDebugMenu:
-        switch (line) {
-        case 1:
-            MemoryDump();
-            break;
-        case 2:
-            link_.SetTrace(TraceMode::Screen);
-            break;
-        case 3:
-            link_.SetTrace(TraceMode::Dual);
-            break;
-        case 4:
-            link_.SetTrace(TraceMode::Off);
-            break;
-        case 5:
-            MemoryRead();
-            break;
-        case 6:
-            StatusScreen();
-            break;
-        case 7:
-            MemoryWrite();
-            break;
-        }
-        break;
-    default:
-        Command(menu, line);
-        break;
+        bar.Handle(key);
     }
 }
 
 // ---------------------------------------------------------------------------
 // Commands
 
-void Program::Command(int menu, int line) {
+void Program::LogCommand(bool login) {
     const plclink::RequestBuilder req = link_.Requests();
-    LinkStatus s = LinkStatus::Ok;
-    if (menu == kLogMenu) {
-        s = link_.Exchange(line == 1 ? req.Login() : req.Logout());
-        if (s == LinkStatus::Ok) StatusScreen();
-        return;
-    }
-    // Stop, Start and Clear only when logged in; otherwise the status shows why.
+    if (link_.Exchange(login ? req.Login() : req.Logout()) == LinkStatus::Ok) StatusScreen();
+}
+
+// Stop, Start and Clear only when logged in; otherwise the status shows why.
+void Program::ControllerCommand(const std::function<LinkStatus()> &command) {
     if (!link_.LoggedIn()) {
         StatusScreen();
         return;
     }
-    if (menu == kExecMenu && line == 2) {
-        s = link_.Exchange(req.Stop());
-        if (s == LinkStatus::Busy) s = link_.PollUntilReady();
-    } else if (menu == kExecMenu) {
-        s = transfers_.StartController();
-        if (s == LinkStatus::Ok) view_.ClearMessageLine();
-    } else {
-        s = link_.Exchange(line == 1 ? req.ClearLogic() : req.ClearAscii());
-    }
-    if (s == LinkStatus::Ok) StatusScreen();
+    if (command() == LinkStatus::Ok) StatusScreen();
 }
 
 void Program::StatusScreen() {
