@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/colour_table.h"
+#include "common/menu.h"
 #include "mnemonic/mnemonic_io.h"
 #include "mnemonic/mnemonic_text.h"
 #include "platform/cp437.h"
@@ -21,9 +22,6 @@ namespace slot = common::slot;
 
 namespace {
 
-constexpr std::string_view kTopBar =
-    " Create  Edit    Copy    Adjust  Index   Import  Export  Return";
-constexpr std::string_view kEditBar = " Mnemn   NetCm   Insrt   Delet   Prev ";
 constexpr std::string_view kDefaultTextFile = "laddmp.txt";
 
 bool IsQuit(std::string_view answer) {
@@ -111,65 +109,48 @@ void Symbols::ShowFileName() {
 }
 
 void Symbols::MainLoop() {
-    common::TextMenuBar bar(frame_, std::string(kTopBar), kTopBarTopics);
+    auto leave = [this] { frame_.ExitToMainMenu(); };
+    const common::Menu top{.items = {{"Create", 0, 600, [this] { CreateOrAdjust(false); }},
+                                     {"Edit", 0, 601, [this] { EditMenu(); }},
+                                     {"Copy", 0, 602, [this] { CopyRecords(); }},
+                                     {"Adjust", 0, 603, [this] { CreateOrAdjust(true); }},
+                                     {"Index", 0, 604, [this] { BuildIndex(); }},
+                                     {"Import", 0, 605, [this] { ImportText(); }},
+                                     {"Export", 0, 606, [this] { ExportText(); }},
+                                     {"Return", 0, 607, leave}},
+                           .escape = leave};
+    common::MenuBar bar(frame_, top);
     for (;;) {
         bar.Show();
         bar.Highlight(topItem_);
-        const int item = bar.Choose();
-        if (item > 0) topItem_ = item;
-        switch (item) {
-        case 1:
-            CreateOrAdjust(false);
-            break;
-        case 2:
-            EditMenu();
-            break;
-        case 3:
-            CopyRecords();
-            break;
-        case 4:
-            CreateOrAdjust(true);
-            break;
-        case 5:
-            BuildIndex();
-            break;
-        case 6:
-            ImportText();
-            break;
-        case 7:
-            ExportText();
-            break;
-        default:
-            frame_.ExitToMainMenu(); // Return or Esc
-        }
+        if (bar.Run() == common::MenuEnd::Item) topItem_ = bar.Chosen();
     }
 }
 
 void Symbols::EditMenu() {
-    common::TextMenuBar bar(frame_, std::string(kEditBar), kEditBarTopics);
-    for (;;) {
+    // Insert and Delete ask first whether references or networks move.
+    auto which = [this](bool insert) {
+        return common::Menu{
+            .items = {{"References", 0, 616, [this, insert] { InsertOrDelete(insert, false); }},
+                      {"Networks", 0, 617, [this, insert] { InsertOrDelete(insert, true); }}},
+            .left = insert ? 17 : 25,
+            .width = 16};
+    };
+    const common::Menu insert = which(true), remove = which(false);
+    bool back = false;
+    const common::Menu edit{.items = {{"Mnemn", 0, 610, [this] { EditMnemonics(); }},
+                                      {"NetCm", 0, 611, [this] { EditNetworkComments(); }},
+                                      {"Insrt", 0, 612, {}, &insert},
+                                      {"Delet", 0, 613, {}, &remove},
+                                      {"Prev", 0, 614, [&] { back = true; }}},
+                            .escape = [&] { back = true; }};
+    common::MenuBar bar(frame_, edit);
+    while (!back) {
         bar.Show();
         bar.Highlight(editItem_);
-        const int item = bar.Choose();
-        if (item > 0) editItem_ = item;
-        switch (item) {
-        case 1:
-            EditMnemonics();
-            break;
-        case 2:
-            EditNetworkComments();
-            break;
-        case 3:
-            InsertOrDelete(true);
-            break;
-        case 4:
-            InsertOrDelete(false);
-            break;
-        default:
-            editItem_ = 1;
-            return; // Prev or Esc
-        }
+        if (bar.Run() == common::MenuEnd::Item) editItem_ = bar.Chosen();
     }
+    editItem_ = 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -376,12 +357,8 @@ void Symbols::EditNetworkComments() {
     CloseBox(frame_, kEditBox);
 }
 
-void Symbols::InsertOrDelete(bool insert) {
+void Symbols::InsertOrDelete(bool insert, bool networks) {
     frame_.SetStep(step::InsertDelete);
-    common::PullDownMenu which{{"References", "Networks"}, insert ? 17 : 25, 16, kRangeTopics};
-    const common::PullDownResult choice = frame_.PullDown(which);
-    if (choice.end != common::PullDownEnd::Chosen) return;
-    const bool networks = choice.line == 2;
 
     const BoxArea box{8, 15, 25, 55};
     OpenBox(frame_, box,

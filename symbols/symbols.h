@@ -14,11 +14,6 @@ namespace symbols {
 
 void RunSymbols(plat::Platform &platform);
 
-// Help topics of the menu bars and of the sub-choice of Insrt and Delet.
-inline constexpr int kTopBarTopics = 600;  // Create .. Return: 600-607
-inline constexpr int kEditBarTopics = 610; // Mnemn .. Prev: 610-614
-inline constexpr int kRangeTopics = 616;   // References, Networks: 616-617
-
 // Failing steps shown after "Line Error:".
 namespace step {
 inline constexpr int Create = 110, Adjust = 115, Edit = 120, NetComment = 125, InsertDelete = 130,
@@ -36,7 +31,7 @@ private:
     void CreateOrAdjust(bool adjust);
     void EditMnemonics();
     void EditNetworkComments();
-    void InsertOrDelete(bool insert);
+    void InsertOrDelete(bool insert, bool networks);
     void CopyRecords();
     void BuildIndex();
     void ExportText();

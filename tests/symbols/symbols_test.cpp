@@ -175,6 +175,36 @@ TEST_F(SymbolsTest, NetworkCommentsAreEditedLineByLine) {
     EXPECT_TRUE((*lines)[2].IsBlank());
 }
 
+// Left and Right in Insrt's or Delet's pull-down open the other one, the
+// bar's highlight going with it, and leave nothing of the closed box.
+TEST_F(SymbolsTest, LeftAndRightInAPullDownOpenTheNeighbour) {
+    WriteFile(Image(Header{0, 0, 0, 10, 2}));
+    const auto high = plat::MakeAttr(14, 4), plain = plat::MakeAttr(15, 4);
+    auto opened = [&](int boxLeft, int barColumn, int otherBarColumn) {
+        return [=, this] {
+            EXPECT_EQ(Row(4, boxLeft + 2, 10), "References");
+            EXPECT_EQ(Row(5, boxLeft + 2, 8), "Networks");
+            EXPECT_EQ(h.screen.At(1, barColumn).attr, high);
+            EXPECT_EQ(h.screen.At(1, otherBarColumn).attr, plain);
+        };
+    };
+    h.keys.Type("E", "I")
+        .Then(opened(17, 18, 26))
+        .Type(K::Right)
+        .Then([&] {
+            opened(25, 26, 18)();
+            EXPECT_EQ(Row(4, 17, 8), std::string(8, ' ')); // Insrt's box is gone
+        })
+        .Type(K::Right)
+        .Then(opened(17, 18, 26)) // round to Insrt
+        .Type(K::Left, K::Down, K::Enter)
+        .Then([&] { EXPECT_NE(Row(8, 25, 31).find("Delete Network"), std::string::npos); })
+        .Type(K::Esc, K::Esc, "R");
+    const auto r = Run();
+    EXPECT_EQ(r.ending, Ending::Chained);
+    EXPECT_EQ(r.next, "MAINMENU");
+}
+
 TEST_F(SymbolsTest, InsertAndDeleteWithinTheSectionOnly) {
     Image image(Header{0, 0, 0, 10, 2});
     for (int n = 1; n <= 10; ++n)
