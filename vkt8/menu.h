@@ -1,0 +1,59 @@
+// The on-line module's menus: row 1 holds the menu's text as it stands, each
+// item is a word of it (or a name at a given column), and a table of items
+// drives the drawing and the keys.
+//
+// A letter moves the highlight to the next item that begins with it (upper
+// and lower case alike), cycling among items that share the letter, without
+// running it; Enter runs the highlighted item; Tab moves one item right,
+// wrapping; Escape runs the last item.  Other keys go to the menu's owner
+// (the ladder cursor), except that Left and Right move the highlight in a
+// menu that asks for it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+
+namespace vkt8 {
+
+class Screens;
+
+struct MenuItem {
+    std::string label; // CP437, as the menu text holds it
+    // Returns true when the menu is left.
+    std::function<bool()> action;
+    int column = 0; // 0: the label's place in the text after the previous item
+};
+
+struct Menu {
+    Menu(std::string menuText, std::vector<MenuItem> menuItems)
+        : text(std::move(menuText)), items(std::move(menuItems)) {}
+    std::string text; // CP437, written from column 1
+    std::vector<MenuItem> items;
+    bool arrowsMoveHighlight = false;
+    std::function<void(plat::KeyCode)> otherKey;
+};
+
+class MenuRunner {
+public:
+    MenuRunner(Screens &screens, Menu menu);
+    // Draws the menu and runs its items until one leaves it.
+    void Run();
+    void Draw();
+    int Highlighted() const { return highlighted_; }
+    // Handles one key; true when the menu is to be left.
+    bool Handle(plat::KeyCode key);
+
+private:
+    void Highlight(int item);
+    bool RunItem(int item);
+
+    Screens &screens_;
+    Menu menu_;
+    std::vector<int> columns_;
+    int highlighted_ = 0;
+};
+
+} // namespace vkt8
