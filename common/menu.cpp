@@ -102,7 +102,10 @@ void MenuBar::DrawItem(int item, bool high) {
     plat::Screen &s = frame_.Screen();
     frame_.UseColours(high ? slot::BarHighFg : slot::BarFg, slot::BarBg);
     if (menu_->form == MenuForm::Line) {
-        s.Write(menu_->row, 1 + (item - 1) * menu_->cell, Fit(it.label, menu_->cell));
+        if (it.column > 0)
+            s.Write(menu_->row, it.column, it.label);
+        else
+            s.Write(menu_->row, 1 + (item - 1) * menu_->cell, Fit(it.label, menu_->cell));
         return;
     }
     std::string word = " " + Fit(it.label, 7);

@@ -36,6 +36,9 @@ struct MenuItem {
     int topic = 0;                  // help topic for Alt-H; 0 = none
     std::function<void()> action{}; // run when the item is chosen; may be empty
     const Menu *pullDown = nullptr; // a bar item's pull-down, opened when chosen
+    // Line form: the column the label stands at, drawn as it is; 0 places it
+    // in its cell.
+    int column = 0;
 };
 
 // A key of the menu's own, looked up before the items' keys.

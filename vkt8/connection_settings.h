@@ -26,7 +26,7 @@ std::string BaudEntry(int index);
 int BaudIndexOf(double baud);
 
 struct ConnectionSettings {
-    int pcAddress = 1;             // 1 to 247, the first byte of every request
+    int pcAddress = 1;              // 1 to 247, the first byte of every request
     std::string portName = "COM1:"; // "COM1:" or "COM2:"
     std::string baudText = "9600";
     int baudIndex = 0;

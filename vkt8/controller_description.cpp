@@ -55,14 +55,16 @@ std::optional<uint16_t> ReferenceNumbering::Internal(int referenceClass, int num
     return static_cast<uint16_t>(base + number - 1);
 }
 
-std::optional<ReferenceNumbering::External> ReferenceNumbering::DiscreteOf(uint16_t internal) const {
+std::optional<ReferenceNumbering::External>
+ReferenceNumbering::DiscreteOf(uint16_t internal) const {
     int n = internal;
     if (n < coils) return External{0, n + 1};
     if (n < coils + inputs) return External{1, n - coils + 1};
     return std::nullopt;
 }
 
-std::optional<ReferenceNumbering::External> ReferenceNumbering::RegisterOf(uint16_t internal) const {
+std::optional<ReferenceNumbering::External>
+ReferenceNumbering::RegisterOf(uint16_t internal) const {
     int n = internal;
     if (n >= registerBase && n < registerBase + inputRegisters)
         return External{3, n - registerBase + 1};
@@ -110,8 +112,8 @@ std::string ElementDescriptor::Name() const {
 }
 
 void ControllerDescription::Renumber() {
-    numbering = ReferenceNumbering::From(coilCount, inputCount, inputRegisterCount,
-                                         holdingRegisterCount);
+    numbering =
+        ReferenceNumbering::From(coilCount, inputCount, inputRegisterCount, holdingRegisterCount);
 }
 
 } // namespace vkt8

@@ -19,8 +19,7 @@ struct ReferenceNumbering {
     int registerBase = 32;        // first internal number of 3xxxx
     int holdingRegisterBase = 48; // first internal number of 4xxxx
 
-    static ReferenceNumbering From(int coils, int inputs, int inputRegisters,
-                                   int holdingRegisters);
+    static ReferenceNumbering From(int coils, int inputs, int inputRegisters, int holdingRegisters);
     // Reference classes 0, 1, 3 and 4; nothing for another class or a number
     // outside 1 to the class's count.
     std::optional<uint16_t> Internal(int referenceClass, int number) const;
@@ -62,7 +61,9 @@ struct ElementDescriptor {
     uint8_t Mask(int node) const { return bytes[1 + 2 * node]; } // node 0 is the top
     uint8_t Flag(int node) const { return bytes[2 + 2 * node]; }
     uint8_t Type() const { return bytes[1 + 2 * NodeCount()]; }
-    int LargestLength() const { return bytes[3 + 2 * NodeCount()] * 256 + bytes[4 + 2 * NodeCount()]; }
+    int LargestLength() const {
+        return bytes[3 + 2 * NodeCount()] * 256 + bytes[4 + 2 * NodeCount()];
+    }
     std::string Name() const;
 };
 

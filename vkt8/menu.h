@@ -1,13 +1,13 @@
-// The on-line module's menus: row 1 holds the menu's text as it stands, each
-// item is a word of it (or a name at a given column), and a table of items
-// drives the drawing and the keys.
+// The on-line module's menus on the common menu table: row 1 holds the
+// menu's text as it stands, each item is a word of it (or a name at a column
+// of its own).
 //
 // A letter moves the highlight to the next item that begins with it (upper
 // and lower case alike), cycling among items that share the letter, without
 // running it; Enter runs the highlighted item; Tab moves one item right,
-// wrapping; Escape runs the last item.  Other keys go to the menu's owner
-// (the ladder cursor), except that Left and Right move the highlight in a
-// menu that asks for it.
+// wrapping; Escape runs the last item.  The arrow keys and the function keys
+// go to the menu's owner (the ladder cursor), except that Left and Right move
+// the highlight in a menu that asks for it.  The module has no help topics.
 #pragma once
 
 #include <functional>
@@ -36,24 +36,7 @@ struct Menu {
     std::function<void(plat::KeyCode)> otherKey;
 };
 
-class MenuRunner {
-public:
-    MenuRunner(Screens &screens, Menu menu);
-    // Draws the menu and runs its items until one leaves it.
-    void Run();
-    void Draw();
-    int Highlighted() const { return highlighted_; }
-    // Handles one key; true when the menu is to be left.
-    bool Handle(plat::KeyCode key);
-
-private:
-    void Highlight(int item);
-    bool RunItem(int item);
-
-    Screens &screens_;
-    Menu menu_;
-    std::vector<int> columns_;
-    int highlighted_ = 0;
-};
+// Draws the menu and runs its items until one leaves it.
+void RunMenu(Screens &screens, const Menu &menu);
 
 } // namespace vkt8

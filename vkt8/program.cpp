@@ -89,7 +89,7 @@ void Program::OpenMnemonicFile(const std::string &name) {
 void Program::Run() {
     try {
         StartUp();
-        MenuRunner(screens_, TopMenu()).Run();
+        RunMenu(screens_, TopMenu());
     } catch (const plat::IoError &e) {
         Fail(e.code);
     } catch (const std::exception &) {
@@ -107,16 +107,20 @@ Menu Program::TopMenu() {
         return MenuItem{std::move(label), [this, action] { return (this->*action)(); }};
     };
     return Menu{"Login  Logout Editer  Stop  Start  Clear  Status Ports  Mnfile Quit",
-            {item("Login", &Program::LoginItem), item("Logout", &Program::LogoutItem),
-             item("Editer", &Program::EditorItem), item("Stop", &Program::StopItem),
-             item("Start", &Program::StartItem), item("Clear", &Program::ClearItem),
-             item("Status", &Program::StatusItem),
-             {"Ports",
-              [this] {
-                  MenuRunner(screens_, PortMenu()).Run();
-                  return false;
-              }},
-             item("Mnfile", &Program::MnemonicFileItem), item("Quit", &Program::QuitItem)}};
+                {item("Login", &Program::LoginItem),
+                 item("Logout", &Program::LogoutItem),
+                 item("Editer", &Program::EditorItem),
+                 item("Stop", &Program::StopItem),
+                 item("Start", &Program::StartItem),
+                 item("Clear", &Program::ClearItem),
+                 item("Status", &Program::StatusItem),
+                 {"Ports",
+                  [this] {
+                      RunMenu(screens_, PortMenu());
+                      return false;
+                  }},
+                 item("Mnfile", &Program::MnemonicFileItem),
+                 item("Quit", &Program::QuitItem)}};
 }
 
 // ---------------------------------------------------------------- connection
@@ -166,7 +170,7 @@ bool Program::EditorItem() {
         screens_.Message(msg::NotLoggedIn);
         return false;
     }
-    MenuRunner(screens_, EditorMenu()).Run();
+    RunMenu(screens_, EditorMenu());
     return false;
 }
 
@@ -246,17 +250,16 @@ Menu Program::PortMenu() {
         return MenuItem{std::move(label), [this, action] { return ChangePort(action); }};
     };
     return Menu{"Viewp  Addrss  Baud  Parity Stbits Monitr Prev",
-            {{"Viewp", [this] { return ViewPorts(); }},
-             change("Addrss", &Program::AskAddress),
-             change("Baud", &Program::NextBaud),
-             change("Parity", &Program::NextParity),
-             change("Stbits", &Program::ToggleStopBits),
-             {"Monitr", [this] { return ToggleMonitor(); }},
-             {"Prev",
-              [this] {
-                  screens_.ClearRow2();
-                  return true;
-              }}}};
+                {{"Viewp", [this] { return ViewPorts(); }},
+                 change("Addrss", &Program::AskAddress),
+                 change("Baud", &Program::NextBaud),
+                 change("Parity", &Program::NextParity),
+                 change("Stbits", &Program::ToggleStopBits),
+                 {"Monitr", [this] { return ToggleMonitor(); }},
+                 {"Prev", [this] {
+                      screens_.ClearRow2();
+                      return true;
+                  }}}};
 }
 
 bool Program::ViewPorts() {

@@ -84,8 +84,7 @@ std::string Screens::Prompt(std::string_view text) {
     int column = static_cast<int>(std::min<size_t>(text.size(), 79)) + 1;
     Screen().Locate(2, column);
     Screen().ShowCursor(true);
-    std::string answer =
-        plat::LineInput(Screen(), frame_.Platform().keyboard, 81 - column, false);
+    std::string answer = plat::LineInput(Screen(), frame_.Platform().keyboard, 81 - column, false);
     Screen().ShowCursor(false);
     ClearRow2();
     return answer;
@@ -108,9 +107,9 @@ bool Screens::Confirm(std::string_view request) {
 }
 
 Screens::ExitChoice Screens::ExitBox() {
-    static constexpr std::array<std::string_view, 3> kChoices = {
-        "         Exit to DOS        ", "   Exit to Offline Module   ",
-        "           Cancel           "};
+    static constexpr std::array<std::string_view, 3> kChoices = {"         Exit to DOS        ",
+                                                                 "   Exit to Offline Module   ",
+                                                                 "           Cancel           "};
     plat::Screen &s = Screen();
     common::ScreenSave saved;
     const common::Rect area{10, 19, 24, 55};
@@ -154,10 +153,12 @@ void Screens::StatusScreen(const ControllerDescription &c, const StatusWords &st
     s.Write(4, 20,
             FormatUsing("LADDER NODES=      #####   USED=    #####",
                         {long{c.logicSize}, long{st.endOfUsedLogic} - c.logicStart}));
-    s.Write(5, 20, FormatUsing("MESSAGE POINTERS=  #####   HIGHEST= #####",
-                               {long{c.messagePointerCount}, long{st.highestMessageNumber}}));
-    s.Write(6, 20, FormatUsing("MESSAGE WORDS=     #####   HIGHEST= #####",
-                               {long{c.messageAreaSize}, highestWords}));
+    s.Write(5, 20,
+            FormatUsing("MESSAGE POINTERS=  #####   HIGHEST= #####",
+                        {long{c.messagePointerCount}, long{st.highestMessageNumber}}));
+    s.Write(6, 20,
+            FormatUsing("MESSAGE WORDS=     #####   HIGHEST= #####",
+                        {long{c.messageAreaSize}, highestWords}));
     s.Write(8, 20, FormatUsing("0XXXX=     ####", {long{c.coilCount}}));
     s.Write(9, 20, FormatUsing("1XXXX=     ####", {long{c.inputCount}}));
     s.Write(10, 20, FormatUsing("3XXXX=     ####", {long{c.inputRegisterCount}}));

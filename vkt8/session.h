@@ -24,8 +24,8 @@ void Logout(OnlineLink &link);
 
 // The controller-state words of the status screen.
 struct StatusWords {
-    uint16_t endOfLogicPointer = 0; // word 107
-    uint16_t endOfUsedLogic = 0;    // the word at that address
+    uint16_t endOfLogicPointer = 0;    // word 107
+    uint16_t endOfUsedLogic = 0;       // the word at that address
     uint16_t highestMessageWord = 0;   // word 158
     uint16_t highestMessageNumber = 0; // word 159
     uint16_t word96 = 0, word101 = 0, word105 = 0;

@@ -236,5 +236,25 @@ TEST_F(MenuTest, SelectionLineMovesOnLettersAndChoosesOnEnter) {
     });
 }
 
+// Items at columns of their own: the labels stand where the table puts them,
+// and only the highlighted label takes the highlight.
+TEST_F(MenuTest, LineItemsAtTheirOwnColumns) {
+    Menu line{.items = {{"Login", 0, 0, {}, nullptr, 1},
+                        {"Logout", 0, 0, {}, nullptr, 8},
+                        {"Editer", 0, 0, {}, nullptr, 15}},
+              .form = MenuForm::Line};
+    h.keys.Then([&] {
+        EXPECT_EQ(h.screen.Text(1, 1, 22), "Login  Logout Editer  ");
+        EXPECT_EQ(h.screen.At(1, 5).attr, MakeAttr(14, 4));
+        EXPECT_EQ(h.screen.At(1, 6).attr, MakeAttr(15, 4));
+        EXPECT_EQ(h.screen.At(1, 8).attr, MakeAttr(15, 4));
+    });
+    h.keys.Type(K::Esc);
+    RunFrame([&](Frame &f) {
+        MenuBar b(f, line);
+        EXPECT_EQ(b.Run(), MenuEnd::Escaped);
+    });
+}
+
 } // namespace
 } // namespace common

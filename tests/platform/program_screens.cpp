@@ -28,7 +28,8 @@ ScreenSnap Take(const Screen &s) {
 }
 
 fs::path LayOutDemo(const fs::path &build) {
-    const fs::path dir = fs::temp_directory_path() / ("keldrin-screens-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("keldrin-screens-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const char *f : {"SHINX", "SHELP"})

@@ -179,7 +179,7 @@ inline void ExpectSame(const plat::Screen &s, const TerminalModel &e) {
         for (int c = 1; c <= 80; ++c) {
             const plat::Cell cell = s.At(r, c);
             TerminalModel::Shown want{plat::term::ShownChar(cell, s.Monochrome()),
-                                 plat::term::PenOf(cell.attr, s.Monochrome())};
+                                      plat::term::PenOf(cell.attr, s.Monochrome())};
             if (want.ch == 0 || want.ch == 0xFF) want.ch = ' '; // shown as spaces
             ASSERT_TRUE(LooksSame(e.At(r, c), want))
                 << "row " << r << " col " << c << ": shows " << int(e.At(r, c).ch) << " fg "

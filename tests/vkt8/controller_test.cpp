@@ -49,11 +49,9 @@ TEST(ExtendedMemory, SizesAndFileLimits) {
         long lastOfLast;
     };
     const Case cases[] = {
-        {4, 2767, 32767, 4, 2766},
-        {2, 6383, 16383, 2, 6382},
+        {4, 2767, 32767, 4, 2766}, {2, 6383, 16383, 2, 6382},
         {4, 2000, 0, 0, -1}, // 32000: not a whole number of 16k blocks
-        {0, 0, 0, 0, -1},
-        {0xFF04, 2767, 32767, 4, 2766}, // only the low byte counts
+        {0, 0, 0, 0, -1},          {0xFF04, 2767, 32767, 4, 2766}, // only the low byte counts
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.size);
@@ -87,10 +85,11 @@ TEST(ElementDescriptor, LayoutSlotAndBadNodeCount) {
 
 TEST(ControllerError, MessagePerCode) {
     const std::pair<std::optional<int>, std::string> cases[] = {
-        {5, "BAD TYPE OR NUMBER"}, {7, "BAD TYPE OR NUMBER"},  {6, "COIL USED "},
-        {10, "NOT LOGGED IN"},     {12, "ERROR CODE  12"},     {1, "ERROR CODE  1"},
-        {15, "ERROR CODE  15"},    {0, "COMMUNICATION ERROR"}, {16, "COMMUNICATION ERROR"},
-        {std::nullopt, "COMMUNICATION ERROR"},
+        {5, "BAD TYPE OR NUMBER"},   {7, "BAD TYPE OR NUMBER"},
+        {6, "COIL USED "},           {10, "NOT LOGGED IN"},
+        {12, "ERROR CODE  12"},      {1, "ERROR CODE  1"},
+        {15, "ERROR CODE  15"},      {0, "COMMUNICATION ERROR"},
+        {16, "COMMUNICATION ERROR"}, {std::nullopt, "COMMUNICATION ERROR"},
     };
     for (const auto &[code, text] : cases)
         EXPECT_EQ(vkt8::ControllerErrorText(code), text) << code.value_or(-1);

@@ -18,7 +18,13 @@ using plat::test::Ending;
 using vkt8::test::Bytes;
 
 Bytes Read(int n, int address) {
-    return {1, 13, 5, 3, static_cast<uint8_t>(n), 0, static_cast<uint8_t>(address >> 8),
+    return {1,
+            13,
+            5,
+            3,
+            static_cast<uint8_t>(n),
+            0,
+            static_cast<uint8_t>(address >> 8),
             static_cast<uint8_t>(address & 0xFF)};
 }
 
@@ -27,9 +33,8 @@ const std::vector<Bytes> kLoginRequests = {
     Read(2, 64),     Read(1, 98),     Read(1, 101), Read(1, 75),  Read(2, 78),
     Read(2, 145),    Read(2, 74),     Read(1, 106), Read(2, 171),
 };
-const std::vector<Bytes> kStatusRequests = {Read(1, 107), Read(1, 0xF0), Read(1, 158),
-                                            Read(1, 159), Read(1, 96),   Read(1, 101),
-                                            Read(1, 105)};
+const std::vector<Bytes> kStatusRequests = {Read(1, 107), Read(1, 0xF0), Read(1, 158), Read(1, 159),
+                                            Read(1, 96),  Read(1, 101),  Read(1, 105)};
 
 std::vector<Bytes> Join(std::vector<Bytes> a, const std::vector<Bytes> &b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -43,9 +48,9 @@ protected:
         WriteConfig("COM1:9600,E,8,1");
     }
     void WriteConfig(const std::string &line12, const std::string &line3 = "PUMP.MNE") {
-        std::vector<std::string> cfg = {"PUMP", "LIB", line3, "PUMP.NDX", "LPT1:",
-                                        "PUMP.ASC", "PUMP.CFG", "PUMP.EXT", "PUMP.STA",
-                                        "PUMP.XRF", "PUMP.XRD", line12, "PUMP.EVN"};
+        std::vector<std::string> cfg = {
+            "PUMP",     "LIB",      line3,      "PUMP.NDX", "LPT1:", "PUMP.ASC", "PUMP.CFG",
+            "PUMP.EXT", "PUMP.STA", "PUMP.XRF", "PUMP.XRD", line12,  "PUMP.EVN"};
         h.files.WriteLines("VKT7.CFG", cfg);
     }
     std::string Row(int row) { return h.screen.Text(row, 1, 80); }
@@ -159,15 +164,15 @@ TEST_F(Vkt8Program, FailedLoginStaysLoggedOut) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         plat::test::Harness h2;
-        h2.files.WriteLines("VKT7.INI",
-                            common::FormatColourTable(common::DefaultColourTable()));
+        h2.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
         vkt8::test::OnlineController plc2{h2.serial};
         // Asked again, the request fails again.
         plc2.fault = [&](size_t, const Bytes &r) -> std::optional<Bytes> {
             if (r == kLoginRequests[c.failing]) return c.reply;
             return std::nullopt;
         };
-        h2.keys.Type(K::Enter).Then([&] { EXPECT_EQ(h2.screen.Text(2, 1, 30).substr(0, c.message.size()), c.message); });
+        h2.keys.Type(K::Enter).Then(
+            [&] { EXPECT_EQ(h2.screen.Text(2, 1, 30).substr(0, c.message.size()), c.message); });
         size_t sent = 0;
         h2.keys.Type(K::Enter).Then([&] { sent = plc2.requests.size(); });
         h2.keys.Type("SSS", K::Enter); // Status
@@ -220,9 +225,9 @@ TEST_F(Vkt8Program, StopStartAndClearCheckTheStateFirst) {
         EXPECT_EQ(h.screen.Text(8, 47, 18), "CONTROLLER RUNNING");
         std::vector<Bytes> expected = {{1, 13, 1, 2}, {1, 14}, {1, 14}, {1, 14}};
         expected = Join(expected, kStatusRequests);
-        EXPECT_EQ(std::vector<Bytes>(plc.requests.begin() + static_cast<long>(sent),
-                                     plc.requests.end()),
-                  expected);
+        EXPECT_EQ(
+            std::vector<Bytes>(plc.requests.begin() + static_cast<long>(sent), plc.requests.end()),
+            expected);
         EXPECT_EQ(h.serial.busyPasses, 3 * 5500);
     });
     h.keys.Type(K::Enter);
