@@ -27,8 +27,7 @@ TEST(Vkt8E2e, PortsAndExitToTheShell) {
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitFor("Viewp  Addrss")) << t.Capture();
     t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("ADDRESS=   1   BAUD= 19200   PARITY= NONE  STOP BITS 1"))
-        << t.Capture();
+    ASSERT_TRUE(t.WaitFor("ADDRESS=   1   BAUD= 19200   PARITY= NONE  STOP BITS 1")) << t.Capture();
     t.Keys({"Enter"});
     t.Type("a");
     t.Keys({"Enter"});
