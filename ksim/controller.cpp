@@ -77,9 +77,6 @@ Controller::Controller(ControllerOptions options) : options_(options) {
     add(54, &Controller::ApplyConfiguration, false);
     add(57, &Controller::WriteWords, true);
     add(58, &Controller::ClearAsciiCommand, true);
-    // The on-line editing commands of function 13 (8, 9, 12, 13, 15, 17-20,
-    // 23, 24, 27, 28, 30, 31, 33, 45, 55, 56) join this table with their own
-    // handlers; until then they are refused as malformed.
 }
 
 void Controller::PowerUpBlank() {
@@ -270,7 +267,8 @@ void Controller::ForceStatus(int word, uint16_t bits) {
     (word == 101 ? forced101_ : forced105_) = bits;
 }
 
-void Controller::ClearForcing() {
+void Controller::ClearFaultEffects() {
+    pending_.reset();
     forced101_ = forced105_ = 0;
     state_.batteryBad = false;
     state_.memoryProtect = false;
@@ -443,8 +441,11 @@ Bytes Controller::Logout(const Request &r) {
     return Ok(r, done);
 }
 
+// Accepted running or stopped, and while a new configuration is awaited:
+// the logic of the layout in force is cleared.  Only a controller without
+// a valid configuration has no logic area to clear.
 Bytes Controller::ClearLogicCommand(const Request &r) {
-    if (state_.dim) return Nak(r, kErrDim);
+    if (layout_.errors & kBadConfig) return Nak(r, kErrDim);
     ClearLogic();
     const uint8_t done[] = {0};
     return Ok(r, done);
@@ -468,9 +469,11 @@ Bytes Controller::ClearAsciiCommand(const Request &r) {
     return Ok(r, done);
 }
 
-// Sub-function 53 announces a new configuration: the controller holds off
-// (dim awareness) until 54 or Start applies it.
+// Sub-function 53 announces a new configuration: the controller stops and
+// holds off (dim awareness) until 54 or Start applies it.
 Bytes Controller::PrepareConfiguration(const Request &r) {
+    state_.running = false;
+    state_.portStop = true;
     state_.dim = true;
     state_.configDirty = true;
     changed_ = true;

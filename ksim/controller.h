@@ -91,7 +91,9 @@ public:
     void ForceStatus(int word, uint16_t bits);
     void SetBattery(bool bad) { state_.batteryBad = bad; }
     void SetMemoryProtect(bool on) { state_.memoryProtect = on; }
-    void ClearForcing();
+    // Ends what armed faults left behind: forced status bits, battery,
+    // memory protect and a deferred reply still waiting for its polls.
+    void ClearFaultEffects();
 
     // Reads and writes as the state RAM and page 0 hold them (status overlays
     // included), for the control socket and the listings.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -126,6 +127,33 @@ struct PortLink {
     }
 };
 
+// One simulator per project directory: two would share the link and the
+// image.  The lock is held for the process's life, so one left by a process
+// that has ended is free again.
+struct DirectoryLock {
+    int fd = -1;
+    void Take(const std::string &dir) {
+        std::string path = dir + "/.KSIM.lock";
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) throw SystemError("lock " + path);
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            char text[32] = {};
+            ssize_t n = pread(fd, text, sizeof text - 1, 0);
+            std::string pid = n > 0 ? std::string(text, static_cast<size_t>(n)) : "?";
+            while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' '))
+                pid.pop_back();
+            throw std::runtime_error("a simulator is already running in " + dir + " (process " +
+                                     pid + ")");
+        }
+        std::string me = std::to_string(getpid()) + "\n";
+        if (ftruncate(fd, 0) != 0 || pwrite(fd, me.data(), me.size(), 0) < 0)
+            throw SystemError("lock " + path);
+    }
+    ~DirectoryLock() {
+        if (fd >= 0) close(fd);
+    }
+};
+
 struct ControlClient {
     int fd;
     std::string input;
@@ -153,6 +181,7 @@ public:
 
     int Run() {
         epoch_ = Now();
+        lock_.Take(options_.dir);
         trace_.Line(0, PrepareController(options_, controller_));
         for (const std::string &rule : options_.faults)
             station_.ArmFault(rule, 0);
@@ -311,6 +340,7 @@ private:
     FILE *traceFile_;
     Trace trace_;
     Station station_;
+    DirectoryLock lock_;
     Pty pty_;
     PortLink link_;
     int signals_ = -1, listener_ = -1;

@@ -162,7 +162,7 @@ void Station::Receive(double now, std::span<const uint8_t> bytes) {
 }
 
 void Station::Advance(double now) {
-    if (rx_.empty() || now - rxLast_ < Silence()) return;
+    if (rx_.empty() || now < rxLast_ + Silence()) return; // as NextDeadline computes it
     Bytes bytes;
     bytes.swap(rx_);
     if (bytes.size() >= 2 && RequestLength(bytes) < 0 &&
@@ -333,7 +333,7 @@ std::string Station::ArmFault(const std::string &text, double now) {
 
 void Station::ClearFaults() {
     faults_.Clear();
-    controller_.ClearForcing();
+    controller_.ClearFaultEffects();
 }
 
 } // namespace ksim

@@ -95,6 +95,17 @@ TEST(KsimFaults, BusyForeverNeverCompletes) {
         ASSERT_EQ(Hex(rig.Send(Poll())), Hex(Frame({1, 0x8E, 5}))) << i;
 }
 
+TEST(KsimFaults, ClearEndsADeferredReplyToo) {
+    Rig rig;
+    rig.Login();
+    rig.station.ArmFault("busyforever@sub=1,once", rig.now);
+    EXPECT_EQ(Hex(rig.Send(Programming(1))), "018D058553");
+    EXPECT_EQ(Hex(rig.Send(Poll())), Hex(Frame({1, 0x8E, 5})));
+    rig.station.ClearFaults();
+    EXPECT_EQ(Hex(rig.Send(Poll())), Hex(Frame({1, 14, 3, 2, 0, 0})));
+    EXPECT_EQ(rig.Send(ReadWords(101, 1)).at(1), 126);
+}
+
 TEST(KsimFaults, DelayAndSplitMoveBytesInTime) {
     Rig rig;
     rig.station.ArmFault("delay:500@sub=3,once", rig.now);

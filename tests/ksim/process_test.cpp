@@ -236,6 +236,44 @@ TEST_F(KsimProcessTest, KeepsAPortEntryThatIsNotASimulators) {
     EXPECT_EQ(ksim.Terminate(), 0);
 }
 
+// A second simulator in the same directory would take over the live link
+// and save the same image: it says who is running and ends.
+TEST_F(KsimProcessTest, OneSimulatorPerDirectory) {
+    KsimProcess first(dir_);
+    ASSERT_TRUE(first.Start(Fast()));
+    {
+        KsimProcess second(dir_);
+        EXPECT_FALSE(second.Start(Fast({"--port", "COM2", "--control", "other.sock"})));
+        EXPECT_EQ(second.Wait(), 2);
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "COM2")));
+    ASSERT_TRUE(first.OpenPort());
+    EXPECT_EQ(Hex(first.Exchange(Programming(25))), "017E021900ABB8") << "the first still answers";
+    // A simulator that was killed leaves nothing that stops the next one.
+    EXPECT_EQ(first.Terminate(SIGKILL), 128 + SIGKILL);
+    KsimProcess next(dir_);
+    ASSERT_TRUE(next.Start(Fast()));
+    EXPECT_EQ(next.Terminate(), 0);
+}
+
+// The on-line programmer's log-in and Stop/Start over the line.
+TEST_F(KsimProcessTest, OnlineConnectionOverTheLine) {
+    KsimProcess ksim(dir_);
+    ASSERT_TRUE(ksim.Start(Fast({"--profile", "realistic"})));
+    ASSERT_TRUE(ksim.OpenPort());
+    EXPECT_EQ(Hex(ksim.Exchange(Programming(25))), "017E021900ABB8");
+    EXPECT_EQ(Hex(ksim.Exchange(Programming(54))), Hex(Frame({1, 126, 2, 54, 0})));
+    EXPECT_EQ(ReplyWords(ksim.Exchange(ReadWords(98, 1, 13))), std::vector<uint16_t>{18});
+    EXPECT_EQ(ksim.Exchange(Programming(42, {18}, 13)).size(), 22u);
+    EXPECT_EQ(Hex(ksim.Exchange(Programming(2, {}, 13))), "018D058553");
+    Bytes reply;
+    for (int i = 0; i < 5 && (reply.size() < 2 || reply[1] != 13); ++i)
+        reply = ksim.Exchange(Poll());
+    EXPECT_EQ(Hex(reply), Hex(Frame({1, 13, 2, 2, 0})));
+    EXPECT_EQ(ReplyWords(ksim.Exchange(ReadWords(101, 1, 13))), std::vector<uint16_t>{0xF1A0});
+    EXPECT_EQ(ksim.Terminate(), 0);
+}
+
 TEST_F(KsimProcessTest, SecondPortAndAnotherStation) {
     KsimProcess ksim(dir_);
     ASSERT_TRUE(ksim.Start(Fast({"--port", "COM2", "--station", "2"})));

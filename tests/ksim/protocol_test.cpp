@@ -125,6 +125,71 @@ TEST(KsimRequests, LoginIsNeededForCommandsAndWritesButNotForReads) {
     EXPECT_EQ(rig.Send(Programming(2)).at(1), 0x8D);
 }
 
+// The on-line programmer's connection: everything but log-in, log-out,
+// the dim-awareness query and Clear goes under function 13, whose replies
+// echo 13 and lay their data out as under 126.
+TEST(KsimOnline, ConnectionRequestsUnderFunction13) {
+    Rig rig;
+    EXPECT_EQ(Hex(rig.Send(Programming(1, {}, 13))), "018D070492") << "not logged in";
+    EXPECT_EQ(rig.LatchedCode(), 10);
+    rig.Login();
+    EXPECT_EQ(Hex(rig.Send(Programming(54))), Hex(Frame({1, 126, 2, 54, 0})));
+    Bytes words = rig.Send(ReadWords(53, 4, 13));
+    EXPECT_EQ(Hex(words), Hex(Frame({1, 13, 13, 3, 4, 0, 0, 53, 0x01, 0x00, 0x80, 0x00, 0xB4, 0xC0,
+                                     0xB4, 0xE0})));
+    Bytes descriptor = rig.Send(Programming(42, {1}, 13));
+    ASSERT_EQ(descriptor.size(), 4u + 16 + 2);
+    EXPECT_EQ(Hex(Bytes(descriptor.begin(), descriptor.begin() + 4)), "010D112A");
+    EXPECT_EQ(Hex(Bytes(descriptor.begin() + 4, descriptor.begin() + 20)),
+              "038C008C0001001C0000FF" + Hex({'F', 'N', '0', '1'}) + "00");
+    EXPECT_EQ(rig.Send(Programming(42, {19}, 13)).at(1), 0x8D) << "only 18 descriptors";
+    EXPECT_EQ(rig.LatchedCode(), 5);
+    EXPECT_EQ(Hex(rig.Send(Programming(2, {}, 13))), Hex(Frame({1, 13, 2, 2, 0})));
+    EXPECT_EQ(rig.LatchedCode(), 0) << "cleared by the accepted Start";
+    EXPECT_EQ(rig.Word(101) & 0x40, 0) << "running";
+    EXPECT_EQ(Hex(rig.Send(Programming(1, {}, 13))), Hex(Frame({1, 13, 2, 1, 0})));
+    EXPECT_EQ(rig.Word(101) & 0x40, 0x40) << "stopped";
+    // A count byte that does not fit the sub-function, and an unknown one.
+    Bytes miscounted = Frame({1, 13, 4, 3, 1, 0, 0});
+    EXPECT_EQ(Hex(rig.Send(miscounted)), "018D070492");
+    EXPECT_EQ(rig.LatchedCode(), 7);
+    EXPECT_EQ(Hex(rig.Send(Programming(99, {}, 13))), "018D070492");
+    EXPECT_EQ(rig.LatchedCode(), 7);
+    rig.Send(Programming(26));
+    EXPECT_EQ(rig.Send(ReadWords(101, 1, 13)).at(1), 13) << "reads need no log-in";
+}
+
+// Under the realistic profile Stop and Start of function 13 are answered
+// busy and completed through the polls, and Start has no reset time.
+TEST(KsimOnline, StopAndStartCompleteThroughPolls) {
+    ksim::LineTiming timing = Unpaced();
+    timing.resetTime = 5.0;
+    Rig rig({.profile = ksim::Profile::Realistic, .deferredPolls = 1}, timing);
+    rig.Login();
+    for (int sub : {2, 1}) {
+        EXPECT_EQ(Hex(rig.Send(Programming(sub, {}, 13), 1.0)), "018D058553") << sub;
+        EXPECT_EQ(Hex(rig.Send(Poll(), 1.0)), Hex(Frame({1, 0x8E, 5}))) << sub;
+        EXPECT_EQ(Hex(rig.Send(Poll(), 1.0)), Hex(Frame({1, 13, 2, static_cast<uint8_t>(sub), 0})))
+            << sub;
+        EXPECT_EQ(rig.Send(Poll()).at(3) & 1, sub == 2 ? 1 : 0) << sub;
+    }
+}
+
+// A new configuration announced while running stops the controller; Clear
+// is still accepted while it waits for the configuration.
+TEST(KsimLifeCycle, NewConfigurationWhileRunningStopsFirst) {
+    Rig rig;
+    rig.Login();
+    rig.Send(Programming(2, {}, 13));
+    ASSERT_EQ(rig.Word(101) & 0x40, 0);
+    EXPECT_EQ(rig.Send(Programming(53)).at(1), 126);
+    EXPECT_EQ(rig.Word(101) & 0x40, 0x40) << "stopped";
+    EXPECT_EQ(rig.Word(105), 0xA000) << "port stop and dim awareness";
+    EXPECT_EQ(Hex(rig.Send(Programming(43))), Hex(Frame({1, 126, 2, 43, 0})));
+    EXPECT_EQ(rig.Send(Programming(54)).at(4), 0) << "ready again";
+    EXPECT_EQ(rig.Send(Programming(2, {}, 13)).at(1), 13);
+}
+
 TEST(KsimRequests, StatusWordsFollowStopAndStart) {
     Rig rig;
     EXPECT_EQ(Hex(ReadWords(101, 5)), "017E0503050000659B72");
