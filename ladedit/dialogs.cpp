@@ -227,41 +227,4 @@ void Editor::BlockCopyDialog() {
     MoveCursor(row, column);
 }
 
-void Editor::RunWorkItem(int line) {
-    switch (line) {
-    case 1:
-        ReadDialog(NetFile::Program);
-        return;
-    case 2:
-        NewNetwork();
-        return;
-    case 3:
-        DeleteDialog(NetFile::Program);
-        return;
-    case 4:
-        InsertReplaceDialog(NetFile::Program, true);
-        return;
-    default:
-        InsertReplaceDialog(NetFile::Program, false);
-        return;
-    }
-}
-
-void Editor::RunLibItem(int line) {
-    switch (line) {
-    case 1:
-        ReadDialog(NetFile::Library);
-        return;
-    case 2:
-        DeleteDialog(NetFile::Library);
-        return;
-    case 3:
-        InsertReplaceDialog(NetFile::Library, true);
-        return;
-    default:
-        InsertReplaceDialog(NetFile::Library, false);
-        return;
-    }
-}
-
 } // namespace ladedit

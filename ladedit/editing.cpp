@@ -314,6 +314,7 @@ void Editor::SetCoilDisplay(bool column11) {
     common::ColourTable &t = frame_.Colours();
     if (t.CoilsInColumn11() == column11) return;
     t.slot[common::slot::CoilDisplay] = column11 ? 1 : 0;
+    MarkCoilDisplay();
     coloursChanged_ = true;
     ClearWorkArea();
     if (!column11) ForgetNullCells();

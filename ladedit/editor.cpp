@@ -14,15 +14,8 @@ namespace {
 constexpr std::string_view kTitle = "╡ Ladder Program ╞"_cp;
 constexpr std::string_view kBanner = "VKT K12/K16 OFFLINE";
 
-// Function groups of the menu levels 6, 7, 9 and 10.
-constexpr int kFunctionLevels[] = {6, 7, 9, 10};
+// The function types of the bars Dxmve, Dxmtx, Ascii and Moredx.
 constexpr int kFunctionGroups[] = {kFunction1, kFunction2, kFunction3, kFunction4};
-
-int FunctionLevelIndex(int level) {
-    for (int i = 0; i < 4; ++i)
-        if (kFunctionLevels[i] == level) return i;
-    return -1;
-}
 
 } // namespace
 
@@ -36,7 +29,9 @@ Editor::Editor(plat::Platform &platform)
                                                                        .titleColumn = 30,
                                                                        .banner = kBanner,
                                                                        .bannerRow = 6,
-                                                                       .rungMarks = true}) {}
+                                                                       .rungMarks = true}) {
+    BuildMenus();
+}
 
 void Editor::Run() {
     frame_.Run([&] {
@@ -51,7 +46,7 @@ void Editor::Start() {
     env_ = EnvironmentFile{};
     buffer_.Clear();
     frame_.ReadColourTable();
-    level_ = 1;
+    MarkCoilDisplay();
     screen_.Clear();
     frame_.ReadProjectSettings();
     screen_.Clear();
@@ -74,70 +69,137 @@ void Editor::ReadProjectEnvironment() {
     BuildFunctionMenus();
 }
 
-void Editor::BuildFunctionMenus() {
-    // A layout of eleven characters a function, "1- " before the name of
-    // sub-code 0; item k of the bar is eight characters from the name of
-    // sub-code k - 1.
+void Editor::BuildMenus() {
+    editMenu_ = {.items = {{"Insert Column", 0, topic::Edit, [this] { InsertColumn(); }},
+                           {"Delete Column", 0, topic::Edit + 1, [this] { DeleteColumn(); }},
+                           {"Insert Row", 0, topic::Edit + 2, [this] { InsertRow(); }},
+                           {"Delete Row", 0, topic::Edit + 3, [this] { DeleteRow(); }},
+                           {"Edit Func      F9", 0, topic::Edit + 4, [this] { EditElement(); }},
+                           {"Del Func       F10", 0, topic::Edit + 5, [this] { DeleteElement(); }}},
+                 .left = 2,
+                 .width = 22};
+    specMenu_ = {.items = {{"Clear", 0, topic::Spec, [this] { ClearBuffer(); }},
+                           {"Offset", 0, topic::Spec + 1, [this] { RunRanger(); }},
+                           {"Mnemonic-Refer", 0, topic::Spec + 2, [this] { MnemonicRefer(); }},
+                           {"Reference-Mnem", 0, topic::Spec + 3, [this] { ReferenceMnem(); }},
+                           {"Block", 0, topic::Spec + 4, [this] { BlockCopyDialog(); }},
+                           {"Mnemonics", 0, topic::Spec + 5, [this] { EditMnemonics(); }},
+                           {"Net Comments", 0, topic::Spec + 6, [this] { EditNetComments(); }}},
+                 .left = 10,
+                 .width = 20};
+    workMenu_ = {
+        .items = {{"Read net      F1", 0, topic::Work, [this] { ReadDialog(NetFile::Program); }},
+                  {"New net       F3", 0, topic::Work + 1, [this] { NewNetwork(); }},
+                  {"Delete net", 0, topic::Work + 2, [this] { DeleteDialog(NetFile::Program); }},
+                  {"Insert net", 0, topic::Work + 3,
+                   [this] { InsertReplaceDialog(NetFile::Program, true); }},
+                  {"Replace net", 0, topic::Work + 4,
+                   [this] { InsertReplaceDialog(NetFile::Program, false); }}},
+        .left = 18,
+        .width = 20};
+    libMenu_ = {
+        .items = {{"Read net      F2", 0, topic::Lib, [this] { ReadDialog(NetFile::Library); }},
+                  {"Delete net", 0, topic::Lib + 1, [this] { DeleteDialog(NetFile::Library); }},
+                  {"Insert net", 0, topic::Lib + 2,
+                   [this] { InsertReplaceDialog(NetFile::Library, true); }},
+                  {"Replace net", 0, topic::Lib + 3,
+                   [this] { InsertReplaceDialog(NetFile::Library, false); }},
+                  {"Search", 0, topic::Lib + 4, [this] { RunSearch(); }}},
+        .left = 26,
+        .width = 20};
+    viewMenu_ = {.items = {{"Column 11", 0, topic::View, [this] { SetCoilDisplay(true); }},
+                           {"Actual Pos", 0, topic::View + 1, [this] { SetCoilDisplay(false); }}},
+                 .left = 34,
+                 .width = 23};
+    mainBar_ = {.items = {{"Edit", 0, topic::Level1, {}, &editMenu_},
+                          {"Spec", 0, topic::Level1 + 1, {}, &specMenu_},
+                          {"Work", 0, topic::Level1 + 2, {}, &workMenu_},
+                          {"Lib", 0, topic::Level1 + 3, {}, &libMenu_},
+                          {"View", 0, topic::Level1 + 4, {}, &viewMenu_},
+                          {"Func", 0, topic::Level1 + 5,
+                           [this] {
+                               if (requested_ > 0) bar_.Show(elementBar_);
+                           }},
+                          {"Return", 0, topic::Level1 + 6, [this] { Exit(); }}},
+                .escape = [this] { Exit(); }};
+
+    // The element bars: Prev and Esc go back to the bar they came from.
+    auto to = [this](const common::Menu &bar) { return [this, &bar] { bar_.Show(bar); }; };
+    auto element = [](std::string_view label, std::function<void()> place) {
+        return common::MenuItem{.label = std::string(label), .action = std::move(place)};
+    };
+    auto relay = [this](int type) { return [this, type] { PlaceRelay(type); }; };
+    auto block = [this](int type, int nodes) {
+        return [this, type, nodes] { PlaceBlock(type, nodes); };
+    };
+    auto verts = element("Verts", [this] { ToggleVerticalLink(); });
+    auto prev = [&](const common::Menu &back) { return element("Prev", to(back)); };
+    elementBar_ = {.items = {{"Relays", 0, topic::Level2, to(relayBar_)},
+                             {"Tr/Ctr", 0, topic::Level2 + 1, to(counterBar_)},
+                             {"Math", 0, topic::Level2 + 2, to(mathBar_)},
+                             {"Dxmve", 0, topic::Level2 + 3, to(functionBars_[0])},
+                             {"Dxmtx", 0, topic::Level2 + 4, to(functionBars_[1])},
+                             {"Extdx", 0, topic::Level2 + 5, to(extendedBar_)},
+                             {"Ascii", 0, topic::Level2 + 6, to(functionBars_[2])},
+                             {"Prev", 0, topic::Level2 + 7, to(mainBar_)}},
+                   .escape = to(mainBar_)};
+    relayBar_ = {.items = {element("─┤ ├─"_cp, relay(kContactOpen)),
+                           element("─┤/├─"_cp, relay(kContactClosed)),
+                           element("─┤p├─"_cp, relay(kContactPositive)),
+                           element("─┤n├─"_cp, relay(kContactNegative)),
+                           element("─────"_cp, [this] { PlaceShort(); }),
+                           element("─( )─"_cp, relay(kCoil)),
+                           element("─(L)─"_cp, relay(kLatchedCoil)), verts, prev(elementBar_)},
+                 .escape = to(elementBar_)};
+    counterBar_ = {
+        .items = {element("T.01", block(kTimer001s, 2)), element("T0.1", block(kTimer01s, 2)),
+                  element("T1.0", block(kTimer1s, 2)), element("Up Ctr", block(kUpCounter, 2)),
+                  element("Dn Ctr", block(kDownCounter, 2)), verts, prev(elementBar_)},
+        .escape = to(elementBar_)};
+    mathBar_ = {.items = {element("Add", block(kAdd, 3)), element("Sub", block(kSubtract, 3)),
+                          element("Mul", block(kMultiply, 3)), element("Div", block(kDivide, 3)),
+                          verts, prev(elementBar_)},
+                .escape = to(elementBar_)};
+    extendedBar_ = {.items = {element("Skip", relay(kSkipRegister)),
+                              element("Moredx", to(functionBars_[3])), prev(elementBar_)},
+                    .escape = to(elementBar_)};
     for (int g = 0; g < 4; ++g) {
-        std::string layout = "1-         2-         3-         4-         5-         "
-                             "6-         7-         8-         9- VERTS   0- RETURN  ";
+        const common::Menu &back = g == 3 ? extendedBar_ : elementBar_;
+        common::Menu &bar = functionBars_[g];
+        bar = {.escape = to(back)};
+        for (int s = 0; s < 8; ++s) {
+            const int code = kFunctionGroups[g] + 32 * s;
+            bar.items.push_back(element("", [this, code] { PlaceFunction(code); }));
+        }
+        bar.items.push_back(prev(back));
+    }
+}
+
+// The function bars name the environment's functions, four characters each;
+// a function that is not defined leaves its item blank.
+void Editor::BuildFunctionMenus() {
+    for (int g = 0; g < 4; ++g) {
         for (int s = 0; s < 8; ++s) {
             const FunctionDefinition &f = env_.functions[8 * g + s];
-            if (f.Defined()) layout.replace(11 * s + 3, 4, f.ShortName());
+            functionBars_[g].items[s].label = f.Defined() ? f.ShortName() : std::string(4, ' ');
         }
-        std::string text = " ";
-        for (int k = 1; k <= 8; ++k)
-            text += layout.substr(11 * k - 8, 8);
-        functionMenus_[g] = text + "Prev    ";
     }
 }
 
-std::string Editor::LevelText(int level) const {
-    switch (level) {
-    case 1:
-        return " Edit    Spec    Work    Lib     View    Func    Return";
-    case 2:
-        return " Relays  Tr/Ctr  Math    Dxmve   Dxmtx   Extdx   Ascii   Prev";
-    case 3:
-        return std::string(
-            " ─┤ ├─   ─┤/├─   ─┤p├─   ─┤n├─   ─────   ─( )─   ─(L)─   Verts   Prev"_cp);
-    case 4:
-        return " T.01    T0.1    T1.0    Up Ctr  Dn Ctr  Verts   Prev";
-    case 5:
-        return " Add     Sub     Mul     Div     Verts   Prev ";
-    case 8:
-        return " Skip    Moredx  Prev";
-    default:
-        return functionMenus_[FunctionLevelIndex(level)];
-    }
-}
-
-void Editor::ShowLevel(int level) {
-    const int base = level == 1 ? topic::Level1 : level == 2 ? topic::Level2 : 0;
-    bar_.emplace(frame_, LevelText(level), base);
-    bar_->Show();
+// The tick in the View pull-down marks the coil display in use.
+void Editor::MarkCoilDisplay() {
+    const bool column11 = frame_.Colours().CoilsInColumn11();
+    viewMenu_.items[0].label = column11 ? std::string("Column 11       √"_cp) : "Column 11";
+    viewMenu_.items[1].label = column11 ? "Actual Pos" : std::string("Actual Pos      √"_cp);
 }
 
 void Editor::MainLoop() {
-    int shown = 0;
+    bar_.Show(mainBar_);
     for (;;) {
         frame_.SetStep(step::MainLoop);
-        if (level_ != shown) {
-            ShowLevel(level_);
-            shown = level_;
-        }
         const plat::KeyCode key = common::FoldUpper(frame_.GetKey());
-        if (key.extended()) {
-            HandleExtendedKey(key.scan);
-            continue;
-        }
-        if (level_ == 1) {
-            for (int item = 1; item <= 4; ++item)
-                if (static_cast<uint8_t>(bar_->Text()[8 * item - 7]) == key.ch)
-                    bar_->Highlight(item);
-        }
-        const int item = bar_->Handle(key);
-        if (item >= 0) HandleMenuItem(item);
+        if (key.extended() && HandleExtendedKey(key.scan)) continue;
+        bar_.Handle(key);
     }
 }
 
@@ -155,9 +217,6 @@ bool Editor::HandleExtendedKey(uint8_t scan) {
         return true;
     case sc::Right:
         MoveCursor(row_, column_ == kColumns ? 1 : column_ + 1);
-        return true;
-    case sc::ShiftTab:
-        bar_->Previous();
         return true;
     case sc::PgUp:
         PageProgram(+1);
@@ -190,189 +249,6 @@ bool Editor::HandleExtendedKey(uint8_t scan) {
     default:
         return false;
     }
-}
-
-void Editor::HandleMenuItem(int item) {
-    const bool esc = item == 0;
-    const int prev = bar_->Items(); // Prev is the last item
-    switch (level_) {
-    case 1:
-        HandleLevel1(item);
-        return;
-    case 2:
-        if (esc || item == prev)
-            level_ = 1;
-        else
-            level_ = item + 2; // Relays .. Ascii: levels 3-9
-        return;
-    case 10:
-        if (esc || item == prev)
-            level_ = 8;
-        else if (item <= 8)
-            PlaceFunction(kFunction4 + 32 * (item - 1));
-        return;
-    default:
-        break;
-    }
-    if (esc || item == prev) {
-        level_ = 2;
-        return;
-    }
-    switch (level_) {
-    case 3: {
-        constexpr int kRelays[] = {kContactOpen, kContactClosed, kContactPositive, kContactNegative,
-                                   kHorizontal,  kCoil,          kLatchedCoil};
-        if (item <= 7)
-            item == 5 ? PlaceShort() : PlaceRelay(kRelays[item - 1]);
-        else
-            ToggleVerticalLink();
-        return;
-    }
-    case 4: {
-        constexpr int kCounters[] = {kTimer001s, kTimer01s, kTimer1s, kUpCounter, kDownCounter};
-        if (item <= 5)
-            PlaceBlock(kCounters[item - 1], 2);
-        else
-            ToggleVerticalLink();
-        return;
-    }
-    case 5: {
-        if (item <= 4)
-            PlaceBlock(kAdd + item - 1, 3);
-        else
-            ToggleVerticalLink();
-        return;
-    }
-    case 8:
-        if (item == 1)
-            PlaceRelay(kSkipRegister);
-        else
-            level_ = 10;
-        return;
-    default: {
-        const int g = FunctionLevelIndex(level_);
-        if (g >= 0 && item <= 8) PlaceFunction(kFunctionGroups[g] + 32 * (item - 1));
-        return;
-    }
-    }
-}
-
-void Editor::HandleLevel1(int item) {
-    switch (item) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        RunPullDown(item);
-        return;
-    case 6:
-        if (requested_ > 0) level_ = 2;
-        return;
-    default:
-        Exit();
-        return; // Return, Esc
-    }
-}
-
-void Editor::RunPullDown(int item) {
-    const bool column11 = frame_.Colours().CoilsInColumn11();
-    const std::vector<common::PullDownMenu> menus = {
-        {{"Insert Column", "Delete Column", "Insert Row", "Delete Row", "Edit Func      F9",
-          "Del Func       F10"},
-         2,
-         22,
-         topic::Edit},
-        {{"Clear", "Offset", "Mnemonic-Refer", "Reference-Mnem", "Block", "Mnemonics",
-          "Net Comments"},
-         10,
-         20,
-         topic::Spec},
-        {{"Read net      F1", "New net       F3", "Delete net", "Insert net", "Replace net"},
-         18,
-         20,
-         topic::Work},
-        {{"Read net      F2", "Delete net", "Insert net", "Replace net", "Search"},
-         26,
-         20,
-         topic::Lib},
-        {{column11 ? std::string("Column 11       √"_cp) : "Column 11",
-          column11 ? "Actual Pos" : std::string("Actual Pos      √"_cp)},
-         34,
-         23,
-         topic::View},
-    };
-    const common::TextMenuBar::Pick pick = bar_->OpenPullDown(item, menus);
-    if (pick.line == 0) return;
-    switch (pick.item) {
-    case 1: {
-        switch (pick.line) {
-        case 1:
-            InsertColumn();
-            break;
-        case 2:
-            DeleteColumn();
-            break;
-        case 3:
-            InsertRow();
-            break;
-        case 4:
-            DeleteRow();
-            break;
-        case 5:
-            EditElement();
-            break;
-        default:
-            DeleteElement();
-            break;
-        }
-        return;
-    }
-    case 2: {
-        switch (pick.line) {
-        case 1:
-            ClearBuffer();
-            return;
-        case 2:
-            RunRanger();
-            return;
-        case 3:
-            MnemonicRefer();
-            return;
-        case 4:
-            ReferenceMnem();
-            return;
-        case 5:
-            BlockCopyDialog();
-            return;
-        case 6:
-            EditMnemonics();
-            return;
-        case 7:
-            EditNetComments();
-            return;
-        default:
-            NotYetAvailable();
-            return;
-        }
-    }
-    case 3:
-        RunWorkItem(pick.line);
-        return;
-    case 4:
-        pick.line == 5 ? RunSearch() : RunLibItem(pick.line);
-        return;
-    case 5:
-        SetCoilDisplay(pick.line == 1);
-        return;
-    default:
-        NotYetAvailable();
-        return;
-    }
-}
-
-void Editor::NotYetAvailable() {
-    ShowEditMessage("Not yet available");
 }
 
 void Editor::Exit() {

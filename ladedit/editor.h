@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/frame.h"
+#include "common/menu.h"
 #include "ladder/environment.h"
 #include "ladder/network.h"
 #include "ladder/program.h"
@@ -84,22 +85,17 @@ public:
     ladder::NetworkBuffer &Buffer() { return buffer_; }
     int CursorRow() const { return row_; }
     int CursorColumn() const { return column_; }
-    int Level() const { return level_; }
 
 private:
     // Start and main loop (editor.cpp).
     void Start();
     void ReadProjectEnvironment();
+    void BuildMenus();
     void BuildFunctionMenus();
+    void MarkCoilDisplay();
     void MainLoop();
     bool HandleExtendedKey(uint8_t scan);
-    void HandleMenuItem(int item);
-    void HandleLevel1(int item);
-    void RunPullDown(int item);
     void Exit();
-    void ShowLevel(int level);
-    std::string LevelText(int level) const;
-    void NotYetAvailable();
 
     // Display (display.cpp).
     void DrawCell(int r, int c);
@@ -138,8 +134,6 @@ private:
     void Page(NetFile f, int delta);
     void NewNetwork();
     void ClearBuffer();
-    void RunWorkItem(int line);
-    void RunLibItem(int line);
     void ReadDialog(NetFile f);
     void InsertReplaceDialog(NetFile f, bool insert);
     void DeleteDialog(NetFile f);
@@ -208,9 +202,12 @@ private:
     plat::Cell underCursor_{};
     bool cursorShown_ = false;
 
-    int level_ = 1;
-    std::optional<common::TextMenuBar> bar_;
-    std::array<std::string, 4> functionMenus_; // levels 6, 7, 9, 10
+    // The menus: the first bar with its pull-downs, the element bar (Func)
+    // and the bars it leads to.  Every bar shows on the one bar_.
+    common::Menu editMenu_, specMenu_, workMenu_, libMenu_, viewMenu_, mainBar_;
+    common::Menu elementBar_, relayBar_, counterBar_, mathBar_, extendedBar_;
+    std::array<common::Menu, 4> functionBars_; // Dxmve, Dxmtx, Ascii, Moredx
+    common::MenuBar bar_{frame_, mainBar_};
     EntryBlock block_;
     int requested_ = 0; // network number last asked for
     StatusForm status_ = StatusForm::Program;

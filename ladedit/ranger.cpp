@@ -169,7 +169,7 @@ void Editor::ApplyRanger() {
 void Editor::RedrawScreen() {
     cursorShown_ = false;
     frame_.DrawFrame();
-    bar_->Show();
+    bar_.Show();
     DrawNetwork();
     ShowStatus();
 }
