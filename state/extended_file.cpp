@@ -4,6 +4,15 @@
 
 namespace state {
 
+int ExtendedRegisterLimit(int file) {
+    return file == kExtendedFiles ? 8304 : 9999;
+}
+
+ExtendedAddress ExtendedRegisterAddress(int file, int n) {
+    return {long{kRecordsPerExtendedFile} * (file - 1) + n / kRegistersPerRecord + 1,
+            n % kRegistersPerRecord};
+}
+
 Bytes EncodeExtendedRecord(std::span<const uint16_t> registers) {
     Bytes rec = EncodeWords(registers.first(std::min<std::size_t>(registers.size(), 10)),
                             ByteOrder::HighFirst);

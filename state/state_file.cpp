@@ -30,12 +30,41 @@ std::vector<const Words *> StateFile::Tables() const {
             &coilDisables, &inputDisables, &holdingBitsA,   &holdingBitsB};
 }
 
+int SectionWords(const ReferenceQuantities &q, StateSection section) {
+    switch (section) {
+    case StateSection::Coils:
+    case StateSection::CoilDisables:
+        return q.DiscreteWords0();
+    case StateSection::Inputs:
+    case StateSection::InputDisables:
+        return q.DiscreteWords1();
+    case StateSection::InputRegisters:
+        return q.q3;
+    case StateSection::HoldingRegisters:
+        return q.q4;
+    case StateSection::HoldingBitsA:
+    case StateSection::HoldingBitsB:
+        return q.HoldingBitWords();
+    }
+    return 0;
+}
+
+long SectionRecord(const ReferenceQuantities &q, StateSection section, int index) {
+    long record = 5; // after the four quantities
+    for (int s = 0; s < static_cast<int>(section); ++s)
+        record += SectionWords(q, static_cast<StateSection>(s));
+    return record + index;
+}
+
 namespace {
 
+constexpr int kSections = 8;
+
 std::vector<int> TableSizes(const ReferenceQuantities &q) {
-    return {
-        q.DiscreteWords0(),  q.DiscreteWords1(), q.q3, q.q4, q.DiscreteWords0(), q.DiscreteWords1(),
-        q.HoldingBitWords(), q.HoldingBitWords()};
+    std::vector<int> sizes;
+    for (int s = 0; s < kSections; ++s)
+        sizes.push_back(SectionWords(q, static_cast<StateSection>(s)));
+    return sizes;
 }
 
 } // namespace
@@ -70,16 +99,14 @@ std::optional<StateFile> DecodeStateFile(std::span<const uint8_t> bytes) {
 }
 
 bool GetDiscrete(const Words &table, int n) {
-    const std::size_t word = static_cast<std::size_t>(n - 1) / 16;
-    if (n < 1 || word >= table.size()) return false;
-    return (table[word] >> (15 - (n - 1) % 16)) & 1;
+    if (n < 1 || static_cast<std::size_t>(DiscreteWord(n)) >= table.size()) return false;
+    return (table[DiscreteWord(n)] & DiscreteMask(n)) != 0;
 }
 
 void SetDiscrete(Words &table, int n, bool on) {
-    const std::size_t word = static_cast<std::size_t>(n - 1) / 16;
-    if (n < 1 || word >= table.size()) return;
-    const auto mask = static_cast<uint16_t>(1u << (15 - (n - 1) % 16));
-    table[word] = on ? (table[word] | mask) : (table[word] & ~mask);
+    if (n < 1 || static_cast<std::size_t>(DiscreteWord(n)) >= table.size()) return;
+    uint16_t &word = table[DiscreteWord(n)];
+    word = on ? (word | DiscreteMask(n)) : (word & ~DiscreteMask(n));
 }
 
 } // namespace state

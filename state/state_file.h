@@ -46,6 +46,24 @@ struct StateFile {
     std::vector<const Words *> Tables() const;
 };
 
+// The tables of a state file in file order.
+enum class StateSection {
+    Coils,
+    Inputs,
+    InputRegisters,
+    HoldingRegisters,
+    CoilDisables,
+    InputDisables,
+    HoldingBitsA,
+    HoldingBitsB,
+};
+
+// Words of one table for these quantities.
+int SectionWords(const ReferenceQuantities &q, StateSection section);
+// The record (from 1) of word `index` (from 0) of a table: the tables start
+// after the four quantity records, each where the one before it ends.
+long SectionRecord(const ReferenceQuantities &q, StateSection section, int index);
+
 // Tables shorter than the quantities say are written padded with zeros.
 Bytes EncodeStateFile(const StateFile &file);
 // nullopt when the file is shorter than its header and tables announce.
@@ -55,5 +73,12 @@ std::optional<StateFile> DecodeStateFile(std::span<const uint8_t> bytes);
 // the first discrete of a word being its most significant bit.
 bool GetDiscrete(const Words &table, int n);
 void SetDiscrete(Words &table, int n, bool on);
+// The word (from 0) of a bit table that holds discrete n, and its bit.
+inline int DiscreteWord(int n) {
+    return (n - 1) / 16;
+}
+inline uint16_t DiscreteMask(int n) {
+    return static_cast<uint16_t>(1u << (15 - (n - 1) % 16));
+}
 
 } // namespace state
