@@ -20,8 +20,7 @@ void StateRecords::Write(long record, uint16_t word) {
     bytesWritten += 2;
 }
 
-ExtendedRecords::ExtendedRecords(plat::FileSystem &fs, std::string_view name,
-                                 plat::Create create)
+ExtendedRecords::ExtendedRecords(plat::FileSystem &fs, std::string_view name, plat::Create create)
     : file_(fs.OpenRecords(name, kExtendedRecordBytes, create)) {}
 
 uint16_t ExtendedRecords::Read(ExtendedAddress at) {

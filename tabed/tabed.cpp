@@ -84,7 +84,8 @@ void ShiftIn(std::string &text, char c) {
 }
 
 bool AllDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 enum class Field { Reference, Mode, Quantity, Value };
@@ -92,7 +93,7 @@ enum class Field { Reference, Mode, Quantity, Value };
 class Tabed {
 public:
     explicit Tabed(plat::Platform &p)
-        : p_(p), frame_(p, {.title = "╡ Reference Editor ╞"_cp, .titleColumn = 28}),
+        : p_(p), frame_(p, {.title = "╡ Reference Editor ╞"_cp, .titleColumn = 28, .banner = {}}),
           mainMenu_{.items = {{"Edit Reference", 0, kMainMenuTopics, [&] { EditReference(); }},
                               {"Create File", 0, kMainMenuTopics + 1, [&] { CreateFile(); }},
                               {"Import / Export", 0, kMainMenuTopics + 2, [&] { ImportExport(); }},
@@ -309,7 +310,8 @@ private:
         if (col_ < l.quantity)
             MoveTo(line_, col_ + 1);
         else
-            MoveTo(StateTable::Next(line_), std::min(1, table_.Line(StateTable::Next(line_)).quantity));
+            MoveTo(StateTable::Next(line_),
+                   std::min(1, table_.Line(StateTable::Next(line_)).quantity));
     }
 
     void PreviousCell() {
@@ -508,8 +510,8 @@ private:
         } else {
             std::optional<mnemonic::Record> record;
             if (auto section = mnemonic::SectionOfDigit(static_cast<char>('0' + l.kind)))
-                record = mnemonic::ReadReference(p_.files, mnemonicName_,
-                                                 {*section, l.Number(col_)});
+                record =
+                    mnemonic::ReadReference(p_.files, mnemonicName_, {*section, l.Number(col_)});
             if (record)
                 text = "MNEMONIC= " + std::string(record->Name()) +
                        "   COMMENT= " + std::string(record->Comment());
@@ -540,7 +542,8 @@ private:
         for (std::size_t i = 0; i < typed.size(); i += 2) {
             const auto hi = static_cast<uint8_t>(typed[i]);
             const auto lo = i + 1 < typed.size() ? static_cast<uint8_t>(typed[i + 1]) : 0;
-            Store(l.kind, l.Number(1) + static_cast<int>(i / 2), static_cast<uint16_t>(hi << 8 | lo));
+            Store(l.kind, l.Number(1) + static_cast<int>(i / 2),
+                  static_cast<uint16_t>(hi << 8 | lo));
         }
         LoadFields();
     }
@@ -551,10 +554,13 @@ private:
         frame_.SaveScreen(kBoxTop, kBoxBottom, kBoxLeft, kBoxRight);
         frame_.UseColours(slot::DialogFg, slot::DialogBg);
         const int inner = kBoxRight - kBoxLeft - 1;
-        S().Write(kBoxTop, kBoxLeft, std::string("╔"_cp) + Repeat("═"_cp, inner) + std::string("╗"_cp));
+        S().Write(kBoxTop, kBoxLeft,
+                  std::string("╔"_cp) + Repeat("═"_cp, inner) + std::string("╗"_cp));
         for (int row = kBoxTop + 1; row < kBoxBottom; ++row)
-            S().Write(row, kBoxLeft, std::string("║"_cp) + std::string(inner, ' ') + std::string("║"_cp));
-        S().Write(kBoxBottom, kBoxLeft, std::string("╚"_cp) + Repeat("═"_cp, inner) + std::string("╝"_cp));
+            S().Write(row, kBoxLeft,
+                      std::string("║"_cp) + std::string(inner, ' ') + std::string("║"_cp));
+        S().Write(kBoxBottom, kBoxLeft,
+                  std::string("╚"_cp) + Repeat("═"_cp, inner) + std::string("╝"_cp));
     }
 
     void CloseBox() {
@@ -628,8 +634,9 @@ private:
                 frame_.UseColours(slot::DialogFg, slot::DialogBg);
         };
         const std::string name =
-            textName_.size() > kTextNameWidth ? textName_.substr(textName_.size() - kTextNameWidth)
-                                              : std::string(kTextNameWidth - textName_.size(), ' ') + textName_;
+            textName_.size() > kTextNameWidth
+                ? textName_.substr(textName_.size() - kTextNameWidth)
+                : std::string(kTextNameWidth - textName_.size(), ' ') + textName_;
         frame_.UseColours(slot::DialogFg, slot::DialogBg);
         S().Write(7, kIoCol, "TEXT FILE NAME= ");
         S().Write(8, kIoCol, "FROM REF= ");
@@ -654,7 +661,8 @@ private:
             const plat::KeyCode k = frame_.GetKey();
             if (k.ch == kEsc) break;
             if (k.ch == 0) {
-                if (k.scan == scan::Up || k.scan == scan::Left) ioItem_ = ioItem_ == 1 ? 5 : ioItem_ - 1;
+                if (k.scan == scan::Up || k.scan == scan::Left)
+                    ioItem_ = ioItem_ == 1 ? 5 : ioItem_ - 1;
                 if (k.scan == scan::Down || k.scan == scan::Right) ioItem_ = ioItem_ % 5 + 1;
                 continue;
             }
@@ -667,7 +675,8 @@ private:
                     ioItem_ += 1;
                 continue;
             }
-            if (k.ch == common::kBackspace && ioItem_ == 1 && !textName_.empty()) textName_.pop_back();
+            if (k.ch == common::kBackspace && ioItem_ == 1 && !textName_.empty())
+                textName_.pop_back();
             if (k.ch < 32) continue;
             const char c = static_cast<char>(k.ch);
             if (ioItem_ == 1) {
@@ -719,7 +728,8 @@ private:
         }
         ValueFiles files = Files();
         const ImportCount n = ImportText(p_.files, name, files, space_);
-        BoxMessage("IMPORTED " + std::to_string(n.taken) + "  SKIPPED " + std::to_string(n.skipped));
+        BoxMessage("IMPORTED " + std::to_string(n.taken) + "  SKIPPED " +
+                   std::to_string(n.skipped));
     }
 
     plat::Platform &p_;

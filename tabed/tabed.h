@@ -11,8 +11,8 @@ namespace tabed {
 void RunTabed(plat::Platform &platform);
 
 // Help topics: the main menu's items, the edit fields, the Create menu.
-inline constexpr int kMainMenuTopics = 333;  // Edit Reference .. Return: 333-336
-inline constexpr int kFieldTopics = 377;     // reference, mode, quantity: 377-379
+inline constexpr int kMainMenuTopics = 333;   // Edit Reference .. Return: 333-336
+inline constexpr int kFieldTopics = 377;      // reference, mode, quantity: 377-379
 inline constexpr int kCreateMenuTopics = 382; // 0xxxx .. Previous: 382-387
 
 // Failing steps shown after "Line Error:".

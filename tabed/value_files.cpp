@@ -45,8 +45,8 @@ state::StateRecords &ValueFiles::State() {
 
 state::ExtendedRecords *ValueFiles::Extension(bool forWrite) {
     if (!extension_ && (forWrite || fs_.Exists(extensionName_)))
-        extension_ = std::make_unique<state::ExtendedRecords>(fs_, extensionName_,
-                                                              plat::Create::IfMissing);
+        extension_ =
+            std::make_unique<state::ExtendedRecords>(fs_, extensionName_, plat::Create::IfMissing);
     return extension_.get();
 }
 

@@ -36,7 +36,7 @@ TEST(ValueEntry, EachFormatTakesItsDigitsAndRefusesWhatDoesNotFit) {
     const Case cases[] = {
         {Format::Decimal, "65535", 65535},
         {Format::Decimal, "65536", std::nullopt},
-        {Format::Decimal, "40000", 40000}, // the pattern of -25536
+        {Format::Decimal, "40000", 40000},   // the pattern of -25536
         {Format::Decimal, "1234567", 34567}, // five digits kept
         {Format::Decimal, "12x", 12},        // a letter is not taken
         {Format::Octal, "177777", 0xFFFF},
@@ -46,7 +46,7 @@ TEST(ValueEntry, EachFormatTakesItsDigitsAndRefusesWhatDoesNotFit) {
         {Format::Hex, "1a2b", 0x1A2B},
         {Format::Binary, std::string(16, '1'), 0xFFFF},
         {Format::Binary, "1" + std::string(16, '0'), std::nullopt}, // 17 significant digits
-        {Format::Binary, "1 0 1", 5},                                // spaces skipped
+        {Format::Binary, "1 0 1", 5},                               // spaces skipped
         {Format::Ascii, "AB", 0x4142},
         {Format::Ascii, "xAB", 0x4142},
         {Format::State, "1", 1},

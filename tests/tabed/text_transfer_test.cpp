@@ -32,18 +32,18 @@ TEST(ImportLine, BadLinesAreSkipped) {
         {"40008,65535", 65535},
         {"30001, +12", 12},
         {"60005, 9", 9},
-        {"40001 -25536", std::nullopt},  // no comma
-        {"4000A, 1", std::nullopt},      // letters
+        {"40001 -25536", std::nullopt}, // no comma
+        {"4000A, 1", std::nullopt},     // letters
         {"40001, 1x", std::nullopt},
         {"00001, ON", std::nullopt},
-        {"20001, 1", std::nullopt},      // kinds 2, 5, 7-9
+        {"20001, 1", std::nullopt}, // kinds 2, 5, 7-9
         {"50001, 1", std::nullopt},
         {"70001, 1", std::nullopt},
         {"90001, 1", std::nullopt},
-        {"4001, 1", std::nullopt},       // four digits
-        {"40009, 1", std::nullopt},      // beyond the table
+        {"4001, 1", std::nullopt},  // four digits
+        {"40009, 1", std::nullopt}, // beyond the table
         {"00033, 1", std::nullopt},
-        {"40001, 65536", std::nullopt},  // outside -32768..65535
+        {"40001, 65536", std::nullopt}, // outside -32768..65535
         {"40001, -32769", std::nullopt},
         {"40001,", std::nullopt},
     };
