@@ -1,48 +1,13 @@
 #include "ksim/controller.h"
 
+#include "ksim/request.h"
+
 #include <algorithm>
 #include <cstdio>
 
 namespace ksim {
 
-// A programming request: [A, fn, cnt, sub, parameters...].
-struct Controller::Request {
-    std::span<const uint8_t> bytes;
-    uint8_t station() const { return bytes[0]; }
-    uint8_t fn() const { return bytes[1]; }
-    uint8_t count() const { return bytes[2]; }
-    uint8_t sub() const { return bytes[3]; }
-    uint8_t at(size_t i) const { return i < bytes.size() ? bytes[i] : 0; }
-    // Quantity, page, high, low of sub-functions 3, 4, 6, 7 and 57.
-    int quantity() const { return at(4); }
-    int page() const { return at(5); }
-    int high() const { return at(6); }
-    int low() const { return at(7); }
-    static constexpr size_t kData = 8; // first word or node of a write
-};
-
 namespace {
-
-uint8_t Hi(uint16_t v) {
-    return static_cast<uint8_t>(v >> 8);
-}
-uint8_t Lo(uint16_t v) {
-    return static_cast<uint8_t>(v & 0xFF);
-}
-uint16_t Word(uint8_t h, uint8_t l) {
-    return static_cast<uint16_t>(h << 8 | l);
-}
-
-void PutWord(Bytes &b, uint16_t v) {
-    b.push_back(Hi(v));
-    b.push_back(Lo(v));
-}
-
-// A node type the controller knows: 0-27, or a function group 28-31 with
-// its sub-code in bits 5-7.
-bool KnownNodeType(uint8_t type) {
-    return type < 28 || (type & 0x1F) >= 28;
-}
 
 // The eighteen standard functions when no definitions file was given.
 std::vector<Descriptor> PlaceholderDescriptors() {
@@ -60,23 +25,31 @@ std::vector<Descriptor> PlaceholderDescriptors() {
 
 Controller::Controller(ControllerOptions options) : options_(options) {
     standard_ = PlaceholderDescriptors();
-    auto add = [this](int sub, Handler h, bool login, bool defers = false) {
-        subs_[sub] = {h, login, defers};
+    auto add = [this](int sub, Handler h, bool login, bool defers = false, bool edits = false) {
+        subs_[sub] = {h, login, defers, edits};
     };
     add(1, &Controller::Stop, true, true);
     add(2, &Controller::Start, true);
     add(3, &Controller::ReadWords, false);
     add(4, &Controller::WriteWords, false);
     add(6, &Controller::ReadLogic, false);
-    add(7, &Controller::WriteLogic, true);
+    add(7, &Controller::WriteLogic, true, false, true);
+    add(8, &Controller::InsertNodes, true, true, true);
+    add(9, &Controller::DeleteNodes, true, true, true);
+    add(12, &Controller::InsertElement, true, true, true);
+    add(13, &Controller::DeleteElement, true, true, true);
+    add(15, &Controller::ReplaceCoil, true, false, true);
+    add(17, &Controller::InsertCoil, true, true, true);
+    add(18, &Controller::DeleteCoil, true, true, true);
+    add(19, &Controller::ReplaceElement, true, false, true);
     add(25, &Controller::Login, false);
     add(26, &Controller::Logout, false);
     add(42, &Controller::ReadDescriptor, false);
-    add(43, &Controller::ClearLogicCommand, true);
+    add(43, &Controller::ClearLogicCommand, true, false, true);
     add(53, &Controller::PrepareConfiguration, true);
     add(54, &Controller::ApplyConfiguration, false);
-    add(57, &Controller::WriteWords, true);
-    add(58, &Controller::ClearAsciiCommand, true);
+    add(57, &Controller::WriteWords, true, false, true);
+    add(58, &Controller::ClearAsciiCommand, true, false, true);
 }
 
 void Controller::PowerUpBlank() {
@@ -156,6 +129,8 @@ Bytes Controller::HandleProgramming(std::span<const uint8_t> bytes, bool &afterR
     const SubFunction &sf = subs_[r.sub()];
     if (!sf.handler) return Nak(r, kErrMalformed);
     if (sf.needsLogin && !loggedIn_) return Nak(r, kErrNotLoggedIn);
+    if (sf.edits && state_.memoryProtect) return Nak(r, kErrProtected);
+    if (sf.edits && state_.dim && r.sub() != 43) return Nak(r, kErrDim);
     Bytes reply = (this->*sf.handler)(r);
     bool refused = reply.size() >= 3 && (reply[1] & 0x80) != 0;
     if (!refused) lastError_ = 0;
@@ -168,6 +143,8 @@ Bytes Controller::HandleProgramming(std::span<const uint8_t> bytes, bool &afterR
 }
 
 Bytes Controller::Ok(const Request &r, std::span<const uint8_t> payload) {
+    // The count byte cannot say more: such a request asks for too much.
+    if (payload.size() + 1 > 255) return Nak(r, kErrMalformed);
     Bytes b(4 + payload.size());
     b[0] = r.station(), b[1] = r.fn(), b[2] = static_cast<uint8_t>(payload.size() + 1);
     b[3] = r.sub();

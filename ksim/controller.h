@@ -135,6 +135,7 @@ private:
         Handler handler = nullptr;
         bool needsLogin = false;
         bool defers = false; // deferred under the realistic profile
+        bool edits = false;  // changes logic, state or messages: refused under memory protect
     };
 
     Bytes HandleProgramming(std::span<const uint8_t> request, bool &afterReset);
@@ -157,6 +158,24 @@ private:
     Bytes PrepareConfiguration(const Request &r);
     Bytes ApplyConfiguration(const Request &r);
     Bytes ClearAsciiCommand(const Request &r);
+
+    // On-line logic edits (online.cpp).
+    Bytes InsertNodes(const Request &r);
+    Bytes DeleteNodes(const Request &r);
+    Bytes InsertElement(const Request &r);
+    Bytes DeleteElement(const Request &r);
+    Bytes ReplaceCoil(const Request &r);
+    Bytes InsertCoil(const Request &r);
+    Bytes DeleteCoil(const Request &r);
+    Bytes ReplaceElement(const Request &r);
+    struct Edit;
+    uint8_t CheckColumnEdit(const Request &r, size_t first, size_t second, Edit &e);
+    uint8_t ShiftUp(int at, int n);
+    void ShiftDown(int at, int n);
+    void ReleaseCoils(int at, int n);
+    bool CoilTaken(int v) const;
+    void TakeCoil(int v, bool taken);
+    void LogicEdited();
 
     Bytes Ok(const Request &r, std::span<const uint8_t> payload);
     Bytes Nak(const Request &r, uint8_t code);

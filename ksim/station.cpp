@@ -22,12 +22,31 @@ constexpr SubName kSubNames[] = {
     {4, "write words"},
     {6, "read logic"},
     {7, "write logic"},
+    {8, "insert nodes"},
+    {9, "delete nodes"},
+    {12, "insert element"},
+    {13, "delete element"},
+    {15, "replace coil"},
+    {17, "insert coil"},
+    {18, "delete coil"},
+    {19, "replace element"},
+    {20, "search node"},
+    {23, "locate net"},
+    {24, "segment end"},
     {25, "Login"},
     {26, "Logout"},
+    {27, "enable"},
+    {28, "disable"},
+    {30, "force off"},
+    {31, "force on"},
+    {33, "flow net"},
     {42, "read descriptor"},
     {43, "Clear logic"},
+    {45, "search reference"},
     {53, "new configuration"},
     {54, "apply/ready"},
+    {55, "message"},
+    {56, "delete message"},
     {57, "write message words"},
     {58, "Clear ascii"},
 };
@@ -50,6 +69,44 @@ bool CrcOk(std::span<const uint8_t> frame) {
     return frame[frame.size() - 2] == (crc & 0xFF) && frame[frame.size() - 1] == (crc >> 8);
 }
 
+// What an on-line command acts on, for matching faults: the node address
+// (the insertion point of 12, 13, 17 and 18), the reference of forcing, the
+// network, segment or message number; -1 for the others.
+int SubjectOf(std::span<const uint8_t> f, int sub) {
+    auto word = [&f](size_t i) { return i + 1 < f.size() ? f[i] << 8 | f[i + 1] : -1; };
+    switch (sub) {
+    case 6:
+    case 8:
+    case 9:
+        return word(6);
+    case 12:
+    case 13:
+        return word(12);
+    case 17:
+    case 18:
+        return word(11);
+    case 15:
+    case 20:
+    case 45:
+    case 27:
+    case 28:
+    case 30:
+    case 31:
+        return word(5);
+    case 19:
+        return word(14);
+    case 23:
+    case 33:
+    case 55:
+    case 56:
+        return word(4);
+    case 24:
+        return f.size() > 4 ? f[4] : -1;
+    default:
+        return -1;
+    }
+}
+
 RequestKey KeyOf(std::span<const uint8_t> f) {
     RequestKey k;
     k.fn = f[1];
@@ -58,8 +115,8 @@ RequestKey KeyOf(std::span<const uint8_t> f) {
         k.sub = f.size() > 3 ? f[3] : -1;
         if (f.size() > 7 && (k.sub == 3 || k.sub == 4 || k.sub == 7 || k.sub == 57))
             k.address = f[5] == 15 ? 0x8000 + ((f[6] & 0x7F) << 8 | f[7]) : word(6);
-        else if (f.size() > 7 && k.sub == 6)
-            k.address = word(6);
+        else
+            k.address = SubjectOf(f, k.sub);
     } else if (k.fn == kFnReadRegisters || k.fn == kFnWriteRegisters) {
         k.address = word(2);
     } else if ((k.fn == kFnReadExtended || k.fn == kFnWriteExtended) && f.size() > 7) {
@@ -98,8 +155,16 @@ std::string RequestName(std::span<const uint8_t> f) {
     if (f.size() < 2) return "?";
     int fn = f[1];
     std::string name = std::to_string(fn);
-    if ((fn == kFnProgram || fn == kFnProgramOnline) && f.size() > 3)
-        return name + "/" + std::to_string(f[3]) + " " + SubNameOf(f[3]);
+    if ((fn == kFnProgram || fn == kFnProgramOnline) && f.size() > 3) {
+        int sub = f[3];
+        name += "/" + std::to_string(sub) + " " + SubNameOf(sub);
+        int subject = SubjectOf(f, sub);
+        if ((sub == 23 || sub == 33 || sub == 24 || sub == 56) && subject >= 0)
+            name += " " + std::to_string(subject);
+        else if (sub == 55 && f.size() > 6)
+            name += " " + std::to_string(subject) + " frame " + std::to_string(f[6]);
+        return name;
+    }
     switch (fn) {
     case kFnReadRegisters:
         return name + " read registers";

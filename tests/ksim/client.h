@@ -94,6 +94,82 @@ inline Bytes ReadLogic(int address, int n) {
                            static_cast<uint8_t>(address & 0xFF)});
 }
 
+// The on-line editing commands of function 13.  Node addresses go as
+// 0, H, L; a column start as c1 = header / 2048, c2 = (header / 256) AND 7,
+// c3 = header AND 255.
+inline void PutNodeAddress(Bytes &b, int a) {
+    b.push_back(0), b.push_back(static_cast<uint8_t>(a >> 8)), b.push_back(a & 0xFF);
+}
+inline void PutNodes(Bytes &b, const std::vector<WireNode> &nodes) {
+    for (const WireNode &n : nodes)
+        b.push_back(n.type), b.push_back(n.value >> 8), b.push_back(n.value & 0xFF);
+}
+inline void PutHeader(Bytes &b, int header) {
+    b.push_back(static_cast<uint8_t>(header / 2048));
+    b.push_back(static_cast<uint8_t>((header / 256) & 7));
+    b.push_back(header & 0xFF);
+}
+inline Bytes InsertNodes(int at, const std::vector<WireNode> &nodes) {
+    Bytes p{static_cast<uint8_t>(nodes.size())};
+    PutNodeAddress(p, at);
+    PutNodes(p, nodes);
+    return Programming(8, p, 13);
+}
+inline Bytes DeleteNodes(int at, int n) {
+    Bytes p{static_cast<uint8_t>(n)};
+    PutNodeAddress(p, at);
+    return Programming(9, p, 13);
+}
+inline Bytes InsertElement(int column, int header, int at, const std::vector<WireNode> &nodes) {
+    Bytes p;
+    PutNodeAddress(p, column);
+    PutHeader(p, header);
+    p.push_back(static_cast<uint8_t>(nodes.size()));
+    PutNodeAddress(p, at);
+    PutNodes(p, nodes);
+    return Programming(12, p, 13);
+}
+inline Bytes DeleteElement(int column, int header, int n, int at) {
+    Bytes p;
+    PutNodeAddress(p, column);
+    PutHeader(p, header);
+    p.push_back(static_cast<uint8_t>(n));
+    PutNodeAddress(p, at);
+    return Programming(13, p, 13);
+}
+inline Bytes ReplaceCoil(int at, WireNode coil) {
+    Bytes p;
+    PutNodeAddress(p, at);
+    PutNodes(p, {coil});
+    return Programming(15, p, 13);
+}
+inline Bytes InsertCoil(int column, int header, int at, WireNode coil) {
+    Bytes p;
+    PutNodeAddress(p, column);
+    PutHeader(p, header);
+    PutNodeAddress(p, at);
+    PutNodes(p, {coil});
+    return Programming(17, p, 13);
+}
+inline Bytes DeleteCoil(int column, int header, int at) {
+    Bytes p;
+    PutNodeAddress(p, column);
+    PutHeader(p, header);
+    PutNodeAddress(p, at);
+    return Programming(18, p, 13);
+}
+// Blocks as (count of 16-coil groups, first coil number from 1).
+inline Bytes ReplaceElement(int newCount, int newStart, int oldCount, int oldStart, int at,
+                            const std::vector<WireNode> &nodes) {
+    Bytes p;
+    for (int v : {newCount, newStart, oldCount, oldStart})
+        p.push_back(static_cast<uint8_t>(v >> 8)), p.push_back(v & 0xFF);
+    p.push_back(static_cast<uint8_t>(nodes.size()));
+    PutNodeAddress(p, at);
+    PutNodes(p, nodes);
+    return Programming(19, p, 13);
+}
+
 inline Bytes Poll(int station = 1) {
     return Frame({static_cast<uint8_t>(station), 14});
 }
