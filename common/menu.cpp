@@ -94,7 +94,8 @@ PullDownResult RunPullDown(Frame &frame, const Menu &menu, int selected) {
 
 // ---------------------------------------------------------------- bar
 
-MenuBar::MenuBar(Frame &frame, const Menu &menu) : frame_(frame), menu_(&menu) {}
+MenuBar::MenuBar(Frame &frame, const Menu &menu, int highlighted)
+    : frame_(frame), menu_(&menu), highlighted_(highlighted) {}
 
 void MenuBar::DrawItem(int item, bool high) {
     if (item < 1 || item > Items()) return;
@@ -163,6 +164,7 @@ void MenuBar::Previous() {
 MenuEnd MenuBar::Choose(int item) {
     chosen_ = item;
     if (menu_->highlightChosen) Highlight(item);
+    if (menu_->items[item - 1].closes) return Escape();
     // The action may change the bar's table: nothing of the old one is
     // touched after it.
     const MenuItem &it = menu_->items[item - 1];
@@ -171,6 +173,11 @@ MenuEnd MenuBar::Choose(int item) {
     else if (it.action)
         it.action();
     return MenuEnd::Item;
+}
+
+MenuEnd MenuBar::Escape() {
+    if (menu_->escape) menu_->escape();
+    return MenuEnd::Escaped;
 }
 
 MenuEnd MenuBar::Handle(plat::KeyCode key) {
@@ -182,10 +189,7 @@ MenuEnd MenuBar::Handle(plat::KeyCode key) {
         }
     }
     const int n = Items();
-    if (IsKey(key, kEsc)) {
-        if (menu_->escape) menu_->escape();
-        return MenuEnd::Escaped;
-    }
+    if (IsKey(key, kEsc)) return Escape();
     if (IsKey(key, kEnter)) return n > 0 ? Choose(highlighted_) : MenuEnd::None;
 
     if (menu_->form == MenuForm::Line) {

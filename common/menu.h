@@ -39,6 +39,9 @@ struct MenuItem {
     // Line form: the column the label stands at, drawn as it is; 0 places it
     // in its cell.
     int column = 0;
+    // Choosing it does what Esc does (a Prev or Previous item): the menu's
+    // escape runs and the bar ends as Escaped.
+    bool closes = false;
 };
 
 // A key of the menu's own, looked up before the items' keys.
@@ -77,12 +80,14 @@ enum class MenuEnd {
     None,    // the bar is still open (the highlight moved, or the key is not the bar's)
     Item,    // an item was chosen and its action (or its pull-down) has run
     Key,     // a key of the menu's own ran
-    Escaped, // Esc, after the menu's escape action
+    Escaped, // Esc or a closing item, after the menu's escape action
 };
 
 class MenuBar {
 public:
-    MenuBar(Frame &frame, const Menu &menu);
+    // `highlighted` is the item highlighted at first (a bar that keeps its
+    // highlight between uses).
+    MenuBar(Frame &frame, const Menu &menu, int highlighted = 1);
 
     // Draws the bar with item 1 highlighted; the Bar form blanks row 2.
     void Show();
@@ -111,6 +116,7 @@ public:
 
 private:
     MenuEnd Choose(int item);
+    MenuEnd Escape();
     void DrawItem(int item, bool high);
     void UpdateHelp();
 

@@ -133,7 +133,7 @@ void Editor::BuildMenus() {
         return [this, type, nodes] { PlaceBlock(type, nodes); };
     };
     auto verts = element("Verts", [this] { ToggleVerticalLink(); });
-    auto prev = [&](const common::Menu &back) { return element("Prev", to(back)); };
+    const common::MenuItem prev{.label = "Prev", .closes = true};
     elementBar_ = {.items = {{"Relays", 0, topic::Level2, to(relayBar_)},
                              {"Tr/Ctr", 0, topic::Level2 + 1, to(counterBar_)},
                              {"Math", 0, topic::Level2 + 2, to(mathBar_)},
@@ -141,7 +141,7 @@ void Editor::BuildMenus() {
                              {"Dxmtx", 0, topic::Level2 + 4, to(functionBars_[1])},
                              {"Extdx", 0, topic::Level2 + 5, to(extendedBar_)},
                              {"Ascii", 0, topic::Level2 + 6, to(functionBars_[2])},
-                             {"Prev", 0, topic::Level2 + 7, to(mainBar_)}},
+                             {.label = "Prev", .topic = topic::Level2 + 7, .closes = true}},
                    .escape = to(mainBar_)};
     relayBar_ = {.items = {element("─┤ ├─"_cp, relay(kContactOpen)),
                            element("─┤/├─"_cp, relay(kContactClosed)),
@@ -149,19 +149,19 @@ void Editor::BuildMenus() {
                            element("─┤n├─"_cp, relay(kContactNegative)),
                            element("─────"_cp, [this] { PlaceShort(); }),
                            element("─( )─"_cp, relay(kCoil)),
-                           element("─(L)─"_cp, relay(kLatchedCoil)), verts, prev(elementBar_)},
+                           element("─(L)─"_cp, relay(kLatchedCoil)), verts, prev},
                  .escape = to(elementBar_)};
     counterBar_ = {
         .items = {element("T.01", block(kTimer001s, 2)), element("T0.1", block(kTimer01s, 2)),
                   element("T1.0", block(kTimer1s, 2)), element("Up Ctr", block(kUpCounter, 2)),
-                  element("Dn Ctr", block(kDownCounter, 2)), verts, prev(elementBar_)},
+                  element("Dn Ctr", block(kDownCounter, 2)), verts, prev},
         .escape = to(elementBar_)};
     mathBar_ = {.items = {element("Add", block(kAdd, 3)), element("Sub", block(kSubtract, 3)),
                           element("Mul", block(kMultiply, 3)), element("Div", block(kDivide, 3)),
-                          verts, prev(elementBar_)},
+                          verts, prev},
                 .escape = to(elementBar_)};
     extendedBar_ = {.items = {element("Skip", relay(kSkipRegister)),
-                              element("Moredx", to(functionBars_[3])), prev(elementBar_)},
+                              element("Moredx", to(functionBars_[3])), prev},
                     .escape = to(elementBar_)};
     for (int g = 0; g < 4; ++g) {
         const common::Menu &back = g == 3 ? extendedBar_ : elementBar_;
@@ -171,7 +171,7 @@ void Editor::BuildMenus() {
             const int code = kFunctionGroups[g] + 32 * s;
             bar.items.push_back(element("", [this, code] { PlaceFunction(code); }));
         }
-        bar.items.push_back(prev(back));
+        bar.items.push_back(prev);
     }
 }
 

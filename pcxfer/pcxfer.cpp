@@ -319,7 +319,7 @@ void Program::MenuLoop() {
                          {"Debug", 0, 227, {}, &debug},
                          {"Spec", 0, 228, [this] { TypedRequest(); }},
                          {"Envir", 0, 229, [this] { ReferenceSizes(); }},
-                         {"Prev", 0, 230, back}},
+                         {.label = "Prev", .topic = 230, .closes = true}},
                .escape = back,
                .highlightChosen = true};
     bar.Show();

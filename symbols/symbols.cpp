@@ -137,18 +137,17 @@ void Symbols::EditMenu() {
             .width = 16};
     };
     const common::Menu insert = which(true), remove = which(false);
-    bool back = false;
     const common::Menu edit{.items = {{"Mnemn", 0, 610, [this] { EditMnemonics(); }},
                                       {"NetCm", 0, 611, [this] { EditNetworkComments(); }},
                                       {"Insrt", 0, 612, {}, &insert},
                                       {"Delet", 0, 613, {}, &remove},
-                                      {"Prev", 0, 614, [&] { back = true; }}},
-                            .escape = [&] { back = true; }};
+                                      {.label = "Prev", .topic = 614, .closes = true}}};
     common::MenuBar bar(frame_, edit);
-    while (!back) {
+    for (;;) {
         bar.Show();
         bar.Highlight(editItem_);
-        if (bar.Run() == common::MenuEnd::Item) editItem_ = bar.Chosen();
+        if (bar.Run() == common::MenuEnd::Escaped) break;
+        editItem_ = bar.Chosen();
     }
     editItem_ = 1;
 }

@@ -256,5 +256,23 @@ TEST_F(MenuTest, LineItemsAtTheirOwnColumns) {
     });
 }
 
+// A bar made with its highlight on Previous; Previous does what Esc does.
+TEST_F(MenuTest, APreviousItemEndsTheBarAsEscDoes) {
+    const Menu line{
+        .items = {{"Ports", 0, 0, Record("ports")}, {.label = "Previous", .closes = true}},
+        .form = MenuForm::Line,
+        .row = 2,
+        .cell = 10,
+        .escape = Record("back")};
+    h.keys.Then([&] { EXPECT_EQ(h.screen.At(2, 11).attr, MakeAttr(14, 4)); })
+        .Type(K::Enter, 'p', K::Enter);
+    RunFrame([&](Frame &f) {
+        MenuBar b(f, line, 2);
+        EXPECT_EQ(b.Run(), MenuEnd::Escaped);
+        EXPECT_EQ(b.Run(), MenuEnd::Item); // P: round to Ports
+        EXPECT_EQ(ran, (std::vector<std::string>{"back", "ports"}));
+    });
+}
+
 } // namespace
 } // namespace common
