@@ -30,8 +30,12 @@ int64_t RealPollClock::Now() {
 }
 
 int64_t RealPollClock::AwaitPolls(int count) {
+    SleepUntil(CountPolls(count));
+    return deadline_;
+}
+
+int64_t RealPollClock::CountPolls(int count) {
     deadline_ = std::max(deadline_ + count * kPollNanos, MonotonicNanos());
-    SleepUntil(deadline_);
     return deadline_;
 }
 

@@ -23,6 +23,10 @@ public:
     int64_t AwaitPoll() { return AwaitPolls(1); }
     // Waits until the poll `count` polls after the last one is due.
     virtual int64_t AwaitPolls(int count) = 0;
+    // Counts `count` polls after the last one as spent without waiting for
+    // them (the caller has waited on something else): the deadline moves on as
+    // AwaitPolls would move it, and is returned.
+    virtual int64_t CountPolls(int count) = 0;
     // Waits until the given time (a no-op when it has passed).
     virtual void SleepUntil(int64_t time) = 0;
     // The deadline of the last poll.
@@ -35,6 +39,7 @@ public:
     RealPollClock();
     int64_t Now() override;
     int64_t AwaitPolls(int count) override;
+    int64_t CountPolls(int count) override;
     void SleepUntil(int64_t time) override;
     int64_t LastPoll() const override { return deadline_; }
 
@@ -47,6 +52,7 @@ class VirtualPollClock final : public PollClock {
 public:
     int64_t Now() override { return now_; }
     int64_t AwaitPolls(int count) override;
+    int64_t CountPolls(int count) override { return AwaitPolls(count); }
     void SleepUntil(int64_t time) override;
     int64_t LastPoll() const override { return deadline_; }
     void Advance(int64_t nanos) { now_ += nanos; }

@@ -152,6 +152,7 @@ void LinuxSerialPort::Open(std::string_view openString) {
     errorBaseline_ = serial::ReceiveErrorCount(fd);
     fault_ = false;
     breakOn_ = false;
+    hungUp_ = false;
 }
 
 void LinuxSerialPort::Close() {
@@ -200,6 +201,8 @@ void LinuxSerialPort::Drain(int64_t now) {
             pending_.push_back({buffer[i], release});
             lastRelease_ = release;
         }
+        // A short read took everything the driver had.
+        if (static_cast<size_t>(n) < sizeof buffer) break;
     }
     if (any) CheckErrorCounters();
 }
@@ -233,43 +236,71 @@ int LinuxSerialPort::Inspect(int polls) {
     return static_cast<int>(queue_.size());
 }
 
+// Sleeps until the driver has bytes or the time comes; true when it may have
+// bytes.  A signal (a resized terminal) ends the wait as bytes do, so that the
+// caller looks again.  A port that reports an error or a hang-up ends the
+// wait at once.
 bool LinuxSerialPort::WaitReadable(int64_t until) {
     if (fd_ < 0) return false;
-    int64_t left = until - clock_.Now();
-    if (left <= 0) return false;
+    const int64_t left = std::max<int64_t>(0, until - clock_.Now());
     pollfd p{fd_, POLLIN, 0};
     timespec ts{static_cast<time_t>(left / kSecond), static_cast<long>(left % kSecond)};
-    // A signal (a resized terminal) wakes the wait as bytes do, so that the
-    // polls after it look again.
-    int n = ::ppoll(&p, 1, &ts, nullptr);
+    const int n = ::ppoll(&p, 1, &ts, nullptr);
+    if (n > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLIN))
+        hungUp_ = true;
     return (n > 0 && (p.revents & POLLIN)) || (n < 0 && errno == EINTR);
 }
 
-// Sleeps through the polls in which the count cannot change: while nothing is
-// pending it waits for the driver to have bytes; while bytes are pending, for
-// the poll at which the next one is released.
+// The polls of the wait are not each woken for.  The count can change only
+// when a pending byte is due (its time is known) or the driver has new bytes
+// (ppoll says when), so the port sleeps in one ppoll until the first of these
+// or the end of the budget, and then counts the polls that passed: the poll
+// that would have seen the change, or the whole budget.  Each poll still
+// stands for 100 microseconds, so a wait that sees nothing lasts its budget
+// exactly, and bytes that came in a burst still enter the queue at the line
+// rate.
 SerialPort::PollResult LinuxSerialPort::PollUntilChange(int waiting, int maxPolls) {
     PollResult r{0, static_cast<int>(queue_.size())};
-    while (r.polls < maxPolls) {
-        int skip = maxPolls - r.polls;
-        int64_t last = clock_.LastPoll();
+    if (maxPolls < 1) return r;
+    if (onPoll_) onPoll_();
+    const int64_t last = clock_.LastPoll();
+    const int64_t end = last + int64_t{maxPolls} * PollClock::kPollNanos;
+    auto pollOf = [last, maxPolls](int64_t time) {
+        const int64_t after = (time - last + PollClock::kPollNanos - 1) / PollClock::kPollNanos;
+        return std::clamp<int64_t>(after, 1, maxPolls);
+    };
+    int counted = 0;
+    bool drained = false; // nothing new in the driver since it was last looked at
+    for (;;) {
+        const int64_t now = clock_.Now();
+        int64_t polls = maxPolls, wake = end;
         if (static_cast<int>(queue_.size()) != waiting) {
-            skip = 1;
-        } else if (!pending_.empty()) {
-            int64_t due = pending_.front().release - last;
-            int64_t polls =
-                due <= 0 ? 1 : (due + PollClock::kPollNanos - 1) / PollClock::kPollNanos;
-            skip = static_cast<int>(std::min<int64_t>(skip, std::max<int64_t>(1, polls)));
-        } else if (skip > 1 && WaitReadable(last + skip * PollClock::kPollNanos)) {
-            int64_t since = clock_.Now() - last;
-            int64_t polls = (since + PollClock::kPollNanos - 1) / PollClock::kPollNanos;
-            skip = static_cast<int>(std::clamp<int64_t>(polls, 1, skip));
+            polls = 1;
+            wake = now;
+        } else if (!pending_.empty() && pending_.front().release < end) {
+            wake = pending_.front().release;
+            polls = pollOf(wake);
         }
-        r.polls += skip;
-        r.waiting = Inspect(skip);
-        if (r.waiting != waiting) break;
+        if (hungUp_) {
+            polls = std::min(polls, pollOf(now));
+        } else if (wake > now) {
+            drained = !WaitReadable(wake);
+            if (!drained) {
+                Drain(clock_.Now());
+                drained = true;
+                continue;
+            }
+        } else if (!drained) {
+            Drain(now);
+            drained = true;
+            continue;
+        }
+        r.polls = static_cast<int>(std::max<int64_t>(polls, counted));
+        Release(clock_.CountPolls(r.polls - counted));
+        counted = r.polls;
+        r.waiting = static_cast<int>(queue_.size());
+        if (r.waiting != waiting || r.polls >= maxPolls || hungUp_) return r;
     }
-    return r;
 }
 
 std::vector<uint8_t> LinuxSerialPort::Read(int n) {

@@ -79,6 +79,7 @@ private:
     std::optional<uint64_t> errorBaseline_;
     bool fault_ = false;
     bool breakOn_ = false;
+    bool hungUp_ = false; // the port reported an error or a hang-up
 };
 
 } // namespace plat
