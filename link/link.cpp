@@ -176,14 +176,10 @@ void Link::DiscardStale() {
     }
 }
 
-// Counts polls while the queue grows; returns the bytes waiting when it has
-// stayed unchanged for the gap budget.
+// Returns the bytes waiting when the queue has stayed unchanged for the gap
+// budget.
 int Link::CollectGap(int waiting) {
-    for (;;) {
-        plat::SerialPort::PollResult r = port_.PollUntilChange(waiting, gapBudget_ - 1);
-        if (r.waiting == waiting) return waiting;
-        waiting = r.waiting;
-    }
+    return port_.PollUntilQuiet(waiting, gapBudget_ - 1).waiting;
 }
 
 std::vector<uint8_t> Link::Collect(int periods) {

@@ -303,6 +303,54 @@ SerialPort::PollResult LinuxSerialPort::PollUntilChange(int waiting, int maxPoll
     }
 }
 
+// The bytes already read enter the queue at known polls, so the silence after
+// them is computed, not woken for byte by byte: the port sleeps until the
+// silence would be complete and wakes earlier only when the driver has new
+// bytes.
+SerialPort::PollResult LinuxSerialPort::PollUntilQuiet(int waiting, int quietPolls) {
+    PollResult r{0, static_cast<int>(queue_.size())};
+    if (quietPolls < 1) return r;
+    if (onPoll_) onPoll_();
+    const int64_t last = clock_.LastPoll();
+    auto pollOf = [last](int64_t time) {
+        const int64_t after = (time - last + PollClock::kPollNanos - 1) / PollClock::kPollNanos;
+        return std::max<int64_t>(after, 1);
+    };
+    int64_t counted = 0;
+    bool drained = false;
+    for (;;) {
+        // The poll of the last change before a silence of quietPolls.
+        int64_t changed = static_cast<int>(queue_.size()) != waiting ? 1 : 0;
+        for (const Pending &p : pending_) {
+            const int64_t at = pollOf(p.release);
+            if (at > changed + quietPolls) break;
+            changed = std::max(changed, at);
+        }
+        const int64_t end = std::max(changed + quietPolls, counted);
+        const int64_t due = last + end * PollClock::kPollNanos, now = clock_.Now();
+        int64_t polls = end;
+        if (hungUp_) {
+            polls = std::clamp<int64_t>(pollOf(now), counted, end);
+        } else if (due > now) {
+            drained = !WaitReadable(due);
+            if (!drained) {
+                Drain(clock_.Now());
+                drained = true;
+                continue;
+            }
+        } else if (!drained) {
+            Drain(now);
+            drained = true;
+            continue;
+        }
+        Release(clock_.CountPolls(static_cast<int>(polls - counted)));
+        counted = polls;
+        r.polls = static_cast<int>(polls);
+        r.waiting = static_cast<int>(queue_.size());
+        if (polls >= end || hungUp_) return r;
+    }
+}
+
 std::vector<uint8_t> LinuxSerialPort::Read(int n) {
     std::vector<uint8_t> bytes;
     while (n-- > 0 && !queue_.empty()) {

@@ -44,6 +44,7 @@ public:
     void Write(std::span<const uint8_t> bytes) override;
     int BytesWaiting() override;
     PollResult PollUntilChange(int waiting, int maxPolls) override;
+    PollResult PollUntilQuiet(int waiting, int quietPolls) override;
     std::vector<uint8_t> Read(int n) override;
     void Discard() override;
     bool TakeReceiveFault() override;

@@ -42,6 +42,20 @@ public:
         }
         return r;
     }
+    // Polls until the number of bytes waiting has stayed the same for
+    // quietPolls polls in a row: the silence that ends a frame.  The same as
+    // calling PollUntilChange until it sees no change; a port may compute the
+    // polls at which bytes it already holds enter the queue instead of waking
+    // for each.
+    virtual PollResult PollUntilQuiet(int waiting, int quietPolls) {
+        PollResult total{0, waiting};
+        for (;;) {
+            PollResult r = PollUntilChange(total.waiting, quietPolls);
+            total.polls += r.polls;
+            if (r.waiting == total.waiting) return total;
+            total.waiting = r.waiting;
+        }
+    }
     // Takes up to n bytes from the receive queue.
     virtual std::vector<uint8_t> Read(int n) = 0;
     // Discards whatever is waiting in the receive queue.

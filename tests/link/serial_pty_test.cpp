@@ -236,6 +236,63 @@ TEST_F(PtyLink, NothingIsLostAtTheTopRate) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// Bytes handed over in one burst enter the queue one at a time, no sooner
+// than 0.95 characters apart, and the silence after them is counted from the
+// last; however late the process wakes, never sooner.
+TEST_F(PtyLink, ABurstLeavesTheQueueAtTheLineRate) {
+    PacedPeer peer(9600);
+    Attach(peer);
+    const Bytes reply = ReadWordsReply(8);
+    peer.Serve([&](const Bytes &) { return Paced(reply, static_cast<int>(reply.size())); }, 1);
+    ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
+    const int64_t spacing =
+        static_cast<int64_t>(port.Format().BitsPerCharacter() * 1e9 / port.Format().baud * 0.95);
+    const Bytes request = Framed({1, 3, 0, 0, 0, 8});
+    const int64_t sent = clock.Now();
+    port.Write(request);
+    int waiting = 0;
+    plat::SerialPort::PollResult first = port.PollUntilChange(0, 31200);
+    ASSERT_GE(first.waiting, 1);
+    const int64_t arrived = clock.Now();
+    waiting = first.waiting;
+    for (int k = 2; k <= static_cast<int>(reply.size()); ++k) {
+        plat::SerialPort::PollResult r = port.PollUntilChange(waiting, 31200);
+        ASSERT_EQ(r.waiting, waiting + 1) << "one byte at a time";
+        waiting = r.waiting;
+        EXPECT_GE(clock.Now(), sent + (k - 1) * spacing) << k;
+    }
+    // The silence of the gap comes after the last byte entered.
+    const int64_t before = clock.Now();
+    plat::SerialPort::PollResult quiet = port.PollUntilQuiet(waiting, 20);
+    EXPECT_EQ(quiet.waiting, waiting);
+    EXPECT_GE(quiet.polls, 20);
+    EXPECT_GE(clock.Now() - before, 20 * plat::PollClock::kPollNanos - plat::PollClock::kPollNanos);
+    EXPECT_GE(arrived, sent);
+    EXPECT_TRUE(peer.Finish());
+}
+
+// Collecting a burst by its silence takes the same bytes at the same pace
+// without waking for each.
+TEST_F(PtyLink, ABurstCollectedByItsSilenceEndsAfterItsLastByte) {
+    PacedPeer peer(9600);
+    Attach(peer);
+    const Bytes reply = ReadWordsReply(8);
+    peer.Serve([&](const Bytes &) { return Paced(reply, static_cast<int>(reply.size())); }, 1);
+    ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
+    const int64_t spacing =
+        static_cast<int64_t>(port.Format().BitsPerCharacter() * 1e9 / port.Format().baud * 0.95);
+    const int64_t sent = clock.Now();
+    port.Write(Framed({1, 3, 0, 0, 0, 8}));
+    plat::SerialPort::PollResult first = port.PollUntilChange(0, 31200);
+    ASSERT_GE(first.waiting, 1);
+    plat::SerialPort::PollResult quiet = port.PollUntilQuiet(first.waiting, 20);
+    EXPECT_EQ(quiet.waiting, static_cast<int>(reply.size()));
+    EXPECT_GE(clock.Now(), sent + static_cast<int64_t>(reply.size() - 1) * spacing +
+                               19 * plat::PollClock::kPollNanos);
+    EXPECT_EQ(port.Read(quiet.waiting), reply);
+    EXPECT_TRUE(peer.Finish());
+}
+
 // A USB adapter hands over what it has every 16 ms: at 9600 baud a reply of
 // 70 bytes comes as five batches with silences of 16 ms between them.
 TEST_F(PtyLink, AdapterBatchesOf16msAreReceivedWhole) {
