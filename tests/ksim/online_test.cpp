@@ -46,7 +46,8 @@ bool SameMemory(const ksim::Memory &a, const ksim::Memory &b) {
 TEST(KsimEdits, ContactAndCoilNetworkBuiltNodeByNode) {
     OnlineRig rig;
     rig.ContactCoil();
-    EXPECT_EQ(rig.Logic(kStart, 6), "040000000001080100000001" "0C0000050000");
+    EXPECT_EQ(rig.Logic(kStart, 6), "040000000001080100000001"
+                                    "0C0000050000");
     EXPECT_EQ(rig.CoilWord(0), 0x8000) << "coil 00001 taken";
     EXPECT_EQ(rig.Word(0x8000 + 0x378A), kStart + 5) << "end-of-logic address for USED=";
     ksim::Memory before = rig.Snapshot();
@@ -58,7 +59,8 @@ TEST(KsimEdits, ContactAndCoilNetworkBuiltNodeByNode) {
     // Deleting the coil frees it; a coil can then take its number again.
     EXPECT_EQ(rig.Code(DeleteCoil(kStart + 3, 0, kStart + 4)), 0);
     EXPECT_EQ(rig.CoilWord(0), 0);
-    EXPECT_EQ(rig.Logic(kStart, 5), "040000000001080100000000" "050000");
+    EXPECT_EQ(rig.Logic(kStart, 5), "040000000001080100000000"
+                                    "050000");
     EXPECT_EQ(rig.Code(InsertCoil(kStart + 3, 1, kStart + 4, {13, 0})), 0) << "latched coil";
     EXPECT_EQ(rig.CoilWord(0), 0x8000);
     EXPECT_EQ(rig.Code(ReplaceCoil(kStart + 4, {12, 17})), 0) << "coil 00018";
@@ -68,8 +70,9 @@ TEST(KsimEdits, ContactAndCoilNetworkBuiltNodeByNode) {
     std::string trace;
     for (const std::string &line : rig.trace.recent())
         trace += line + "\n";
-    for (const char *name : {" 13/8 insert nodes\n", " 13/12 insert element\n",
-                             " 13/17 insert coil\n", " 13/18 delete coil\n", " 13/15 replace coil\n"})
+    for (const char *name :
+         {" 13/8 insert nodes\n", " 13/12 insert element\n", " 13/17 insert coil\n",
+          " 13/18 delete coil\n", " 13/15 replace coil\n"})
         EXPECT_NE(trace.find(name), std::string::npos) << name;
 }
 
@@ -83,7 +86,8 @@ TEST(KsimEdits, InsertsAndDeletesMoveTheRestOfTheLogic) {
     EXPECT_EQ(rig.Code(InsertNodes(kStart + 3, {{0, 0}, {0, 0}})), 0);
     EXPECT_EQ(rig.Logic(kStart + 2, 4), "080100000000000000000001");
     EXPECT_EQ(rig.Code(DeleteNodes(kStart + 3, 2)), 0);
-    EXPECT_EQ(rig.Logic(kStart, 7), "040000000001080100000001" "0C0000050000050000");
+    EXPECT_EQ(rig.Logic(kStart, 7), "040000000001080100000001"
+                                    "0C0000050000050000");
     EXPECT_EQ(rig.Code(InsertNodes(kStart + 5, {{4, 0}})), 0) << "a new network at the end";
     EXPECT_EQ(rig.Code(DeleteNodes(kStart + 5, 1)), 0) << "the node just before the end";
     EXPECT_EQ(rig.Logic(kStart + 4, 2), "0C0000050000");
@@ -93,13 +97,16 @@ TEST(KsimEdits, InsertsAndDeletesMoveTheRestOfTheLogic) {
     EXPECT_EQ(rig.Code(InsertElement(kStart + 3, 0x03, kStart + 4, timer)), 0);
     EXPECT_EQ(rig.Code(InsertElement(kStart + 3, 0x1F, kStart + 6, add)), 0);
     EXPECT_EQ(rig.Code(InsertElement(kStart + 3, 0x3F, kStart + 9, {{7, 0}})), 0);
-    EXPECT_EQ(rig.Logic(kStart + 3, 8), "00003F110000150000110000" "110000180000070000000001");
+    EXPECT_EQ(rig.Logic(kStart + 3, 8), "00003F110000150000110000"
+                                        "110000180000070000000001");
     EXPECT_EQ(rig.Code(DeleteElement(kStart + 3, 0x1F, 1, kStart + 9)), 0);
     EXPECT_EQ(rig.Code(DeleteElement(kStart + 3, 0x03, 3, kStart + 6)), 0);
     EXPECT_EQ(rig.Code(DeleteElement(kStart + 3, 0, 2, kStart + 4)), 0);
-    EXPECT_EQ(rig.Logic(kStart + 3, 3), "000000000001" "0C0000");
+    EXPECT_EQ(rig.Logic(kStart + 3, 3), "000000000001"
+                                        "0C0000");
     EXPECT_EQ(rig.Code(DeleteNodes(kStart + 3, 1)), 0);
-    EXPECT_EQ(rig.Logic(kStart, 6), "040000000001080100000001" "0C0000050000");
+    EXPECT_EQ(rig.Logic(kStart, 6), "040000000001080100000001"
+                                    "0C0000050000");
 }
 
 TEST(KsimEdits, RefusedEditsChangeNothing) {
@@ -230,13 +237,27 @@ TEST(KsimEdits, RandomEditsKeepTheCoilTableTrue) {
         WireNode coil{static_cast<uint8_t>(12 + pick(2)), static_cast<uint16_t>(pick(40))};
         Bytes request;
         switch (pick(7)) {
-        case 0: request = InsertNodes(at, {{static_cast<uint8_t>(pick(2) ? 0 : 4), 0}}); break;
-        case 1: request = DeleteNodes(at, 1 + pick(2)); break;
-        case 2: request = InsertElement(column, header, at, {{8, kInput1}}); break;
-        case 3: request = DeleteElement(column, header, 1, at); break;
-        case 4: request = InsertCoil(column, header, at, coil); break;
-        case 5: request = DeleteCoil(column, header, at); break;
-        default: request = ReplaceCoil(at, coil); break;
+        case 0:
+            request = InsertNodes(at, {{static_cast<uint8_t>(pick(2) ? 0 : 4), 0}});
+            break;
+        case 1:
+            request = DeleteNodes(at, 1 + pick(2));
+            break;
+        case 2:
+            request = InsertElement(column, header, at, {{8, kInput1}});
+            break;
+        case 3:
+            request = DeleteElement(column, header, 1, at);
+            break;
+        case 4:
+            request = InsertCoil(column, header, at, coil);
+            break;
+        case 5:
+            request = DeleteCoil(column, header, at);
+            break;
+        default:
+            request = ReplaceCoil(at, coil);
+            break;
         }
         ksim::Memory before = rig.Snapshot();
         int code = rig.Code(request);
@@ -246,9 +267,9 @@ TEST(KsimEdits, RandomEditsKeepTheCoilTableTrue) {
         else
             ASSERT_TRUE(SameMemory(before, rig.Snapshot())) << "step " << step;
         const ksim::Memory &m = rig.controller.memory();
-        ASSERT_EQ(std::vector<uint16_t>(m.page0.begin() + kCoilTable,
-                                        m.page0.begin() + kCoilTable + 16),
-                  CoilsOfLogic(m))
+        ASSERT_EQ(
+            std::vector<uint16_t>(m.page0.begin() + kCoilTable, m.page0.begin() + kCoilTable + 16),
+            CoilsOfLogic(m))
             << "step " << step;
     }
     EXPECT_GT(accepted, 50) << "the sequence must mostly edit";

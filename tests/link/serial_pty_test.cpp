@@ -236,8 +236,8 @@ TEST_F(PtyLink, NothingIsLostAtTheTopRate) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-// Bytes handed over in one burst enter the queue one at a time, no sooner
-// than 0.95 characters apart, and the silence after them is counted from the
+// Bytes handed over in one burst enter the queue no sooner than 0.95
+// characters apart, and the silence after them is counted from the
 // last; however late the process wakes, never sooner.
 TEST_F(PtyLink, ABurstLeavesTheQueueAtTheLineRate) {
     PacedPeer peer(9600);
@@ -255,11 +255,12 @@ TEST_F(PtyLink, ABurstLeavesTheQueueAtTheLineRate) {
     ASSERT_GE(first.waiting, 1);
     const int64_t arrived = clock.Now();
     waiting = first.waiting;
-    for (int k = 2; k <= static_cast<int>(reply.size()); ++k) {
+    // A process held up may find several due at once, never one too soon.
+    while (waiting < static_cast<int>(reply.size())) {
         plat::SerialPort::PollResult r = port.PollUntilChange(waiting, 31200);
-        ASSERT_EQ(r.waiting, waiting + 1) << "one byte at a time";
+        ASSERT_GT(r.waiting, waiting);
         waiting = r.waiting;
-        EXPECT_GE(clock.Now(), sent + (k - 1) * spacing) << k;
+        EXPECT_GE(clock.Now(), sent + (waiting - 1) * spacing) << waiting;
     }
     // The silence of the gap comes after the last byte entered.
     const int64_t before = clock.Now();
