@@ -25,26 +25,4 @@ bool IsEndOfLogic(LinkNode n) {
     return n.type == kCodeEndOfLogic && (n.value & 0xFF) == 0;
 }
 
-AsciiBlocks ScanAsciiBlocks(std::span<const uint8_t> bytes) {
-    const Words words = DecodeWords(bytes, ByteOrder::HighFirst);
-    AsciiBlocks out;
-    std::size_t r = 0;
-    while (r < words.size()) {
-        if ((words[r] >> 8) != kBlockMark) break;
-        const int length = words[r] & 0xFF;
-        if (length < 3 || r + length > words.size() || words[r + 1] < 1) {
-            out.scan = AsciiScan::BadBlock;
-            break;
-        }
-        AsciiBlock b;
-        b.firstRecord = static_cast<int>(r) + 1;
-        b.length = length;
-        b.number = words[r + 1];
-        b.words.assign(words.begin() + r, words.begin() + r + length);
-        out.blocks.push_back(std::move(b));
-        r += length;
-    }
-    return out;
-}
-
 } // namespace pcxfer

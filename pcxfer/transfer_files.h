@@ -1,7 +1,8 @@
 // The files PCXFER moves between the disk and the controller, as byte images:
-// the state table (.STA), the message blocks (.ASC), the configuration words
-// (.CFG), the extended registers (.EXT), and the ladder nodes as the controller
-// holds them.  Every codec names its byte order explicitly.
+// the state table (.STA), the configuration words (.CFG), the extended
+// registers (.EXT), and the ladder nodes as the controller holds them.  Every
+// codec names its byte order explicitly.  The message file (.ASC) has its
+// codec in message/.
 #pragma once
 
 #include <cstdint>
@@ -54,33 +55,5 @@ FileNode FoldNode(LinkNode n);
 LinkNode UnfoldNode(FileNode n);
 // The end-of-logic node that ends the controller's logic (low value byte 0).
 bool IsEndOfLogic(LinkNode n);
-
-// ---------------------------------------------------------------------------
-// Message blocks (.ASC): 2-byte records, high byte first.  A block is word 0
-// = 0x80 high, its length L in words low; word 1 the message number; words 2
-// to L-1 the message body as the controller holds it.
-
-inline constexpr uint8_t kBlockMark = 0x80;
-
-struct AsciiBlock {
-    int firstRecord = 0; // from 1
-    int length = 0;      // L, header included
-    uint16_t number = 0; // the message number
-    Words words;         // all L words as the file holds them
-};
-
-enum class AsciiScan {
-    Ok,       // the whole file, or up to a record that does not start a block
-    BadBlock, // a length below 3, a message number below 1, or a block past the end
-};
-
-struct AsciiBlocks {
-    std::vector<AsciiBlock> blocks;
-    AsciiScan scan = AsciiScan::Ok;
-};
-
-// Blocks in file order; stops at the first record that does not start a block
-// (the end of the messages) or at a malformed block.
-AsciiBlocks ScanAsciiBlocks(std::span<const uint8_t> bytes);
 
 } // namespace pcxfer

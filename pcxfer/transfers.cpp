@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "message/message_file.h"
+
 namespace pcxfer {
 
 namespace {
@@ -284,7 +286,7 @@ bool Transfers::UploadAscii() {
             if (!(ok = Ok(ReadWord(pointers + m - 1, p)))) break;
             if (p == 0xFFFF) continue;
             if (!(ok = Ok(ReadWord(base + p, header)))) break;
-            if ((header >> 8) != kBlockMark) continue;
+            if (message::CodeOf(header) != message::kHeaderCode) continue;
             view_.ShowRemaining(messages - m);
             const int length = header & 0xFF;
             uint32_t address = base + p;
@@ -300,7 +302,7 @@ bool Transfers::UploadAscii() {
     }
     link_.ClosePort();
     if (!ok) return ReportUploadFailure();
-    files_.WriteFile(WordFile::Ascii, EncodeWords(out, ByteOrder::HighFirst));
+    files_.WriteFile(WordFile::Ascii, message::ToBytes(out));
     return true;
 }
 
@@ -698,10 +700,10 @@ bool Transfers::DownloadAscii() {
         return aborted();
     const uint32_t messages = slots[0], pointers = slots[1], size = area[0], base = area[1];
 
-    const AsciiBlocks scan = ScanAsciiBlocks(*bytes);
+    const message::MessageScan scan = message::ScanMessages(*bytes);
     const std::size_t records = bytes->size() / 2;
     uint32_t offset = 0;
-    for (const AsciiBlock &b : scan.blocks) {
+    for (const message::MessageBlock &b : scan.blocks) {
         view_.ShowRemaining(static_cast<int>(records - b.firstRecord + 1));
         if (b.number > messages) return refused(kNoMessages);
         if (offset + b.length > size) return refused(kNoMemory);
@@ -717,7 +719,7 @@ bool Transfers::DownloadAscii() {
         const std::array<uint16_t, 2> last{static_cast<uint16_t>(base + offset - 1), b.number};
         if (!Ok(WriteWords(word::LastMessage, last))) return aborted();
     }
-    if (scan.scan == AsciiScan::BadBlock) return aborted();
+    if (scan.end == message::ScanEnd::BadBlock) return aborted();
     link_.ClosePort();
     return true;
 }

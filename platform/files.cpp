@@ -124,14 +124,37 @@ std::vector<uint8_t> RecordFile::Read(int64_t n) {
 }
 
 void RecordFile::Write(int64_t n, std::span<const uint8_t> data) {
-    if (n < 1) throw IoError(kBadRecordNumber, "write record", name_);
     std::vector<uint8_t> rec(static_cast<size_t>(recLen_), 0);
     std::copy_n(data.begin(), std::min(data.size(), rec.size()), rec.begin());
+    WriteRecords(n, rec);
+}
+
+bool RecordFile::ReadRecords(int64_t n, std::span<uint8_t> out) {
+    if (n < 1) throw IoError(kBadRecordNumber, "read record", name_);
+    size_t got = 0;
+    const off_t base = static_cast<off_t>(n - 1) * recLen_;
+    while (got < out.size()) {
+        const ssize_t r =
+            ::pread(fd_, out.data() + got, out.size() - got, base + static_cast<off_t>(got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw IoError(errno, "read record", name_);
+        }
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), uint8_t{0});
+    pastEnd_ = got < out.size();
+    return !pastEnd_;
+}
+
+void RecordFile::WriteRecords(int64_t n, std::span<const uint8_t> data) {
+    if (n < 1) throw IoError(kBadRecordNumber, "write record", name_);
     size_t put = 0;
     const off_t base = static_cast<off_t>(n - 1) * recLen_;
-    while (put < rec.size()) {
+    while (put < data.size()) {
         const ssize_t r =
-            ::pwrite(fd_, rec.data() + put, rec.size() - put, base + static_cast<off_t>(put));
+            ::pwrite(fd_, data.data() + put, data.size() - put, base + static_cast<off_t>(put));
         if (r < 0) {
             if (errno == EINTR) continue;
             throw IoError(errno, "write record", name_);

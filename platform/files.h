@@ -44,6 +44,11 @@ public:
     // Writes record n; past the end the file grows and the gap reads zero.
     // Shorter data is padded with zeros to the record length.
     void Write(int64_t n, std::span<const uint8_t> data);
+    // Several consecutive records from record n on in one read or write:
+    // out.size() and data.size() are whole records.  Bytes past the end read
+    // zero; ReadRecords returns false when it went past the end.
+    bool ReadRecords(int64_t n, std::span<uint8_t> out);
+    void WriteRecords(int64_t n, std::span<const uint8_t> data);
     int64_t LengthBytes() const;
     int64_t RecordCount() const { return LengthBytes() / recLen_; }
     // Cuts the file to its first `records` records.

@@ -38,38 +38,5 @@ TEST(NodeFolding, EndOfLogicIsCodeFiveWithLowByteZero) {
     EXPECT_FALSE(IsEndOfLogic({4, 0x0000}));
 }
 
-Bytes Asc(const Words &w) {
-    return EncodeWords(w, ByteOrder::HighFirst);
-}
-
-TEST(AsciiBlockScan, BlocksInFileOrderUpToTheEnd) {
-    const auto s = ScanAsciiBlocks(Asc({0x8004, 1, 0x4142, 0x4300, 0x8003, 3, 0x5800, 0, 0}));
-    EXPECT_EQ(s.scan, AsciiScan::Ok);
-    ASSERT_EQ(s.blocks.size(), 2u);
-    EXPECT_EQ(s.blocks[0].number, 1);
-    EXPECT_EQ(s.blocks[0].words, (Words{0x8004, 1, 0x4142, 0x4300}));
-    EXPECT_EQ(s.blocks[1].firstRecord, 5);
-    EXPECT_EQ(s.blocks[1].number, 3);
-    EXPECT_EQ(ScanAsciiBlocks(Bytes{}).blocks.size(), 0u);
-}
-
-TEST(AsciiBlockScan, MalformedBlocksStopTheScan) {
-    struct Case {
-        const char *what;
-        Words words;
-    };
-    const Case cases[] = {
-        {"length 0", {0x8003, 1, 0, 0x8000, 2, 0}},
-        {"length 2", {0x8003, 1, 0, 0x8002, 2}},
-        {"number 0", {0x8003, 1, 0, 0x8003, 0, 0}},
-        {"past the end", {0x8003, 1, 0, 0x8005, 2, 0}},
-    };
-    for (const auto &c : cases) {
-        const auto s = ScanAsciiBlocks(Asc(c.words));
-        EXPECT_EQ(s.scan, AsciiScan::BadBlock) << c.what;
-        EXPECT_EQ(s.blocks.size(), 1u) << c.what; // the good block before it
-    }
-}
-
 } // namespace
 } // namespace pcxfer
