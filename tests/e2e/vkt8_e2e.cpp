@@ -1,6 +1,14 @@
-// VKT8 in a real terminal: the start screen, the port menu, and both ways out
-// of the exit box.
+// VKT8 in a real terminal: the start screen, the port menu, both ways out of
+// the exit box, and the connection to KSIM over its pseudo-terminal.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "tmux_session.h"
 
@@ -63,6 +71,188 @@ TEST(Vkt8E2e, ExitToTheOfflineModule) {
     t.Keys({"Down", "Enter"});
     ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
     EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
+}
+
+} // namespace
+
+namespace {
+
+// KSIM in the session's directory, linked there as COM1, tracing to a file.
+struct Simulator {
+    Simulator(const e2e::TmuxSession &t, const std::string &options) : dir(t.Dir()) {
+        const std::string command = "cd " + e2e::ShellQuote(dir) + " && { " +
+                                    e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/KSIM") +
+                                    " --pace off --image none --reset-ms 0 --trace ksim.trace " +
+                                    options + " >ksim.log 2>&1 & echo $! >ksim.pid; }";
+        ok = std::system(command.c_str()) == 0;
+        for (int i = 0; ok && i < 200 && !t.Exists("COM1"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ok = ok && t.Exists("COM1");
+    }
+    ~Simulator() {
+        std::ifstream in(dir + "/ksim.pid");
+        int pid = 0;
+        if (in >> pid && pid > 0) kill(pid, SIGTERM);
+    }
+    // The requests KSIM received, in hex without their check values.
+    std::vector<std::string> Requests() const {
+        std::ifstream in(dir + "/ksim.trace");
+        std::vector<std::string> requests;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string time, kind, hex;
+            if (words >> time >> kind >> hex && kind == "RX" && hex.size() > 4)
+                requests.push_back(hex.substr(0, hex.size() - 4));
+        }
+        return requests;
+    }
+    std::string dir;
+    bool ok = false;
+};
+
+// Login is the item highlighted at start.
+void Login(e2e::TmuxSession &t) {
+    t.Keys({"Enter"});
+}
+
+TEST(Vkt8E2e, LoginStatusAndCommandsAgainstKsim) {
+    e2e::TmuxSession t;
+    LayOut(t);
+    t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\nPUMP.MNE\r\nPUMP.NDX\r\nLPT1:\r\nPUMP.ASC\r\n"
+                            "PUMP.CFG\r\nPUMP.EXT\r\nPUMP.STA\r\nPUMP.XRF\r\nPUMP.XRD\r\n"
+                            "COM1:9600,E,8,1\r\nPUMP.EVN\r\n");
+    Simulator ksim(t, "--fault busy:3@sub=2");
+    ASSERT_TRUE(ksim.ok);
+    t.Start("VKT8");
+    ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
+    Login(t);
+    ASSERT_TRUE(t.WaitFor("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
+    EXPECT_NE(t.Row(4).find("LADDER NODES=       1311   USED=        0"), std::string::npos)
+        << t.Capture();
+    EXPECT_NE(t.Row(11).find("4XXXX=     2048"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(8).find("CONTROLLER STOPPED"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(15).find("DX FUNCTIONS= 18"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(14).find("SEGMENTS=   1"), std::string::npos) << t.Capture();
+    std::vector<std::string> expected = {"017E0119",         "017E0136",         "010D050304000035",
+                                         "010D05030400003A", "010D05030200003E", "010D050302000040",
+                                         "010D050301000062"};
+    for (int k = 1; k <= 18; ++k) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "010D022A%02X", k);
+        expected.push_back(hex);
+    }
+    for (const char *read :
+         {"010D050301000065", "010D05030100004B", "010D05030200004E", "010D050302000091",
+          "010D05030200004A", "010D05030100006A", "010D0503020000AB", "010D05030100006B"})
+        expected.push_back(read);
+    std::vector<std::string> got = ksim.Requests();
+    ASSERT_GE(got.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + expected.size()), expected);
+    t.Keys({"Space"});
+    ASSERT_TRUE(t.WaitGone("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
+
+    // Ports cannot change while logged in.
+    t.Type("p");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Viewp  Addrss")) << t.Capture();
+    t.Type("b");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("INVALID COMMAMD WHILE LOGIN IS ACTIVE")) << t.Capture();
+    t.Keys({"Enter"});
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Login  Logout")) << t.Capture();
+
+    // Stop refuses on a stopped controller; Start polls through KSIM's busy
+    // answers and ends on a running one.
+    t.Type("s");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("CONTROLLER NOT RUNNING")) << t.Capture();
+    t.Keys({"Enter"});
+    t.Type("s");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("START CONTROLLER")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("CONTROLLER RUNNING")) << t.Capture();
+    t.Keys({"Space"});
+    ASSERT_TRUE(t.WaitGone("CONTROLLER RUNNING")) << t.Capture();
+    got = ksim.Requests();
+    auto start = std::find(got.begin(), got.end(), "010D0102");
+    ASSERT_NE(start, got.end());
+    auto polls =
+        std::find_if(start + 1, got.end(), [](const std::string &r) { return r != "010E"; });
+    EXPECT_GE(polls - start - 1, 3) << "busy polls after Start";
+    ASSERT_NE(polls, got.end());
+    EXPECT_EQ(*polls, "010D05030100006B");
+
+    // Clear refuses while running; Stop, then Clear.
+    t.Type("c");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("CONTROLLER NOT STOPPED")) << t.Capture();
+    t.Keys({"Enter"});
+    t.Type("ss"); // Status, Stop
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("STOP CONTROLLER")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("CONTROLLER STOPPED")) << t.Capture();
+    t.Keys({"Space"});
+    ASSERT_TRUE(t.WaitGone("CONTROLLER STOPPED")) << t.Capture();
+    t.Type("c");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("CLEAR CONTROLLER")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
+    t.Keys({"Space"});
+    ASSERT_TRUE(t.WaitGone("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
+    got = ksim.Requests();
+    EXPECT_NE(std::find(got.begin(), got.end(), "017E012B"), got.end());
+
+    t.Type("ll"); // Login, Logout
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("LOGOUT COMPLETED")) << t.Capture();
+    EXPECT_EQ(ksim.Requests().back(), "017E011A");
+    t.Keys({"Enter"});
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("EXIT ONLINE MODULE")) << t.Capture();
+    t.Keys({"Enter"});
+    EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+}
+
+// The controller's refusals and silences at log-in leave the module logged out.
+TEST(Vkt8E2e, LoginFailuresAgainstKsim) {
+    struct Case {
+        std::string options, message;
+    };
+    const Case cases[] = {
+        {"--fault drop@sub=25", "COMMUNICATION ERROR"},
+        {"--fault nak:7@sub=25", "COMMUNICATION ERROR"},
+        {"--fault nak:2@sub=3,nth=2", "COMMUNICATION ERROR"},
+        {"--fault badcrc@sub=3", "COMMUNICATION ERROR"},
+        {"--blank", "CONTROLLER IN DIM AWARENESS"},
+        {"--station 9", "COMMUNICATION ERROR"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options);
+        e2e::TmuxSession t;
+        LayOut(t);
+        Simulator ksim(t, c.options);
+        ASSERT_TRUE(ksim.ok);
+        t.Start("VKT8");
+        ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
+        Login(t);
+        ASSERT_TRUE(t.WaitFor(c.message)) << t.Capture();
+        t.Keys({"Enter"});
+        ASSERT_TRUE(t.WaitGone(c.message)) << t.Capture();
+        const size_t sent = ksim.Requests().size();
+        t.Type("sss");
+        t.Keys({"Enter"});
+        ASSERT_TRUE(t.WaitFor("NOT LOGGED IN")) << t.Capture();
+        EXPECT_EQ(ksim.Requests().size(), sent);
+        t.Keys({"Enter"});
+        t.Keys({"Escape"});
+        ASSERT_TRUE(t.WaitFor("EXIT ONLINE MODULE")) << t.Capture();
+        t.Keys({"Enter"});
+        EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+    }
 }
 
 } // namespace
