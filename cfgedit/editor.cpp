@@ -14,11 +14,6 @@ namespace cfgedit {
 using namespace plat::literals;
 namespace slot = common::slot;
 
-namespace {
-constexpr std::string_view kMainBar =
-    "Config File    PLC (K12/K16)  Environment    Parameters     Return         ";
-} // namespace
-
 Answer ParseAnswer(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
@@ -38,7 +33,46 @@ Editor::Editor(plat::Platform &p)
                         .titleColumn = 30,
                         .banner = "",
                         .bannerRow = 6,
-                        .rungMarks = false}) {}
+                        .rungMarks = false}) {
+    BuildMenus();
+}
+
+void Editor::BuildMenus() {
+    using common::MenuForm;
+    auto leave = [this] { frame_.ExitToMainMenu(); };
+    mainMenu_ = {.items = {{"Config File", 0, topic::Main, [this] { ConfigFileMenu(); }},
+                           {"PLC (K12/K16)", 0, topic::Main + 1, [this] { PlcScreen(); }},
+                           {"Environment", 0, topic::Main + 2, [this] { EnvironmentMenu(); }},
+                           {"Parameters", 0, topic::Main + 3, [this] { ParametersMenu(); }},
+                           {"Return", 0, 0, leave}},
+                 .form = MenuForm::Line,
+                 .row = 1,
+                 .cell = 15,
+                 .escape = leave};
+    envMenu_ = {.items = {{"Select Dx", 0, topic::Environment, [this] { SelectDx(); }},
+                          {"Init Evironment", 0, topic::Environment + 1,
+                           [this] {
+                               ShowMainBar();
+                               envBar_.Draw();
+                               CreateEnvironment();
+                           }},
+                          {.label = "Previous", .closes = true}},
+                .form = MenuForm::Line,
+                .row = 2,
+                .cell = 17};
+    parametersMenu_ = {
+        .items = {{"Ports", 0, topic::Parameters, [this] { PortsScreen(); }},
+                  {"Sizes", 0, topic::Parameters + 1, [this] { SizesScreen(); }},
+                  {"Tcop", 0, topic::Parameters + 2, [this] { TrafficCopScreen(); }},
+                  {"Specials", 0, topic::Parameters + 3, [this] { SpecialsScreen(); }},
+                  {"Solve Tb", 0, topic::Parameters + 4, [this] { SolveScreen(); }},
+                  {"RS-232", 0, topic::Parameters + 5, [this] { Rs232Screen(); }},
+                  {.label = "Previous", .closes = true}},
+        .form = MenuForm::Line,
+        .row = 2,
+        .cell = 10};
+    BuildSpecialsMenu();
+}
 
 void Editor::Text(int row, int col, std::string_view text) {
     p_.screen.Write(row, col, text);
@@ -93,49 +127,17 @@ void Editor::DrawFrame() {
     s.ShowCursor(false);
 }
 
-int Editor::Bar(std::string_view text, int row, int width, int &current, int topicBase,
-                std::string_view extra) {
-    const int n = static_cast<int>(text.size()) / width;
-    current = std::clamp(current, 1, n);
-    auto draw = [&] { DrawBar(text, row, width, current); };
-    draw();
-    for (;;) {
-        const plat::KeyCode k = common::FoldUpper(frame_.WaitKey());
-        if (common::IsKey(k, common::kEnter)) return current;
-        if (common::IsKey(k, common::kEsc)) return 0;
-        if (k.ch == 0 && k.scan != 0) {
-            // The caller's own keys come first (the traffic cop takes Left and Right).
-            const size_t at = extra.find(static_cast<char>(k.scan));
-            if (at != std::string_view::npos) return n + static_cast<int>(at) + 1;
-        }
-        if (common::IsKey(k, common::kTab) || common::IsExtended(k, common::scan::Right)) {
-            current = current % n + 1;
-        } else if (common::IsExtended(k, common::scan::Left) ||
-                   common::IsExtended(k, common::scan::ShiftTab)) {
-            current = current == 1 ? n : current - 1;
-        } else if (common::IsExtended(k, common::scan::AltH)) {
-            if (current < n && topicBase > 0) frame_.ShowHelp(topicBase + current - 1);
-        } else if (k.ch == 0) {
-            continue;
-        } else {
-            for (int step = 1; step <= n; ++step) {
-                const int item = (current - 1 + step) % n + 1;
-                if (text[(item - 1) * width] == static_cast<char>(k.ch)) {
-                    current = item;
-                    break;
-                }
-            }
-        }
+void Editor::RunLine(common::MenuBar &bar, const std::function<void()> &draw) {
+    do
         draw();
-    }
+    while (bar.Run() != common::MenuEnd::Escaped);
+    BlankRow(bar.Table().row);
 }
 
-void Editor::DrawBar(std::string_view text, int row, int width, int current) {
-    Text(row, 1, std::string(80, ' '), slot::BarFg, slot::BarBg);
-    Text(row, 1, text, slot::BarFg, slot::BarBg);
-    if (current >= 1 && current * width <= static_cast<int>(text.size()))
-        Text(row, 1 + (current - 1) * width, text.substr((current - 1) * width, width),
-             slot::BarHighFg, slot::BarBg);
+void Editor::RunLine(const common::Menu &line, int &kept, const std::function<void()> &draw) {
+    common::MenuBar bar(frame_, line, kept);
+    RunLine(bar, draw);
+    kept = bar.Highlighted();
 }
 
 Answer Editor::Ask(int row, int col, std::string_view prompt, int width) {
@@ -170,46 +172,32 @@ void Editor::Run() {
         catalogue_ = config::FunctionCatalogue{};
         for (;;) {
             DrawFrame();
-            const int item = Bar(kMainBar, 1, 15, mainItem_, topic::Main);
-            switch (item) {
-            case 1:
-                ConfigFileMenu();
-                break;
-            case 2:
-                PlcScreen();
-                break;
-            case 3:
-                EnvironmentMenu();
-                break;
-            case 4:
-                ParametersMenu();
-                break;
-            default:
-                frame_.ExitToMainMenu();
-            }
+            mainBar_.Run();
         }
     });
 }
 
 void Editor::ShowMainBar() {
     DrawFrame();
-    DrawBar(kMainBar, 1, 15, mainItem_);
+    mainBar_.Draw();
 }
 
 void Editor::ConfigFileMenu() {
-    for (;;) {
-        ShowMainBar();
-        const int item = Bar("Read Config    Write Config   List Config    Previous       ", 2, 15,
-                             fileItem_, topic::ConfigFile);
-        if (item == 0 || item == 4) {
-            BlankRow(2);
-            return;
-        }
-        ShowMainBar();
-        if (item == 1) ReadConfig();
-        if (item == 2) WriteConfig();
-        if (item == 3) ListConfig();
-    }
+    auto then = [this](void (Editor::*screen)()) {
+        return [this, screen] {
+            ShowMainBar();
+            (this->*screen)();
+        };
+    };
+    const common::Menu file{
+        .items = {{"Read Config", 0, topic::ConfigFile, then(&Editor::ReadConfig)},
+                  {"Write Config", 0, topic::ConfigFile + 1, then(&Editor::WriteConfig)},
+                  {"List Config", 0, topic::ConfigFile + 2, then(&Editor::ListConfig)},
+                  {.label = "Previous", .closes = true}},
+        .form = common::MenuForm::Line,
+        .row = 2,
+        .cell = 15};
+    RunLine(file, fileItem_, [this] { ShowMainBar(); });
 }
 
 void RunCfgedit(plat::Platform &platform) {

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/frame.h"
+#include "common/menu.h"
 #include "config/controller_config.h"
 #include "config/dx.h"
 #include "config/traffic_cop.h"
@@ -42,14 +44,13 @@ public:
     explicit Editor(plat::Platform &p);
     void Run();
 
-    // Menu bar of items `width` characters wide at `row`; returns the item
-    // chosen (1..n), 0 for Esc, or n + p for the extra scan code at position
-    // p (1-based) of `extra`.  `current` keeps the highlight between calls.
-    int Bar(std::string_view text, int row, int width, int &current, int topicBase,
-            std::string_view extra = {});
-
-    void DrawBar(std::string_view text, int row, int width, int current);
+    // The frame with the main bar.
     void ShowMainBar();
+    // Runs a selection line until Esc or Previous, drawing the screen again
+    // before it each time; then blanks its row.  A line made for the one
+    // use keeps its highlight in `kept`.
+    void RunLine(common::MenuBar &bar, const std::function<void()> &draw);
+    void RunLine(const common::Menu &line, int &kept, const std::function<void()> &draw);
 
     // Screen helpers.
     void Text(int row, int col, std::string_view text);
@@ -101,7 +102,17 @@ public:
     common::Frame &Frame() { return frame_; }
 
 private:
+    void BuildMenus();
+    void BuildSpecialsMenu();
     void ShowParametersBar();
+    // Asks for a size at row 22; `set` checks and takes it (false: refused
+    // as "BAD SIZE").  The size warning follows a size that `warn` covers.
+    enum class SizeWarn { Always, WhenEmpty, Never };
+    void AskSize(std::string_view prompt, int width, SizeWarn warn,
+                 const std::function<bool(long)> &set);
+    // Asks for a register or coil at row 22; `set` checks and takes it
+    // (false: refused as "BAD REFERENCE ").
+    void AskReference(std::string_view prompt, const std::function<bool(const Answer &)> &set);
     std::string FunctionName(int index) const;
     void LoadStandardNames();
     void DrawSelectDx();
@@ -119,12 +130,17 @@ private:
     config::FunctionCatalogue catalogue_;
     std::string configFile_, environmentFile_, printer_, project_;
 
-    // Highlights of the menu bars and screen cursors.
-    int mainItem_ = 1, fileItem_ = 1, plcItem_ = 1, envItem_ = 1, dxItem_ = 1, parItem_ = 1;
-    int portItem_ = 1, sizeItem_ = 1, dropItem_ = 1, specItem_ = 1, asciiItem_ = 1;
+    // The bars that the screens under them draw again, and the highlights of
+    // the other selection lines; the screen cursors.
+    common::Menu mainMenu_, envMenu_, parametersMenu_, sizesMenu_, specialsMenu_;
+    common::MenuBar mainBar_{frame_, mainMenu_}, envBar_{frame_, envMenu_},
+        parametersBar_{frame_, parametersMenu_}, sizesBar_{frame_, sizesMenu_},
+        specialsBar_{frame_, specialsMenu_};
+    int fileItem_ = 1, plcItem_ = 1, dxItem_ = 1, portItem_ = 1, dropItem_ = 1, asciiItem_ = 1;
     int solveItem_ = 1, rsItem_ = 1;
     int portRow_ = 1;
-    int solveRow_ = 1, solvePage_ = 1, solveLastIo_ = 0;
+    int solveRow_ = 1, solvePage_ = 1;
+    int config::SolveEntry::*solveLastIo_ = nullptr; // the pair Input or Output stepped last
     int rsRow_ = 1, rsPage_ = 1;
     int libraryCursor_ = config::kFirstLibraryPlace, slotCursor_ = 2;
     std::string listTitle_;

@@ -21,21 +21,7 @@ constexpr std::string_view kHitReturn = "HIT CARRIAGE RETURN TO CONTINUE";
 } // namespace
 
 void Editor::EnvironmentMenu() {
-    for (;;) {
-        ShowMainBar();
-        const int item = Bar("Select Dx        Init Evironment  Previous         ", 2, 17, envItem_,
-                             topic::Environment);
-        if (item == 0 || item == 3) {
-            BlankRow(2);
-            return;
-        }
-        if (item == 1) SelectDx();
-        if (item == 2) {
-            ShowMainBar();
-            DrawBar("Select Dx        Init Evironment  Previous         ", 2, 17, envItem_);
-            CreateEnvironment();
-        }
-    }
+    RunLine(envBar_, [this] { ShowMainBar(); });
 }
 
 // ------------------------------------------------------------------ Select Dx
@@ -135,21 +121,10 @@ void Editor::SelectDx() {
         Refuse(4, 1,
                std::string(config::LibraryNameFor(model)) + ": " + problem + "  CR TO CONTINUE");
     }
-    for (;;) {
-        ShowMainBar();
-        DrawBar("Select Dx        Init Evironment  Previous         ", 2, 17, envItem_);
-        DrawSelectDx();
-        const int item =
-            Bar("Library     Controller  Clear       Extended    Select      Previous    ", 3, 12,
-                dxItem_, topic::SelectDx);
-        switch (item) {
-        case 0:
-        case 6:
-            BlankRow(3);
-            return;
-        case 1:
-        case 2: {
-            const bool lib = item == 1;
+    // Library and Controller move a cursor over the library's places or the
+    // configuration's slots until Esc.
+    auto cursorOver = [this](bool lib) {
+        return [this, lib] {
             frame_.UseColours(slot::BarFg, slot::BarBg);
             BlankRow(4);
             Text(
@@ -172,19 +147,23 @@ void Editor::SelectDx() {
                 if (!lib && (common::IsKey(k, 'E') || common::IsKey(k, 'e'))) ToggleExtended();
             }
             BlankRow(4);
-            break;
-        }
-        case 3:
-            ClearSlot(slotCursor_);
-            break;
-        case 4:
-            ToggleExtended();
-            break;
-        case 5:
-            SelectFunction();
-            break;
-        }
-    }
+        };
+    };
+    const common::Menu choice{
+        .items = {{"Library", 0, topic::SelectDx, cursorOver(true)},
+                  {"Controller", 0, topic::SelectDx + 1, cursorOver(false)},
+                  {"Clear", 0, topic::SelectDx + 2, [this] { ClearSlot(slotCursor_); }},
+                  {"Extended", 0, topic::SelectDx + 3, [this] { ToggleExtended(); }},
+                  {"Select", 0, topic::SelectDx + 4, [this] { SelectFunction(); }},
+                  {.label = "Previous", .closes = true}},
+        .form = common::MenuForm::Line,
+        .row = 3,
+        .cell = 12};
+    RunLine(choice, dxItem_, [this] {
+        ShowMainBar();
+        envBar_.Draw();
+        DrawSelectDx();
+    });
 }
 
 // ------------------------------------------------------------------ Init Evironment

@@ -38,41 +38,12 @@ std::string Fill(std::string_view tmpl, std::initializer_list<long> values) {
 } // namespace
 
 void Editor::ParametersMenu() {
-    for (;;) {
-        ShowMainBar();
-        const int item =
-            Bar("Ports     Sizes     Tcop      Specials  Solve Tb  RS-232    Previous  ", 2, 10,
-                parItem_, topic::Parameters);
-        switch (item) {
-        case 1:
-            PortsScreen();
-            break;
-        case 2:
-            SizesScreen();
-            break;
-        case 3:
-            TrafficCopScreen();
-            break;
-        case 4:
-            SpecialsScreen();
-            break;
-        case 5:
-            SolveScreen();
-            break;
-        case 6:
-            Rs232Screen();
-            break;
-        default:
-            BlankRow(2);
-            return;
-        }
-    }
+    RunLine(parametersBar_, [this] { ShowMainBar(); });
 }
 
 void Editor::ShowParametersBar() {
     ShowMainBar();
-    DrawBar("Ports     Sizes     Tcop      Specials  Solve Tb  RS-232    Previous  ", 2, 10,
-            parItem_);
+    parametersBar_.Draw();
 }
 
 // ------------------------------------------------------------------ ports
@@ -99,64 +70,56 @@ void Editor::DrawPorts() {
 }
 
 void Editor::PortsScreen() {
-    const std::string extra = {static_cast<char>(scan::Up), static_cast<char>(scan::Down),
-                               static_cast<char>(scan::CtrlPgUp),
-                               static_cast<char>(scan::CtrlPgDn)};
-    for (;;) {
-        ShowParametersBar();
-        DrawPorts();
-        const int item =
-            Bar("Mode     Stop     Parity   Baud     Address  Delay    Default  Previous ", 3, 9,
-                portItem_, topic::Ports, extra);
-        config::Port &port = cfg_.ports[portRow_ - 1];
-        uint16_t &w = port.word;
-        switch (item) {
-        case 0:
-        case 8:
-            BlankRow(3);
-            return;
-        case 1:
-            w ^= 0x80;
-            break;
-        case 2:
-            w ^= 0x10;
-            break;
-        case 3:
-            w = (w & ~0x60) | ((((w >> 5) & 3) + 1) % 4) << 5;
-            break;
-        case 4:
-        case 11:
-            w = (w & ~0x0F) | (((w & 0x0F) + 1) % 16);
-            break;
-        case 12:
-            w = (w & ~0x0F) | (((w & 0x0F) + 15) % 16);
-            break;
-        case 5:
-        case 6: {
-            const bool address = item == 5;
+    auto word = [this]() -> uint16_t & { return cfg_.ports[portRow_ - 1].word; };
+    auto baud = [word](int by) {
+        return [word, by] {
+            uint16_t &w = word();
+            w = (w & ~0x0F) | (((w & 0x0F) + by) % 16);
+        };
+    };
+    auto ask = [this](bool address) {
+        return [this, address] {
+            config::Port &port = cfg_.ports[portRow_ - 1];
             const Answer a = Ask(3, 1, address ? "ENTER ADDRES " : "ENTER DELAY  ", 3);
             BlankRow(3);
-            if (a.IsEmpty()) break;
+            if (a.IsEmpty()) return;
             const long high = address ? 247 : 20;
             if (!a.IsNumber() || a.value < 1 || a.value > high) {
                 Refuse(3, 1, "ILLEGAL VALUE");
-                break;
+                return;
             }
             (address ? port.address : port.delay) = static_cast<int>(a.value);
-            break;
-        }
-        case 7:
-            for (config::Port &each : cfg_.ports)
-                each = {0xAE, 1, 1};
-            break;
-        case 9:
-            portRow_ = portRow_ == 1 ? 3 : portRow_ - 1;
-            break;
-        case 10:
-            portRow_ = portRow_ % 3 + 1;
-            break;
-        }
-    }
+        };
+    };
+    namespace K = plat::keys;
+    const common::Menu line{
+        .items = {{"Mode", 0, topic::Ports, [word] { word() ^= 0x80; }},
+                  {"Stop", 0, topic::Ports + 1, [word] { word() ^= 0x10; }},
+                  {"Parity", 0, topic::Ports + 2,
+                   [word] {
+                       uint16_t &w = word();
+                       w = (w & ~0x60) | ((((w >> 5) & 3) + 1) % 4) << 5;
+                   }},
+                  {"Baud", 0, topic::Ports + 3, baud(1)},
+                  {"Address", 0, topic::Ports + 4, ask(true)},
+                  {"Delay", 0, topic::Ports + 5, ask(false)},
+                  {"Default", 0, topic::Ports + 6,
+                   [this] {
+                       for (config::Port &each : cfg_.ports)
+                           each = {0xAE, 1, 1};
+                   }},
+                  {.label = "Previous", .closes = true}},
+        .form = common::MenuForm::Line,
+        .row = 3,
+        .cell = 9,
+        .keys = {{K::Up, [this] { portRow_ = portRow_ == 1 ? 3 : portRow_ - 1; }},
+                 {K::Down, [this] { portRow_ = portRow_ % 3 + 1; }},
+                 {K::CtrlPgUp, baud(1)},
+                 {K::CtrlPgDn, baud(15)}}};
+    RunLine(line, portItem_, [this] {
+        ShowParametersBar();
+        DrawPorts();
+    });
 }
 
 // ------------------------------------------------------------------ sizes
@@ -214,123 +177,105 @@ void Editor::ChangeSize(int &field, long value) {
     if (!config::IsDropStyle(cfg_.model)) ReportRelocation(config::RelocateTrafficCop(cfg_, old));
 }
 
+void Editor::AskSize(std::string_view prompt, int width, SizeWarn warnOn,
+                     const std::function<bool(long)> &set) {
+    const Answer a = Ask(22, 5, prompt, width);
+    bool warn = warnOn == SizeWarn::Always || (a.IsEmpty() && warnOn == SizeWarn::WhenEmpty);
+    if (!a.IsEmpty() && !(a.IsNumber() && set(a.value))) {
+        Refuse(23, 5, "BAD SIZE");
+        warn = false;
+    }
+    if (warn) SizeWarning();
+    BlankRows(22, 23);
+}
+
 void Editor::SizesScreen() {
-    for (;;) {
+    using W = SizeWarn;
+    auto size = [this](std::string_view prompt, int width, W warn, std::function<bool(long)> set) {
+        return [this, prompt, width, warn, set] { AskSize(prompt, width, warn, set); };
+    };
+    auto state = [this](int &field, long low, long high, long step) {
+        return [this, &field, low, high, step](long v) {
+            if (v < low || v > high || v % step != 0) return false;
+            ChangeSize(field, v);
+            return true;
+        };
+    };
+    auto count = [](int &field, long high, long step) {
+        return [&field, high, step](long v) {
+            if (v > high || v % step != 0) return false;
+            field = static_cast<int>(v);
+            return true;
+        };
+    };
+    sizesMenu_ = {
+        .items = {{"0XXXX", 0, topic::Sizes,
+                   size("0XXXX SIZE  ", 4, W::Always, state(cfg_.size0, 16, 8192, 16))},
+                  {"1XXXX", 0, topic::Sizes + 1,
+                   size("1XXXX SIZE  ", 4, W::Always, state(cfg_.size1, 16, 8192, 16))},
+                  {"3XXXX", 0, topic::Sizes + 2,
+                   size("3XXXX SIZE  ", 4, W::Always, state(cfg_.size3, 1, 4096, 1))},
+                  {"4XXXX", 0, topic::Sizes + 3,
+                   size("4XXXX SIZE  ", 4, W::Always, state(cfg_.size4, 1, 9999, 1))},
+                  {"Msg", 0, topic::Sizes + 4,
+                   size("# OF MESSAGES ", 4, W::WhenEmpty, count(cfg_.messages, 9999, 1))},
+                  {"Words", 0, topic::Sizes + 5,
+                   size("# ASCII WORDS ", 5, W::WhenEmpty, count(cfg_.asciiWords, 32767, 1))},
+                  {"Ports", 0, topic::Sizes + 6,
+                   size("# OF PORTS    ", 2, W::Never, count(cfg_.remotePorts, 32, 2))},
+                  {"Segm", 0, topic::Sizes + 7,
+                   size("# OF SEGMENTS ", 2, W::Never,
+                        [this](long v) {
+                            if (v < 1 || v > config::MaxSegments(cfg_.model)) return false;
+                            config::SetSegments(cfg_, static_cast<int>(v));
+                            return true;
+                        })}},
+        .form = common::MenuForm::Line,
+        .row = 3,
+        .cell = 7};
+    // The drop-style models size their drops in a line of their own.
+    if (config::IsDropStyle(cfg_.model))
+        sizesMenu_.items.push_back({"Q235", 0, topic::Sizes + 8, [this] { DropsMenu(); }});
+    sizesMenu_.items.push_back({.label = "Prev", .closes = true});
+    RunLine(sizesBar_, [this] {
         ShowParametersBar();
         DrawSizes();
-        const bool drop = config::IsDropStyle(cfg_.model);
-        const std::string bar =
-            drop ? "0XXXX  1XXXX  3XXXX  4XXXX  Msg    Words  Ports  Segm   Q235   Prev   "
-                 : "0XXXX  1XXXX  3XXXX  4XXXX  Msg    Words  Ports  Segm   Prev   ";
-        const int n = static_cast<int>(bar.size()) / 7;
-        const int item = Bar(bar, 3, 7, sizeItem_, topic::Sizes);
-        if (item == 0 || item == n) {
-            BlankRow(3);
-            return;
-        }
-        if (drop && item == 9) {
-            DropsMenu();
-            continue;
-        }
-        struct Prompt {
-            std::string_view text;
-            int width;
-        };
-        static constexpr Prompt kPrompts[] = {
-            {"0XXXX SIZE  ", 4},   {"1XXXX SIZE  ", 4},   {"3XXXX SIZE  ", 4},
-            {"4XXXX SIZE  ", 4},   {"# OF MESSAGES ", 4}, {"# ASCII WORDS ", 5},
-            {"# OF PORTS    ", 2}, {"# OF SEGMENTS ", 2},
-        };
-        const Prompt &pr = kPrompts[item - 1];
-        const Answer a = Ask(22, 5, pr.text, pr.width);
-        bool warn = item <= 4 || (a.IsEmpty() && (item == 5 || item == 6));
-        if (!a.IsEmpty()) {
-            const long v = a.value;
-            bool ok = a.IsNumber();
-            switch (item) {
-            case 1:
-            case 2:
-                ok = ok && v >= 16 && v <= 8192 && v % 16 == 0;
-                if (ok) ChangeSize(item == 1 ? cfg_.size0 : cfg_.size1, v);
-                break;
-            case 3:
-                ok = ok && v >= 1 && v <= 4096;
-                if (ok) ChangeSize(cfg_.size3, v);
-                break;
-            case 4:
-                ok = ok && v >= 1 && v <= 9999;
-                if (ok) ChangeSize(cfg_.size4, v);
-                break;
-            case 5:
-                ok = ok && v <= 9999;
-                if (ok) cfg_.messages = static_cast<int>(v);
-                break;
-            case 6:
-                ok = ok && v <= 32767;
-                if (ok) cfg_.asciiWords = static_cast<int>(v);
-                break;
-            case 7:
-                ok = ok && v <= 32 && v % 2 == 0;
-                if (ok) cfg_.remotePorts = static_cast<int>(v);
-                break;
-            case 8:
-                ok = ok && v >= 1 && v <= config::MaxSegments(cfg_.model);
-                if (ok) config::SetSegments(cfg_, static_cast<int>(v));
-                break;
-            }
-            if (!ok) {
-                Refuse(23, 5, "BAD SIZE");
-                warn = false;
-            }
-        }
-        if (warn) SizeWarning();
-        BlankRows(22, 23);
-    }
+    });
 }
 
 void Editor::DropsMenu() {
-    for (;;) {
+    auto size = [this](std::string_view prompt, int width, long high,
+                       std::function<void(int)> set) {
+        return [this, prompt, width, high, set] {
+            AskSize(prompt, width, SizeWarn::Always, [high, set](long v) {
+                if (v > high) return false;
+                set(static_cast<int>(v));
+                return true;
+            });
+        };
+    };
+    const common::Menu line{
+        .items = {{"DROPS", 0, topic::Drops,
+                   size("# OF DROPS ", 2, 32,
+                        [this](int v) {
+                            cfg_.drops = v;
+                            config::ApplyDefaultSolveRule(cfg_);
+                        })},
+                  {"CARDS", 0, topic::Drops + 1,
+                   size("# OF CARDS ", 4, 1024, [this](int v) { cfg_.cards = v; })},
+                  {"WDT", 0, topic::Drops + 2,
+                   size("# OF WDT ", 4, 9999, [this](int v) { cfg_.wdt = v; })},
+                  {"TIME", 0, topic::Drops + 3,
+                   size("# OF IOL TIMEOUTS ", 4, 9999, [this](int v) { cfg_.iolTimeout = v; })},
+                  {.label = "Prev", .closes = true}},
+        .form = common::MenuForm::Line,
+        .row = 4,
+        .cell = 9};
+    RunLine(line, dropItem_, [this] {
         ShowParametersBar();
-        DrawBar("0XXXX  1XXXX  3XXXX  4XXXX  Msg    Words  Ports  Segm   Q235   Prev   ", 3, 7,
-                sizeItem_);
+        sizesBar_.Draw();
         DrawSizes();
-        const int item =
-            Bar("DROPS    CARDS    WDT      TIME     Prev     ", 4, 9, dropItem_, topic::Drops);
-        if (item == 0 || item == 5) {
-            BlankRow(4);
-            return;
-        }
-        static constexpr std::string_view kPrompts[] = {"# OF DROPS ", "# OF CARDS ", "# OF WDT ",
-                                                        "# OF IOL TIMEOUTS "};
-        static constexpr long kHigh[] = {32, 1024, 9999, 9999};
-        const Answer a = Ask(22, 5, kPrompts[item - 1], item == 1 ? 2 : 4);
-        bool warn = true;
-        if (!a.IsEmpty()) {
-            if (!a.IsNumber() || a.value > kHigh[item - 1]) {
-                Refuse(23, 5, "BAD SIZE");
-                warn = false;
-            } else {
-                const int v = static_cast<int>(a.value);
-                switch (item) {
-                case 1:
-                    cfg_.drops = v;
-                    config::ApplyDefaultSolveRule(cfg_);
-                    break;
-                case 2:
-                    cfg_.cards = v;
-                    break;
-                case 3:
-                    cfg_.wdt = v;
-                    break;
-                case 4:
-                    cfg_.iolTimeout = v;
-                    break;
-                }
-            }
-        }
-        if (warn) SizeWarning();
-        BlankRows(22, 23);
-    }
+    });
 }
 
 // ------------------------------------------------------------------ specials
@@ -375,109 +320,96 @@ long RegisterNumber(const Answer &a) {
 
 } // namespace
 
-void Editor::SpecialsScreen() {
+void Editor::AskReference(std::string_view prompt, const std::function<bool(const Answer &)> &set) {
+    const Answer a = Ask(22, 5, prompt, 5);
+    if (a.IsEmpty()) return;
+    if (!set(a)) Refuse(23, 5, "BAD REFERENCE ");
+    BlankRows(22, 23);
+}
+
+void Editor::BuildSpecialsMenu() {
     config::Specials &s = cfg_.specials;
-    if (!config::IsK12Family(cfg_.model)) s.channelsRemote = true;
-    for (;;) {
+    auto reference = [this](std::string_view prompt, std::function<bool(const Answer &)> set) {
+        return [this, prompt, set] { AskReference(prompt, set); };
+    };
+    specialsMenu_ = {.items = {{"SKIPS", 0, topic::Specials, [&s] { s.skips = !s.skips; }},
+                               {"TIMER", 0, topic::Specials + 1,
+                                reference("TIMER REG # ",
+                                          [this, &s](const Answer &a) {
+                                              const long t = RegisterNumber(a);
+                                              if (t < 0 || t > cfg_.size4) return false;
+                                              s.timerRegister = static_cast<int>(t);
+                                              return true;
+                                          })},
+                               {"CLOCK", 0, topic::Specials + 2,
+                                reference("CLOCK REG # ",
+                                          [this, &s](const Answer &a) {
+                                              const long c = RegisterNumber(a);
+                                              if (c != 0 && (c < 1 || c + 6 > cfg_.size4))
+                                                  return false;
+                                              s.clockRegisters = static_cast<int>(c);
+                                              return true;
+                                          })},
+                               {"BATTERY", 0, topic::Specials + 3,
+                                reference("BATTER COIL ",
+                                          [this, &s](const Answer &a) {
+                                              if (!a.IsNumber() || a.value > cfg_.size0)
+                                                  return false;
+                                              s.batteryCoil = static_cast<int>(a.value);
+                                              return true;
+                                          })},
+                               {"CHANNELS", 0, topic::Specials + 4,
+                                [&s] { s.channelsRemote = !s.channelsRemote; }},
+                               {"ASCII", 0, topic::Specials + 5, [this] { AsciiMenu(); }},
+                               {.label = "Previous", .closes = true}},
+                     .form = common::MenuForm::Line,
+                     .row = 3,
+                     .cell = 10};
+}
+
+void Editor::SpecialsScreen() {
+    if (!config::IsK12Family(cfg_.model)) cfg_.specials.channelsRemote = true;
+    RunLine(specialsBar_, [this] {
         ShowParametersBar();
         DrawSpecials();
-        const int item =
-            Bar("SKIPS     TIMER     CLOCK     BATTERY   CHANNELS  ASCII     Previous  ", 3, 10,
-                specItem_, topic::Specials);
-        switch (item) {
-        case 0:
-        case 7:
-            BlankRow(3);
-            return;
-        case 1:
-            s.skips = !s.skips;
-            break;
-        case 5:
-            s.channelsRemote = !s.channelsRemote;
-            break;
-        case 6:
-            AsciiMenu();
-            break;
-        case 2:
-        case 3:
-        case 4: {
-            static constexpr std::string_view kPrompts[] = {"TIMER REG # ", "CLOCK REG # ",
-                                                            "BATTER COIL "};
-            const Answer a = Ask(22, 5, kPrompts[item - 2], 5);
-            if (a.IsEmpty()) break;
-            bool ok = false;
-            if (item == 2) {
-                const long t = RegisterNumber(a);
-                ok = t >= 0 && t <= cfg_.size4;
-                if (ok) s.timerRegister = static_cast<int>(t);
-            } else if (item == 3) {
-                const long c = RegisterNumber(a);
-                ok = c == 0 || (c >= 1 && c + 6 <= cfg_.size4);
-                if (ok) s.clockRegisters = static_cast<int>(c);
-            } else {
-                ok = a.IsNumber() && a.value <= cfg_.size0;
-                if (ok) s.batteryCoil = static_cast<int>(a.value);
-            }
-            if (!ok) Refuse(23, 5, "BAD REFERENCE ");
-            BlankRows(22, 23);
-            break;
-        }
-        }
-    }
+    });
 }
 
 void Editor::AsciiMenu() {
     config::Specials &s = cfg_.specials;
-    const std::string extra = {static_cast<char>(scan::CtrlPgUp),
-                               static_cast<char>(scan::CtrlPgDn)};
-    for (;;) {
+    config::AsciiPort &a = s.asciiPort;
+    auto baud = [&a](int by) { return [&a, by] { a.baud = (a.baud + by) % 16; }; };
+    // The simple ASCII registers: 32 output registers from O\REG#, one input.
+    auto registers = [this, &s](bool output) {
+        return [this, &s, output] {
+            AskReference(output ? "ASCII O\\REG# " : "ASCII I\\REG# ",
+                         [this, &s, output](const Answer &ans) {
+                             const long r = RegisterNumber(ans);
+                             const long last = output ? r + 31 : r;
+                             if (r != 0 && (r < 1 || last > cfg_.size4)) return false;
+                             (output ? s.asciiOutput : s.asciiInput) = static_cast<int>(r);
+                             return true;
+                         });
+        };
+    };
+    namespace K = plat::keys;
+    const common::Menu line{
+        .items = {{"O\\REG#", 0, topic::Ascii, registers(true)},
+                  {"BAUD", 0, topic::Ascii + 1, baud(1)},
+                  {"DATA", 0, topic::Ascii + 2, [&a] { a.eightData = !a.eightData; }},
+                  {"STOP", 0, topic::Ascii + 3, [&a] { a.twoStop = !a.twoStop; }},
+                  {"PARITY", 0, topic::Ascii + 4, [&a] { a.parity = (a.parity + 1) % 4; }},
+                  {"I\\REG#", 0, topic::Ascii + 5, registers(false)},
+                  {.label = "Previous", .closes = true}},
+        .form = common::MenuForm::Line,
+        .row = 4,
+        .cell = 10,
+        .keys = {{K::CtrlPgUp, baud(1)}, {K::CtrlPgDn, baud(15)}}};
+    RunLine(line, asciiItem_, [this] {
         ShowParametersBar();
-        DrawBar("SKIPS     TIMER     CLOCK     BATTERY   CHANNELS  ASCII     Previous  ", 3, 10,
-                specItem_);
+        specialsBar_.Draw();
         DrawSpecials();
-        const int item =
-            Bar("O\\REG#    BAUD      DATA      STOP      PARITY    I\\REG#    Previous  ", 4, 10,
-                asciiItem_, topic::Ascii, extra);
-        config::AsciiPort &a = s.asciiPort;
-        switch (item) {
-        case 0:
-        case 7:
-            BlankRow(4);
-            return;
-        case 2:
-        case 8:
-            a.baud = (a.baud + 1) % 16;
-            break;
-        case 9:
-            a.baud = (a.baud + 15) % 16;
-            break;
-        case 3:
-            a.eightData = !a.eightData;
-            break;
-        case 4:
-            a.twoStop = !a.twoStop;
-            break;
-        case 5:
-            a.parity = (a.parity + 1) % 4;
-            break;
-        case 1:
-        case 6: {
-            const bool output = item == 1;
-            const Answer ans = Ask(22, 5, output ? "ASCII O\\REG# " : "ASCII I\\REG# ", 5);
-            if (ans.IsEmpty()) break;
-            const long r = RegisterNumber(ans);
-            const long last = output ? r + 31 : r;
-            const bool ok = r == 0 || (r >= 1 && last <= cfg_.size4);
-            if (ok) {
-                (output ? s.asciiOutput : s.asciiInput) = static_cast<int>(r);
-            } else {
-                Refuse(23, 5, "BAD REFERENCE ");
-            }
-            BlankRows(22, 23);
-            break;
-        }
-        }
-    }
+    });
 }
 
 // ------------------------------------------------------------------ solve table
@@ -515,96 +447,95 @@ void Editor::DrawSolvePage(int page) {
 }
 
 void Editor::SolveScreen() {
-    const std::string extra = {
-        static_cast<char>(scan::Up),       static_cast<char>(scan::Down),
-        static_cast<char>(scan::PgUp),     static_cast<char>(scan::PgDn),
-        static_cast<char>(scan::Del),      static_cast<char>(scan::Ins),
-        static_cast<char>(scan::CtrlPgUp), static_cast<char>(scan::CtrlPgDn)};
     const int pages = SolveEntries() / 16;
     solvePage_ = std::clamp(solvePage_, 1, pages);
-    solveLastIo_ = 0;
-    for (;;) {
+    solveLastIo_ = nullptr;
+    auto index = [this] { return (solvePage_ - 1) * 16 + solveRow_ - 1; };
+    auto entry = [this, index]() -> config::SolveEntry & { return cfg_.solveTable[index()]; };
+    auto active = [entry] {
+        return entry().mode == SolveMode::Continuous || entry().mode == SolveMode::Controlled;
+    };
+    auto stepIo = [](int &v, int by) { v = (v + by + 33) % 33; };
+    // Input and Output step their pair; Ctrl-PgUp and Ctrl-PgDn then step it
+    // on either way.
+    auto io = [=, this](int config::SolveEntry::*pair) {
+        return [=, this] {
+            if (!active()) return;
+            stepIo(entry().*pair, 1);
+            solveLastIo_ = pair;
+        };
+    };
+    auto again = [=, this](int by) {
+        return [=, this] {
+            if (active() && solveLastIo_) stepIo(entry().*solveLastIo_, by);
+        };
+    };
+    namespace K = plat::keys;
+    const common::Menu line{
+        .items = {{"Mode", 0, topic::SolveTb,
+                   [entry] {
+                       config::SolveEntry &e = entry();
+                       e.mode = static_cast<SolveMode>((static_cast<int>(e.mode) + 1) % 5);
+                       if (e.mode <= SolveMode::Wdt) e.segment = e.input = e.output = 0;
+                       if (e.mode <= SolveMode::Continuous) e.control = 0;
+                   }},
+                  {"Ref Num", 0, topic::SolveTb + 1,
+                   [this, entry] {
+                       config::SolveEntry &e = entry();
+                       if (e.mode != SolveMode::Controlled) return;
+                       const Answer a = Ask(4, 1, "ENTER REFERENCE ", 5);
+                       BlankRow(4);
+                       if (a.IsEmpty()) return;
+                       if (!a.IsNumber() || a.value < 1 || a.value > 18192 || a.value == 10000) {
+                           Refuse(4, 1, "ILLEGAL REFERENCE ");
+                           return;
+                       }
+                       const uint16_t sense = e.control & 0x8000;
+                       e.control =
+                           sense | static_cast<uint16_t>(a.value > 10000 ? 0x4000 + a.value - 10000
+                                                                         : a.value);
+                   }},
+                  {"Sense", 0, topic::SolveTb + 2,
+                   [entry] {
+                       if (entry().mode == SolveMode::Controlled) entry().control ^= 0x8000;
+                   }},
+                  {"Segment", 0, topic::SolveTb + 3,
+                   [entry, active] {
+                       if (active()) entry().segment = entry().segment % 32 + 1;
+                   }},
+                  {"Input", 0, topic::SolveTb + 4, io(&config::SolveEntry::input)},
+                  {"Output", 0, topic::SolveTb + 5, io(&config::SolveEntry::output)},
+                  {"Default", 0, topic::SolveTb + 6,
+                   [this] { config::ApplyDefaultSolveRule(cfg_); }},
+                  {.label = "Previous", .closes = true}},
+        .form = common::MenuForm::Line,
+        .row = 3,
+        .cell = 9,
+        .keys = {{K::Up, [this] { solveRow_ = solveRow_ == 1 ? 16 : solveRow_ - 1; }},
+                 {K::Down, [this] { solveRow_ = solveRow_ % 16 + 1; }},
+                 {K::PgUp, [this] { solvePage_ = std::max(1, solvePage_ - 1); }},
+                 {K::PgDn, [this, pages] { solvePage_ = std::min(pages, solvePage_ + 1); }},
+                 {K::Del,
+                  [this, index] {
+                      auto &t = cfg_.solveTable;
+                      const int k = index();
+                      std::move(t.begin() + k + 1, t.begin() + SolveEntries(), t.begin() + k);
+                      t[SolveEntries() - 1] = config::SolveEntry{};
+                  }},
+                 {K::Ins,
+                  [this, index] {
+                      auto &t = cfg_.solveTable;
+                      const int k = index();
+                      std::move_backward(t.begin() + k, t.begin() + SolveEntries() - 1,
+                                         t.begin() + SolveEntries());
+                      t[k] = config::SolveEntry{};
+                  }},
+                 {K::CtrlPgUp, again(1)},
+                 {K::CtrlPgDn, again(-1)}}};
+    RunLine(line, solveItem_, [this] {
         ShowParametersBar();
         DrawSolvePage(solvePage_);
-        const int item =
-            Bar("Mode     Ref Num  Sense    Segment  Input    Output   Default  Previous ", 3, 9,
-                solveItem_, topic::SolveTb, extra);
-        const int k = (solvePage_ - 1) * 16 + solveRow_ - 1;
-        config::SolveEntry &e = cfg_.solveTable[k];
-        const bool active = e.mode == SolveMode::Continuous || e.mode == SolveMode::Controlled;
-        auto stepIo = [&](int &v, int by) { v = (v + by + 33) % 33; };
-        switch (item) {
-        case 0:
-        case 8:
-            BlankRow(3);
-            return;
-        case 1:
-            e.mode = static_cast<SolveMode>((static_cast<int>(e.mode) + 1) % 5);
-            if (e.mode <= SolveMode::Wdt) e.segment = e.input = e.output = 0;
-            if (e.mode <= SolveMode::Continuous) e.control = 0;
-            break;
-        case 2: {
-            if (e.mode != SolveMode::Controlled) break;
-            const Answer a = Ask(4, 1, "ENTER REFERENCE ", 5);
-            BlankRow(4);
-            if (a.IsEmpty()) break;
-            if (!a.IsNumber() || a.value < 1 || a.value > 18192 || a.value == 10000) {
-                Refuse(4, 1, "ILLEGAL REFERENCE ");
-                break;
-            }
-            const uint16_t sense = e.control & 0x8000;
-            e.control =
-                sense | static_cast<uint16_t>(a.value > 10000 ? 0x4000 + a.value - 10000 : a.value);
-            break;
-        }
-        case 3:
-            if (e.mode == SolveMode::Controlled) e.control ^= 0x8000;
-            break;
-        case 4:
-            if (active) e.segment = e.segment % 32 + 1;
-            break;
-        case 5:
-        case 6:
-            if (active) {
-                stepIo(item == 5 ? e.input : e.output, 1);
-                solveLastIo_ = item;
-            }
-            break;
-        case 15:
-        case 16:
-            if (active && solveLastIo_ != 0)
-                stepIo(solveLastIo_ == 5 ? e.input : e.output, item == 15 ? 1 : -1);
-            break;
-        case 7:
-            config::ApplyDefaultSolveRule(cfg_);
-            break;
-        case 9:
-            solveRow_ = solveRow_ == 1 ? 16 : solveRow_ - 1;
-            break;
-        case 10:
-            solveRow_ = solveRow_ % 16 + 1;
-            break;
-        case 11:
-            solvePage_ = std::max(1, solvePage_ - 1);
-            break;
-        case 12:
-            solvePage_ = std::min(pages, solvePage_ + 1);
-            break;
-        case 13: {
-            auto &t = cfg_.solveTable;
-            std::move(t.begin() + k + 1, t.begin() + SolveEntries(), t.begin() + k);
-            t[SolveEntries() - 1] = config::SolveEntry{};
-            break;
-        }
-        case 14: {
-            auto &t = cfg_.solveTable;
-            std::move_backward(t.begin() + k, t.begin() + SolveEntries() - 1,
-                               t.begin() + SolveEntries());
-            t[k] = config::SolveEntry{};
-            break;
-        }
-        }
-    }
+    });
 }
 
 // ------------------------------------------------------------------ remote ports
@@ -630,60 +561,55 @@ void Editor::DrawRs232Page(int page) {
 }
 
 void Editor::Rs232Screen() {
-    const std::string extra = {
-        static_cast<char>(scan::Up),       static_cast<char>(scan::Down),
-        static_cast<char>(scan::PgDn),     static_cast<char>(scan::PgUp),
-        static_cast<char>(scan::CtrlPgUp), static_cast<char>(scan::CtrlPgDn)};
-    for (;;) {
+    // The word of the port under the cursor; a port beyond the configured
+    // ones changes a scratch word that is thrown away.
+    uint16_t scratch = 0;
+    auto word = [this, &scratch]() -> uint16_t & {
+        const int port = (rsPage_ - 1) * 16 + rsRow_;
+        scratch = 0;
+        return port <= cfg_.remotePorts ? cfg_.remotePortWords[port - 1] : scratch;
+    };
+    // Steps the two bits at `shift` round their four values.
+    auto step2 = [word](int shift) {
+        return [word, shift] {
+            uint16_t &w = word();
+            w = (w & ~(3 << shift)) | ((((w >> shift) & 3) + 1) % 4) << shift;
+        };
+    };
+    auto baud = [word](int by) {
+        return [word, by] {
+            uint16_t &w = word();
+            w = (w & ~0x0F) | (((w & 0x0F) + by) % 16);
+        };
+    };
+    auto page = [this] { rsPage_ = rsPage_ == 1 ? 2 : 1; };
+    namespace K = plat::keys;
+    const common::Menu line{
+        .items = {{"Mode", 0, topic::Rs232, [word] { word() ^= 0x10; }},
+                  {"Data Bits", 0, topic::Rs232 + 1, step2(10)},
+                  {"Stop Bits", 0, topic::Rs232 + 2, [word] { word() ^= 0x8000; }},
+                  {"Parity", 0, topic::Rs232 + 3, step2(12)},
+                  {"Baud", 0, topic::Rs232 + 4, baud(1)},
+                  {"Default", 0, topic::Rs232 + 5,
+                   [this] {
+                       if (cfg_.remotePorts >= 2)
+                           for (int k = 0; k < cfg_.remotePorts; ++k)
+                               cfg_.remotePortWords[k] = 0x3817;
+                   }},
+                  {.label = "Previous", .closes = true}},
+        .form = common::MenuForm::Line,
+        .row = 3,
+        .cell = 10,
+        .keys = {{K::Up, [this] { rsRow_ = rsRow_ == 1 ? 16 : rsRow_ - 1; }},
+                 {K::Down, [this] { rsRow_ = rsRow_ % 16 + 1; }},
+                 {K::PgDn, page},
+                 {K::PgUp, page},
+                 {K::CtrlPgUp, baud(1)},
+                 {K::CtrlPgDn, baud(15)}}};
+    RunLine(line, rsItem_, [this] {
         ShowParametersBar();
         DrawRs232Page(rsPage_);
-        const int item =
-            Bar("Mode      Data Bits Stop Bits Parity    Baud      Default   Previous  ", 3, 10,
-                rsItem_, topic::Rs232, extra);
-        const int port = (rsPage_ - 1) * 16 + rsRow_;
-        uint16_t dummy = 0;
-        uint16_t &w = port <= cfg_.remotePorts ? cfg_.remotePortWords[port - 1] : dummy;
-        switch (item) {
-        case 0:
-        case 7:
-            BlankRow(3);
-            return;
-        case 1:
-            w ^= 0x10;
-            break;
-        case 2:
-            w = (w & ~0x0C00) | ((((w >> 10) & 3) + 1) % 4) << 10;
-            break;
-        case 3:
-            w ^= 0x8000;
-            break;
-        case 4:
-            w = (w & ~0x3000) | ((((w >> 12) & 3) + 1) % 4) << 12;
-            break;
-        case 5:
-        case 12:
-            w = (w & ~0x0F) | (((w & 0x0F) + 1) % 16);
-            break;
-        case 13:
-            w = (w & ~0x0F) | (((w & 0x0F) + 15) % 16);
-            break;
-        case 6:
-            if (cfg_.remotePorts >= 2)
-                for (int k = 0; k < cfg_.remotePorts; ++k)
-                    cfg_.remotePortWords[k] = 0x3817;
-            break;
-        case 8:
-            rsRow_ = rsRow_ == 1 ? 16 : rsRow_ - 1;
-            break;
-        case 9:
-            rsRow_ = rsRow_ % 16 + 1;
-            break;
-        case 10:
-        case 11:
-            rsPage_ = rsPage_ == 1 ? 2 : 1;
-            break;
-        }
-    }
+    });
 }
 
 } // namespace cfgedit

@@ -17,39 +17,38 @@ void Editor::DrawPlc() {
 }
 
 void Editor::PlcScreen() {
-    for (;;) {
-        ShowMainBar();
-        DrawPlc();
-        const int item =
-            Bar("Style     Memory    Extended  Redundant Previous  ", 2, 10, plcItem_, topic::Plc);
-        if (item == 0 || item == 5) {
-            BlankRow(2);
-            return;
-        }
-        bool matched = true;
-        switch (item) {
-        case 1:
-            matched = config::SelectModel(cfg_, cfg_.model % config::kModelCount + 1);
-            break;
-        case 2:
-            cfg_.memory = cfg_.memory % config::kMemoryRows + 1;
-            matched = config::CheckMemory(cfg_);
-            break;
-        case 3:
-            cfg_.extended = cfg_.extended % config::kExtendedRows + 1;
-            matched = config::CheckMemory(cfg_);
-            break;
-        case 4:
-            cfg_.redundant = cfg_.redundant % 3 + 1;
-            break;
-        }
-        if (!matched) {
+    // Every change but Redundant is checked against the model's memory.
+    auto checked = [this](std::function<bool()> change) {
+        return [this, change] {
+            if (change()) return;
             frame_.UseColours(slot::FrameFg, slot::FrameBg);
             Text(20, 2, "CONTROLLER AND MEMORY SPECIFICATIONS DO NOT MATCH. CR TO CONTINUE");
             WaitEnter();
             BlankRow(20);
-        }
-    }
+        };
+    };
+    const common::Menu plc{.items = {{"Style", 0, topic::Plc, checked([this] {
+                                          return config::SelectModel(
+                                              cfg_, cfg_.model % config::kModelCount + 1);
+                                      })},
+                                     {"Memory", 0, topic::Plc + 1, checked([this] {
+                                          cfg_.memory = cfg_.memory % config::kMemoryRows + 1;
+                                          return config::CheckMemory(cfg_);
+                                      })},
+                                     {"Extended", 0, topic::Plc + 2, checked([this] {
+                                          cfg_.extended = cfg_.extended % config::kExtendedRows + 1;
+                                          return config::CheckMemory(cfg_);
+                                      })},
+                                     {"Redundant", 0, topic::Plc + 3,
+                                      [this] { cfg_.redundant = cfg_.redundant % 3 + 1; }},
+                                     {.label = "Previous", .closes = true}},
+                           .form = common::MenuForm::Line,
+                           .row = 2,
+                           .cell = 10};
+    RunLine(plc, plcItem_, [this] {
+        ShowMainBar();
+        DrawPlc();
+    });
 }
 
 } // namespace cfgedit

@@ -99,129 +99,122 @@ void Editor::DrawChannelPair(int pair) {
 }
 
 void Editor::ChannelPairEditor() {
-    const std::string extra = {static_cast<char>(scan::Up),   static_cast<char>(scan::Down),
-                               static_cast<char>(scan::PgUp), static_cast<char>(scan::PgDn),
-                               static_cast<char>(scan::Left), static_cast<char>(scan::Right)};
-    auto refusal = [&](std::string_view message) {
+    auto refusal = [this](std::string_view message) {
         Text(4, 35, message, slot::BarHighFg, slot::BarBg);
         frame_.WaitKey();
         BlankRow(4);
     };
-    for (;;) {
+    // The position under the cursor: its word, point count and description
+    // on the side of the cursor's column.
+    auto side = [this] { return copColumn_ == 0 ? TcopSide::Input : TcopSide::Output; };
+    auto position = [this]() -> config::TcopPosition & {
+        return cfg_.channelCop.pairs[copPair_][copRow_];
+    };
+    auto word = [=, this]() -> uint16_t & {
+        return copColumn_ == 0 ? position().input : position().output;
+    };
+    auto count = [=, this]() -> int & {
+        return copColumn_ == 0 ? position().inputCount : position().outputCount;
+    };
+    auto description = [this]() -> std::string & {
+        return descriptions_[copPair_][copRow_][copColumn_];
+    };
+    auto points = [](uint16_t w) {
+        return (w & config::kModeMask) == config::kDiscreteWord ? 16 : 1;
+    };
+    auto reference = [=, this] {
+        const Answer a = Ask(4, 1, "ENTER REFERENCE ", 5);
+        BlankRow(4);
+        if (a.IsEmpty()) return;
+        const auto w =
+            a.IsNumber() ? config::ChannelWordForReference(cfg_, side(), a.value) : std::nullopt;
+        if (!w) {
+            refusal("ILLEGAL REFERENCE ");
+            return;
+        }
+        word() = *w;
+        count() = points(*w);
+        // A short description of what the position drives.
+        Text(4, 1, "ENTER DESCRIPTION ", slot::BarFg, slot::BarBg);
+        frame_.UseColours(slot::BarHighFg, slot::BarBg);
+        const common::FieldResult d = frame_.FieldEdit(4, 4, 19, description(), 1);
+        if (!d.escaped()) description() = d.text;
+        BlankRow(4);
+    };
+    auto erase = [this] {
+        Text(4, 1, "ARE YOU SURE [Y/N]", slot::BarFg, slot::BarBg);
+        const plat::KeyCode k = frame_.WaitKey();
+        BlankRow(4);
+        if (k.ch == 'Y' || k.ch == 'y') {
+            Text(4, 1, "ERASING DATA", slot::BarFg, slot::BarBg);
+            config::ResetTrafficCop(cfg_, config::TrafficCopStyle::ChannelPair);
+            descriptions_ = {};
+            BlankRow(4);
+        }
+    };
+    // Fills positions from the cursor down from one reference on.
+    auto fill = [=, this] {
+        const Answer first = Ask(4, 1, "ENTER REFERENCE ", 5);
+        BlankRow(4);
+        if (first.IsEmpty()) return;
+        const Answer n = Ask(4, 1, "ENTER # OF SLOTS", 2);
+        BlankRow(4);
+        if (n.IsEmpty()) return;
+        if (!n.IsNumber() || n.value < 1 || copRow_ + n.value > config::kPositions) {
+            refusal("BAD NUMBER");
+            return;
+        }
+        // Every reference is checked before any position changes.
+        std::vector<uint16_t> words;
+        for (long k = 0; k < n.value && first.IsNumber(); ++k) {
+            const long step = words.empty() ? 0 : points(words.front());
+            const auto w = config::ChannelWordForReference(cfg_, side(), first.value + k * step);
+            if (!w) break;
+            words.push_back(*w);
+        }
+        if (static_cast<long>(words.size()) != n.value) {
+            refusal("ILLEGAL REFERENCE ");
+            return;
+        }
+        for (long k = 0; k < n.value; ++k) {
+            config::TcopPosition &at = cfg_.channelCop.pairs[copPair_][copRow_ + k];
+            (copColumn_ == 0 ? at.input : at.output) = words[k];
+            (copColumn_ == 0 ? at.inputCount : at.outputCount) = points(words[k]);
+        }
+    };
+    namespace K = plat::keys;
+    const common::Menu line{
+        .items = {{"Ref Num", 0, topic::ChannelCop, reference},
+                  {"Inhib", 0, topic::ChannelCop + 1,
+                   [=, this] {
+                       word() = config::kInhibited;
+                       count() = 0;
+                       description().clear();
+                   }},
+                  {"Bcd/Bin", 0, topic::ChannelCop + 2,
+                   [=] {
+                       if ((word() & 0xC000) == 0xC000) word() ^= 0x2000;
+                   }},
+                  {"W400", 0, topic::ChannelCop + 3, [this] { copW400_ = true; }},
+                  {"W100", 0, topic::ChannelCop + 4, [this] { copW400_ = false; }},
+                  {"Erase", 0, topic::ChannelCop + 5, erase},
+                  {"Default", 0, topic::ChannelCop + 6, fill},
+                  {.label = "Previous", .closes = true}},
+        .form = common::MenuForm::Line,
+        .row = 3,
+        .cell = 9,
+        // The cursor keys move over the positions, the page keys over the
+        // pairs, Left and Right between inputs and outputs.
+        .keys = {{K::Up, [this] { copRow_ = (copRow_ + 15) % 16; }},
+                 {K::Down, [this] { copRow_ = (copRow_ + 1) % 16; }},
+                 {K::PgUp, [this] { copPair_ = (copPair_ + 15) % 16; }},
+                 {K::PgDn, [this] { copPair_ = (copPair_ + 1) % 16; }},
+                 {K::Left, [this] { copColumn_ = 0; }},
+                 {K::Right, [this] { copColumn_ = 1; }}}};
+    RunLine(line, copItem_, [this] {
         ShowParametersBar();
         DrawChannelPair(copPair_);
-        const int item =
-            Bar("Ref Num  Inhib    Bcd/Bin  W400     W100     Erase    Default  Previous ", 3, 9,
-                copItem_, topic::ChannelCop, extra);
-        config::TcopPosition &pos = cfg_.channelCop.pairs[copPair_][copRow_];
-        const TcopSide side = copColumn_ == 0 ? TcopSide::Input : TcopSide::Output;
-        uint16_t &word = copColumn_ == 0 ? pos.input : pos.output;
-        int &count = copColumn_ == 0 ? pos.inputCount : pos.outputCount;
-        std::string &description = descriptions_[copPair_][copRow_][copColumn_];
-        auto points = [](uint16_t w) {
-            return (w & config::kModeMask) == config::kDiscreteWord ? 16 : 1;
-        };
-        switch (item) {
-        case 0:
-        case 8:
-            BlankRow(3);
-            return;
-        case 1: {
-            const Answer a = Ask(4, 1, "ENTER REFERENCE ", 5);
-            BlankRow(4);
-            if (a.IsEmpty()) break;
-            const auto w =
-                a.IsNumber() ? config::ChannelWordForReference(cfg_, side, a.value) : std::nullopt;
-            if (!w) {
-                refusal("ILLEGAL REFERENCE ");
-                break;
-            }
-            word = *w;
-            count = points(word);
-            // A short description of what the position drives.
-            Text(4, 1, "ENTER DESCRIPTION ", slot::BarFg, slot::BarBg);
-            frame_.UseColours(slot::BarHighFg, slot::BarBg);
-            const common::FieldResult d = frame_.FieldEdit(4, 4, 19, description, 1);
-            if (!d.escaped()) description = d.text;
-            BlankRow(4);
-            break;
-        }
-        case 2:
-            word = config::kInhibited;
-            count = 0;
-            description.clear();
-            break;
-        case 3:
-            if ((word & 0xC000) == 0xC000) word ^= 0x2000;
-            break;
-        case 4:
-            copW400_ = true;
-            break;
-        case 5:
-            copW400_ = false;
-            break;
-        case 6: {
-            Text(4, 1, "ARE YOU SURE [Y/N]", slot::BarFg, slot::BarBg);
-            const plat::KeyCode k = frame_.WaitKey();
-            BlankRow(4);
-            if (k.ch == 'Y' || k.ch == 'y') {
-                Text(4, 1, "ERASING DATA", slot::BarFg, slot::BarBg);
-                config::ResetTrafficCop(cfg_, config::TrafficCopStyle::ChannelPair);
-                descriptions_ = {};
-                BlankRow(4);
-            }
-            break;
-        }
-        case 7: {
-            const Answer first = Ask(4, 1, "ENTER REFERENCE ", 5);
-            BlankRow(4);
-            if (first.IsEmpty()) break;
-            const Answer n = Ask(4, 1, "ENTER # OF SLOTS", 2);
-            BlankRow(4);
-            if (n.IsEmpty()) break;
-            if (!n.IsNumber() || n.value < 1 || copRow_ + n.value > config::kPositions) {
-                refusal("BAD NUMBER");
-                break;
-            }
-            // Every reference is checked before any position changes.
-            std::vector<uint16_t> words;
-            for (long k = 0; k < n.value && first.IsNumber(); ++k) {
-                const long step = words.empty() ? 0 : points(words.front());
-                const auto w = config::ChannelWordForReference(cfg_, side, first.value + k * step);
-                if (!w) break;
-                words.push_back(*w);
-            }
-            if (static_cast<long>(words.size()) != n.value) {
-                refusal("ILLEGAL REFERENCE ");
-                break;
-            }
-            for (long k = 0; k < n.value; ++k) {
-                config::TcopPosition &at = cfg_.channelCop.pairs[copPair_][copRow_ + k];
-                (copColumn_ == 0 ? at.input : at.output) = words[k];
-                (copColumn_ == 0 ? at.inputCount : at.outputCount) = points(words[k]);
-            }
-            break;
-        }
-        case 9:
-            copRow_ = (copRow_ + 15) % 16;
-            break;
-        case 10:
-            copRow_ = (copRow_ + 1) % 16;
-            break;
-        case 11:
-            copPair_ = (copPair_ + 15) % 16;
-            break;
-        case 12:
-            copPair_ = (copPair_ + 1) % 16;
-            break;
-        case 13:
-            copColumn_ = 0;
-            break; // Left: the inputs
-        case 14:
-            copColumn_ = 1;
-            break; // Right: the outputs
-        }
-    }
+    });
 }
 
 // ------------------------------------------------------------------ drops
@@ -263,147 +256,147 @@ void Editor::DrawRack(const config::Drop &drop, int dropNumber, int rack) {
 }
 
 void Editor::DropEditor() {
-    const std::string extra = {
-        static_cast<char>(scan::Up),       static_cast<char>(scan::Down),
-        static_cast<char>(scan::PgUp),     static_cast<char>(scan::PgDn),
-        static_cast<char>(scan::CtrlPgUp), static_cast<char>(scan::CtrlPgDn)};
+    // The drop is edited in a working copy that goes back on leaving and
+    // before another drop is taken.
     config::Drop work = cfg_.dropCop.drops[drop_];
     auto changeDrop = [&](int next) {
-        cfg_.dropCop.drops[drop_] = work; // the working copy goes back first
+        cfg_.dropCop.drops[drop_] = work;
         drop_ = (next % config::kDrops + config::kDrops) % config::kDrops;
         work = cfg_.dropCop.drops[drop_];
     };
-    auto refuse = [&](std::string_view message) {
+    auto refuse = [this](std::string_view message) {
         Refuse(4, 35, std::string(message) + "  CR TO CONT");
     };
-    for (;;) {
-        ShowParametersBar();
-        DrawRack(work, drop_ + 1, rack_);
-        const int item =
-            Bar("Card   Input  Output Mode   Copy   Erase  Time   RS232  Clear  Drop   Prev   ", 3,
-                7, cardItem_, topic::DropCop, extra);
-        config::Slot &card = work.racks[rack_ - 1][slot_ - 1];
-        switch (item) {
-        case 0:
-        case 11:
-            cfg_.dropCop.drops[drop_] = work;
-            BlankRow(3);
+    auto card = [&]() -> config::Slot & { return work.racks[rack_ - 1][slot_ - 1]; };
+    auto cardType = [&] {
+        if (cfg_.cards == 0) {
+            refuse("NO CARDS SET UP IN SIZES MENU");
             return;
-        case 1: {
-            if (cfg_.cards == 0) {
-                refuse("NO CARDS SET UP IN SIZES MENU");
-                break;
-            }
-            const Answer a = Ask(4, 1, "ENTER CARD TYPE?  W4", 3);
-            BlankRow(4);
-            if (a.IsEmpty()) break;
-            const config::CardRow *row = a.IsNumber() && a.value >= 1 && a.value <= 99
-                                             ? config::FindCard(static_cast<int>(a.value))
-                                             : nullptr;
-            card = config::Slot{};
-            if (!row) {
-                refuse("INVALID CARD");
-                break;
-            }
-            card.cardType = row->code;
-            card.variant = row->variant;
-            card.inputBytes = row->inputBytes;
-            card.outputBytes = row->outputBytes;
-            break;
         }
-        case 2:
-        case 3: {
-            const TcopSide side = item == 2 ? TcopSide::Input : TcopSide::Output;
-            if ((side == TcopSide::Input ? card.inputBytes : card.outputBytes) <= 0) {
+        const Answer a = Ask(4, 1, "ENTER CARD TYPE?  W4", 3);
+        BlankRow(4);
+        if (a.IsEmpty()) return;
+        const config::CardRow *row = a.IsNumber() && a.value >= 1 && a.value <= 99
+                                         ? config::FindCard(static_cast<int>(a.value))
+                                         : nullptr;
+        config::Slot &c = card();
+        c = config::Slot{};
+        if (!row) {
+            refuse("INVALID CARD");
+            return;
+        }
+        c.cardType = row->code;
+        c.variant = row->variant;
+        c.inputBytes = row->inputBytes;
+        c.outputBytes = row->outputBytes;
+    };
+    auto reference = [&](TcopSide side) {
+        return [&, side] {
+            config::Slot &c = card();
+            if ((side == TcopSide::Input ? c.inputBytes : c.outputBytes) <= 0) {
                 refuse(RefusalText(config::CardRefusal::NotAllowed, side));
-                break;
+                return;
             }
             for (;;) {
                 const Answer a = Ask(
                     4, 1, side == TcopSide::Input ? "ENTER INPUT REF " : "ENTER OUTPUT REF ", 5);
                 BlankRow(4);
                 if (a.IsEmpty()) break;
-                const config::CardRefusal r =
-                    a.IsNumber() ? config::SetCardReference(cfg_, card, side, a.value)
-                                 : config::CardRefusal::Invalid;
+                const config::CardRefusal r = a.IsNumber()
+                                                  ? config::SetCardReference(cfg_, c, side, a.value)
+                                                  : config::CardRefusal::Invalid;
                 if (r == config::CardRefusal::None) break;
                 refuse(RefusalText(r, side));
                 if (r != config::CardRefusal::Mix) break; // a mix is asked again
             }
-            break;
-        }
-        case 4:
-            if (card.mode == config::CardMode::Bin)
-                card.mode = config::CardMode::Bcd;
-            else if (card.mode == config::CardMode::Bcd)
-                card.mode = config::CardMode::Bin;
-            break;
-        case 5: {
-            if (!card.Occupied()) break;
-            const Answer a = Ask(4, 1, "HOW MANY SLOTS ", 2);
+        };
+    };
+    auto copy = [&] {
+        if (!card().Occupied()) return;
+        const Answer a = Ask(4, 1, "HOW MANY SLOTS ", 2);
+        BlankRow(4);
+        if (!a.IsNumber() || a.value < 1 || a.value > 11) return;
+        const config::CardCopy copied =
+            config::CopyCard(cfg_, work.racks[rack_ - 1], slot_, static_cast<int>(a.value));
+        if (copied.refusal != config::CardRefusal::None)
+            refuse(RefusalText(copied.refusal, TcopSide::Input));
+    };
+    // A number at row 4 taken when `take` accepts it.
+    auto number = [&](std::string_view prompt, int width, std::function<void(long)> take) {
+        return [&, prompt, width, take] {
+            const Answer a = Ask(4, 1, prompt, width);
             BlankRow(4);
-            if (!a.IsNumber() || a.value < 1 || a.value > 11) break;
-            const config::CardCopy copy =
-                config::CopyCard(cfg_, work.racks[rack_ - 1], slot_, static_cast<int>(a.value));
-            if (copy.refusal != config::CardRefusal::None)
-                refuse(RefusalText(copy.refusal, TcopSide::Input));
-            break;
-        }
-        case 6:
-            card = config::Slot{};
-            break;
-        case 7: {
-            const Answer a = Ask(4, 1, "ENTER TIME OUT VALUE ", 3);
-            BlankRow(4);
-            if (a.IsNumber() && a.value <= 999) work.timeout = static_cast<int>(a.value);
-            break;
-        }
-        case 8: {
-            const Answer a = Ask(4, 1, "ENTER PORT ADDRESS ", 2);
-            BlankRow(4);
-            if (a.IsNumber() && a.value <= 31)
-                work.portAddress = static_cast<int>(a.value + (a.value != 0 && a.value % 2 == 0));
-            break;
-        }
-        case 9: {
-            Text(4, 1, "DO YOU WISH TO CLEAR DROP   ", slot::BarFg, slot::BarBg);
-            const plat::KeyCode k = frame_.WaitKey();
-            BlankRow(4);
-            if (k.ch == 'Y' || k.ch == 'y') work.racks = {};
-            break;
-        }
-        case 10: {
-            const Answer a = Ask(4, 1, "ENTER DROP    ", 2);
-            BlankRow(4);
-            if (a.IsEmpty()) {
-                changeDrop(drop_ + 1);
-            } else if (a.IsNumber() && a.value >= 1 && a.value <= config::kDrops) {
-                changeDrop(static_cast<int>(a.value) - 1);
-            }
-            break;
-        }
-        case 12:
-            slot_ = std::max(1, slot_ - 1);
-            break;
-        case 13:
-            slot_ = std::min(config::kSlots, slot_ + 1);
-            break;
-        case 14:
-            rack_ = rack_ % config::kRacks + 1;
-            slot_ = 1;
-            break;
-        case 15:
-            rack_ = (rack_ + config::kRacks - 2) % config::kRacks + 1;
-            slot_ = 1;
-            break;
-        case 16:
-            changeDrop(drop_ + 1);
-            break;
-        case 17:
-            changeDrop(drop_ - 1);
-            break;
-        }
-    }
+            if (a.IsNumber()) take(a.value);
+        };
+    };
+    namespace K = plat::keys;
+    const common::Menu line{
+        .items = {{"Card", 0, topic::DropCop, cardType},
+                  {"Input", 0, topic::DropCop + 1, reference(TcopSide::Input)},
+                  {"Output", 0, topic::DropCop + 2, reference(TcopSide::Output)},
+                  {"Mode", 0, topic::DropCop + 3,
+                   [&] {
+                       config::Slot &c = card();
+                       if (c.mode == config::CardMode::Bin)
+                           c.mode = config::CardMode::Bcd;
+                       else if (c.mode == config::CardMode::Bcd)
+                           c.mode = config::CardMode::Bin;
+                   }},
+                  {"Copy", 0, topic::DropCop + 4, copy},
+                  {"Erase", 0, topic::DropCop + 5, [&] { card() = config::Slot{}; }},
+                  {"Time", 0, topic::DropCop + 6,
+                   number("ENTER TIME OUT VALUE ", 3,
+                          [&](long v) {
+                              if (v <= 999) work.timeout = static_cast<int>(v);
+                          })},
+                  {"RS232", 0, topic::DropCop + 7,
+                   number("ENTER PORT ADDRESS ", 2,
+                          [&](long v) {
+                              if (v <= 31)
+                                  work.portAddress = static_cast<int>(v + (v != 0 && v % 2 == 0));
+                          })},
+                  {"Clear", 0, topic::DropCop + 8,
+                   [&] {
+                       Text(4, 1, "DO YOU WISH TO CLEAR DROP   ", slot::BarFg, slot::BarBg);
+                       const plat::KeyCode k = frame_.WaitKey();
+                       BlankRow(4);
+                       if (k.ch == 'Y' || k.ch == 'y') work.racks = {};
+                   }},
+                  {"Drop", 0, topic::DropCop + 9,
+                   [&] {
+                       const Answer a = Ask(4, 1, "ENTER DROP    ", 2);
+                       BlankRow(4);
+                       if (a.IsEmpty()) {
+                           changeDrop(drop_ + 1);
+                       } else if (a.IsNumber() && a.value >= 1 && a.value <= config::kDrops) {
+                           changeDrop(static_cast<int>(a.value) - 1);
+                       }
+                   }},
+                  {.label = "Prev", .closes = true}},
+        .form = common::MenuForm::Line,
+        .row = 3,
+        .cell = 7,
+        // The cursor keys move over the slots, the page keys over the racks,
+        // Ctrl with them over the drops.
+        .keys = {{K::Up, [this] { slot_ = std::max(1, slot_ - 1); }},
+                 {K::Down, [this] { slot_ = std::min(config::kSlots, slot_ + 1); }},
+                 {K::PgUp,
+                  [this] {
+                      rack_ = rack_ % config::kRacks + 1;
+                      slot_ = 1;
+                  }},
+                 {K::PgDn,
+                  [this] {
+                      rack_ = (rack_ + config::kRacks - 2) % config::kRacks + 1;
+                      slot_ = 1;
+                  }},
+                 {K::CtrlPgUp, [&] { changeDrop(drop_ + 1); }},
+                 {K::CtrlPgDn, [&] { changeDrop(drop_ - 1); }}}};
+    RunLine(line, cardItem_, [&] {
+        ShowParametersBar();
+        DrawRack(work, drop_ + 1, rack_);
+    });
+    cfg_.dropCop.drops[drop_] = work;
 }
 
 // ------------------------------------------------------------------ listing
