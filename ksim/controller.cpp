@@ -42,6 +42,16 @@ Controller::Controller(ControllerOptions options) : options_(options) {
     add(17, &Controller::InsertCoil, true, true, true);
     add(18, &Controller::DeleteCoil, true, true, true);
     add(19, &Controller::ReplaceElement, true, false, true);
+    add(20, &Controller::SearchNode, false, true);
+    add(23, &Controller::LocateNetwork, false, true);
+    add(24, &Controller::SegmentEnd, false, true);
+    add(27, &Controller::Discrete, true, false, true);
+    add(28, &Controller::Discrete, true, false, true);
+    add(30, &Controller::Discrete, true, true, true);
+    add(31, &Controller::Discrete, true, true, true);
+    add(45, &Controller::SearchReference, false, true);
+    add(55, &Controller::MessageFrame, true, false, true);
+    add(56, &Controller::DeleteMessage, true, false, true);
     add(25, &Controller::Login, false);
     add(26, &Controller::Logout, false);
     add(42, &Controller::ReadDescriptor, false);
@@ -546,6 +556,7 @@ Bytes Controller::WriteHoldingRegisters(std::span<const uint8_t> r) {
     int start = Word(r[2], r[3]), quantity = Word(r[4], r[5]);
     if (quantity < 1 || r[6] != 2 * quantity || r.size() != 7u + r[6]) return Exception(0x90, 3);
     if (start + quantity > layout_.q4) return Exception(0x90, 2);
+    if (state_.memoryProtect) return Exception(0x90, kErrProtected);
     for (int i = 0; i < quantity; ++i)
         mem_.page15[layout_.reg4 + start + i] = Word(r[7 + 2 * i], r[8 + 2 * i]);
     changed_ = true;

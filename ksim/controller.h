@@ -177,6 +177,24 @@ private:
     void TakeCoil(int v, bool taken);
     void LogicEdited();
 
+    // Queries, forcing and messages (queries.cpp).
+    struct NetworkSpan {
+        int start, end, segment;
+    };
+    std::vector<NetworkSpan> Networks();
+    Bytes LocateNetwork(const Request &r);
+    Bytes SegmentEnd(const Request &r);
+    Bytes SearchNode(const Request &r);
+    Bytes SearchReference(const Request &r);
+    Bytes Found(const Request &r, int from, int at);
+    Bytes Discrete(const Request &r);
+    Bytes MessageFrame(const Request &r);
+    Bytes DeleteMessage(const Request &r);
+    int MessageLength(uint16_t pointer) const;
+    void RemoveMessage(int m);
+    std::pair<int, int> MessageAreaUse() const;
+    void UpdateMessageWords();
+
     Bytes Ok(const Request &r, std::span<const uint8_t> payload);
     Bytes Nak(const Request &r, uint8_t code);
     Bytes Exception(uint8_t fn, uint8_t code) const;
@@ -199,6 +217,11 @@ private:
         int busyPolls; // -1: for ever
     };
     std::optional<Pending> pending_;
+    struct Collecting {
+        int number;
+        std::vector<uint16_t> words;
+    };
+    std::optional<Collecting> collecting_; // message frames received so far
     std::vector<Descriptor> standard_;
     std::array<SubFunction, 256> subs_{};
     bool changed_ = false;

@@ -59,6 +59,7 @@ constexpr ActionSpec kActions[] = {
     {"status", FaultKind::Status, 1, 1},
     {"battery", FaultKind::Battery, 1, 1},
     {"memprotect", FaultKind::MemoryProtect, 1, 1},
+    {"reply", FaultKind::Reply, 1, 1},
 };
 
 const ActionSpec *FindAction(const std::string &name) {
@@ -79,6 +80,7 @@ void ParseAction(const std::string &text, FaultRule &rule) {
         throw std::invalid_argument("wrong arguments for '" + name + "'");
     switch (rule.kind) {
     case FaultKind::Prefix:
+    case FaultKind::Reply:
         rule.hex = Hex(args[0]);
         break;
     case FaultKind::Status: {

@@ -3,7 +3,8 @@
 // and ACTION one of
 //   drop  busy[:K]  busyforever  nak[:CODE]  exc:FN,CODE  badcrc  truncate:N
 //   dropbyte:I  prefix:HEX  split:I,MS  pad256  delay:MS  station:N  rxdrop
-//   status:101=V|105=V  battery:bad|ok  memprotect:on|off
+//   status:101=V|105=V  battery:bad|ok  memprotect:on|off  reply:HEX (these bytes,
+//   the check value added, in place of the controller's answer)
 // A rule without a match applies to every request (polls included).
 #pragma once
 
@@ -33,6 +34,7 @@ enum class FaultKind {
     Status,
     Battery,
     MemoryProtect,
+    Reply,
 };
 
 struct FaultRule {
@@ -57,7 +59,8 @@ struct FaultRule {
     }
     // Answers in place of the controller (the request is not carried out).
     bool ReplacesReply() const {
-        return kind == FaultKind::Nak || kind == FaultKind::Exception || kind == FaultKind::RxDrop;
+        return kind == FaultKind::Nak || kind == FaultKind::Exception ||
+               kind == FaultKind::RxDrop || kind == FaultKind::Reply;
     }
 };
 

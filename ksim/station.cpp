@@ -281,6 +281,8 @@ void Station::Process(std::span<const uint8_t> frame, double firstByte, double n
         if (f.kind == FaultKind::Nak)
             reply = controller_.Refuse(
                 request, static_cast<uint8_t>(f.args.empty() ? kErrMalformed : f.args[0]));
+        else if (f.kind == FaultKind::Reply)
+            reply = f.hex;
         else
             reply = {request[0], static_cast<uint8_t>(f.args[0]), static_cast<uint8_t>(f.args[1])};
     } else {

@@ -34,6 +34,7 @@ TEST(KsimFaults, ReplyDamage) {
         {"nak:5@sub=3", FromHex("018D070492")},
         {"exc:131,4@fn=126", Frame({1, 131, 4})},
         {"rxdrop@sub=3", {}},
+        {"reply:010D0B1702@sub=3", Frame({1, 13, 11, 23, 2})},
     };
     for (const Case &c : cases) {
         Rig rig;

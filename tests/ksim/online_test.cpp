@@ -181,6 +181,36 @@ TEST(KsimEdits, CommandsNeedLogInAndNoMemoryProtect) {
     EXPECT_EQ(rig.Send(InsertNodes(kStart, {{4, 0}})).at(1), 13);
 }
 
+// The commands answered through polls under the realistic profile leave
+// the same memory as when they are answered at once.
+TEST(KsimEdits, RealisticProfileEndsInTheSameMemory) {
+    OnlineRig immediate;
+    Rig realistic({.profile = ksim::Profile::Realistic, .deferredPolls = 2});
+    realistic.Login();
+    const Bytes forceOn = Programming(31, {1, 0, 3}, 13);
+    const Bytes requests[] = {
+        InsertNodes(kStart, {{4, 0}}),
+        InsertNodes(kStart + 1, {{0, 0}}),
+        InsertElement(kStart + 1, 1, kStart + 2, {{8, kInput1}}),
+        InsertNodes(kStart + 3, {{0, 0}}),
+        InsertCoil(kStart + 3, 1, kStart + 4, {12, 0}),
+        InsertElement(kStart + 1, 3, kStart + 3, {{9, 3}}),
+        DeleteElement(kStart + 1, 1, 1, kStart + 3),
+        DeleteCoil(kStart + 3, 0, kStart + 4),
+        DeleteNodes(kStart + 3, 1),
+        forceOn,
+    };
+    for (const Bytes &request : requests) {
+        ASSERT_EQ(immediate.Send(request).at(1), 13) << Hex(request);
+        ASSERT_EQ(Hex(realistic.Send(request)), "018D058553") << Hex(request);
+        Bytes reply;
+        for (int i = 0; i < 4 && (reply.size() < 2 || reply[1] != 13); ++i)
+            reply = realistic.Send(Poll());
+        ASSERT_EQ(reply.at(1), 13) << Hex(request);
+    }
+    EXPECT_TRUE(SameMemory(immediate.Snapshot(), realistic.controller.memory()));
+}
+
 // A destination block of a function moves with 19: its groups are taken
 // whole; a block onto a taken group is refused and the old block kept.
 TEST(KsimEdits, DestinationBlocksMoveOrStay) {
