@@ -66,6 +66,10 @@ public:
     virtual bool Available() = 0;
     // Non-blocking: takes the next key if there is one.
     virtual std::optional<KeyCode> Poll() = 0;
+    // Poll without the pacing of an empty check: for long work that looks
+    // for a key between steps of real work (a walk over thousands of
+    // networks), where a paced check would cost more than the work.
+    virtual std::optional<KeyCode> PollBetweenSteps() { return Poll(); }
     // Blocks until a key arrives.
     virtual KeyCode Wait() = 0;
 };

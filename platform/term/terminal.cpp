@@ -295,6 +295,19 @@ bool TerminalKeyboard::Available() {
     return peeked_.has_value();
 }
 
+std::optional<KeyCode> TerminalKeyboard::PollBetweenSteps() {
+    if (!peeked_) {
+        term_.FlushIfDue(Terminal::kCheckFlushNanos);
+        ReadInput(0);
+        peeked_ = TakeKey();
+    }
+    if (!peeked_) return std::nullopt;
+    const KeyCode k = *peeked_;
+    peeked_.reset();
+    term_.RestartFlushClock();
+    return k;
+}
+
 std::optional<KeyCode> TerminalKeyboard::Poll() {
     if (!Available()) return std::nullopt;
     const KeyCode k = *peeked_;

@@ -74,6 +74,7 @@ public:
     explicit TerminalKeyboard(Terminal &terminal) : term_(terminal) {}
     bool Available() override;
     std::optional<KeyCode> Poll() override;
+    std::optional<KeyCode> PollBetweenSteps() override;
     KeyCode Wait() override;
     // Runs before every Wait() (the list devices submit print jobs there).
     std::function<void()> beforeWait;

@@ -1,0 +1,75 @@
+// The check of references against the environment, shared by every
+// utility that walks the networks: the kind of a node's reference, the kind
+// check, the range check with its extents and the coil-usage table.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ladtools/walk.h"
+
+namespace ladtools {
+
+enum class RefKind { None, Coil, Input, InputRegister, HoldingRegister, Constant, Length };
+
+// The kind of a node's reference by its code and value: discrete codes
+// (8-13, 18) are 0xxxx up to C - 1 (and unprogrammed, -1), else 1xxxx;
+// register codes (15, 17, 19-27) are 4xxxx for 0 and above the 3xxxx range,
+// else 3xxxx; 14 and 16 constants; functions a length; None for the rest.
+RefKind KindOf(const ladder::Node &node, const ReferenceRanges &ranges);
+// The kind check against a node's accepted kinds.
+int KindMessage(RefKind kind, int accepted); // 0, or message 9-14
+
+// One bit per discrete value a node can hold (0-65535); marks beyond are
+// ignored.
+class CoilUsageMap {
+public:
+    CoilUsageMap() : words_(kWords, 0) {}
+    void Clear() { words_.assign(kWords, 0); }
+    // Sets the bit of v; whether it was set already.  Outside: false.
+    bool Mark(long v);
+
+private:
+    static constexpr long kWords = 65536 / 16;
+    std::vector<uint16_t> words_;
+};
+
+struct Limits {
+    ReferenceRanges ranges;
+    int constantLimit = 1000;
+};
+Limits LimitsOf(const LadderEnvironment &environment);
+
+// The range check of the node at `position` of a block.  Returns 0 or the
+// failing message (1-6); kind is the node's kind as the caller found it.  A
+// function node also tests its upper nodes (the top one first) and returns
+// the first of their failures.
+int RangeFailure(const NodeWindow &window, int position, int blockSize, RefKind kind,
+                 const Limits &limits);
+
+// The coil-usage step of a node that passed its range check: coils mark
+// their bit, a DISC with flags bit 7 the bits of its group.  Every bit found
+// set already is reported with message 17.
+void MarkCoilUsage(WalkContext &walk, const NodeWindow &window, int position,
+                   CoilUsageMap &coils);
+
+// The range check with the coil-usage step, failures reported.  Returns
+// whether it passed.
+bool RangeCheck(WalkContext &walk, const NodeWindow &window, int position, RefKind kind,
+                const Limits &limits, CoilUsageMap &coils);
+
+// Check: every node of the element from the lowest up, the kind check and
+// then the range check.
+class CheckHandler : public NodeHandler {
+public:
+    explicit CheckHandler(const LadderEnvironment &environment)
+        : limits_(LimitsOf(environment)) {}
+    void StartWalk() override { coils_.Clear(); }
+    void Element(WalkContext &walk, NodeWindow &window, int blockSize) override;
+
+private:
+    Limits limits_;
+    CoilUsageMap coils_;
+};
+
+} // namespace ladtools

@@ -1,0 +1,93 @@
+// The LADTOOLS program object: its settings, the parameters every utility
+// shares, the environment, the screen and its prompts, and the failure
+// handler that ends the program on a file error.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/frame.h"
+#include "ladtools/environment.h"
+#include "ladtools/error_list.h"
+#include "ladtools/utility_bar.h"
+#include "ladtools/walk.h"
+
+namespace ladtools {
+
+// Failing-step numbers shown after "ERROR IN LINE ".
+namespace step {
+inline constexpr int ReadColours = 10, ReadSettings = 20, ReadEnvironment = 30,
+                     ReadSource = 40, WriteOutput = 50, CopyEnvironment = 60;
+}
+
+// Held for the program's lifetime and shared by every utility.
+struct UtilityParameters {
+    std::string source, sourceEnvironment;
+    std::string output, outputEnvironment;
+    std::string list;
+    int from = 1, to = 9999;
+};
+
+class Ladtools {
+public:
+    explicit Ladtools(plat::Platform &platform);
+    void Run();
+
+    // Screen.
+    void DrawScreen();
+    void BlankRow(int row);       // in the prompt-line colours
+    void BlankErrorArea();        // rows 20-24 inside the frame
+    void ShowOutcome(std::string_view text); // the error area blanked, text at row 22
+    void Write(int row, int column, std::string_view text, int fgSlot, int bgSlot);
+    void Display(int row, int column, std::string_view text); // colours 4/3
+
+    // The one line input of every prompt: row 4 blanked, the prompt text at
+    // column 1, a line typed after it.
+    std::string Ask(std::string_view prompt);
+    // Text at row 4, column 40, a line read and ignored, row 4 blanked.
+    void Refuse(std::string_view text);
+
+    // The parameter prompts.
+    void PromptSource();
+    void PromptOutput();
+    void PromptList();
+    void PromptFrom();
+    void PromptTo();
+    void PromptNetwork(std::string_view prompt, int &network, int low, int high);
+
+    // Failures: the step and the file text shown if a file operation fails.
+    class FileStep {
+    public:
+        FileStep(Ladtools &tools, int step, std::string text);
+        ~FileStep();
+
+    private:
+        Ladtools &tools_;
+        int step_;
+        std::string text_;
+        int exceptions_; // a failure leaves its step for the failure handler
+    };
+
+    plat::Platform &p;
+    common::Frame frame;
+    common::ProjectSettings settings;
+    UtilityParameters params;
+    LadderEnvironment environment;
+    ErrorList errors;
+
+private:
+    void ReadColours();
+    void ReadSettings();
+    void MainBar();
+    [[noreturn]] void FileError(const plat::IoError &error);
+    void CheckUtility();
+    void DrawCheckDisplay();
+    void ProceedCheck();
+
+    int step_ = 0;
+    std::string stepText_;
+    UtilityBar mainBar_;
+    UtilityBar checkBar_;
+};
+
+} // namespace ladtools
