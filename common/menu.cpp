@@ -198,7 +198,10 @@ MenuEnd MenuBar::Handle(plat::KeyCode key) {
         } else if (IsExtended(key, scan::Left) || IsExtended(key, scan::ShiftTab)) {
             Previous();
         } else if (IsExtended(key, scan::AltH)) {
-            if (n > 0) frame_.ShowHelp(menu_->items[highlighted_ - 1].topic);
+            if (n > 0) {
+                frame_.UseColours(slot::DialogFg, slot::DialogBg);
+                frame_.ShowHelp(menu_->items[highlighted_ - 1].topic);
+            }
         } else if (key.ch == 0) {
             return MenuEnd::None;
         } else {

@@ -86,9 +86,8 @@ RefKind KindOf(const Node &node, const ReferenceRanges &ranges) {
         return node.value == -1 || node.value <= ranges.coils.high ? RefKind::Coil : RefKind::Input;
     if (type == ladder::kSkipConstant || type == ladder::kConstant) return RefKind::Constant;
     if (IsRegisterCode(type))
-        return node.value == 0 || node.value > ranges.inputRegisters.high
-                   ? RefKind::HoldingRegister
-                   : RefKind::InputRegister;
+        return node.value == 0 || node.value > ranges.inputRegisters.high ? RefKind::HoldingRegister
+                                                                          : RefKind::InputRegister;
     if (ladder::IsFunction(type)) return RefKind::Length;
     return RefKind::None;
 }
@@ -139,8 +138,7 @@ int RangeFailure(const NodeWindow &window, int position, int blockSize, RefKind 
     return 0;
 }
 
-void MarkCoilUsage(WalkContext &walk, const NodeWindow &window, int position,
-                   CoilUsageMap &coils) {
+void MarkCoilUsage(WalkContext &walk, const NodeWindow &window, int position, CoilUsageMap &coils) {
     const WindowNode &n = window.at[static_cast<std::size_t>(position)];
     const int type = n.node.Type();
     long first = n.node.value, last = first;

@@ -50,8 +50,7 @@ int RangeFailure(const NodeWindow &window, int position, int blockSize, RefKind 
 // The coil-usage step of a node that passed its range check: coils mark
 // their bit, a DISC with flags bit 7 the bits of its group.  Every bit found
 // set already is reported with message 17.
-void MarkCoilUsage(WalkContext &walk, const NodeWindow &window, int position,
-                   CoilUsageMap &coils);
+void MarkCoilUsage(WalkContext &walk, const NodeWindow &window, int position, CoilUsageMap &coils);
 
 // The range check with the coil-usage step, failures reported.  Returns
 // whether it passed.
@@ -62,8 +61,7 @@ bool RangeCheck(WalkContext &walk, const NodeWindow &window, int position, RefKi
 // then the range check.
 class CheckHandler : public NodeHandler {
 public:
-    explicit CheckHandler(const LadderEnvironment &environment)
-        : limits_(LimitsOf(environment)) {}
+    explicit CheckHandler(const LadderEnvironment &environment) : limits_(LimitsOf(environment)) {}
     void StartWalk() override { coils_.Clear(); }
     void Element(WalkContext &walk, NodeWindow &window, int blockSize) override;
 

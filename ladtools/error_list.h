@@ -39,9 +39,9 @@ inline constexpr std::array<std::string_view, 18> CheckMessage = {
 namespace message {
 inline constexpr int UnprogrammedDiscrete = 1, UnprogrammedRegister = 2, UnprogrammedLength = 3,
                      NotMod16 = 4, TooBig = 5, TooSmall = 6, NotInMnemonics = 7,
-                     MissingFunction = 8, No0xxxx = 9, No1xxxx = 10, No3xxxx = 11,
-                     No4xxxx = 12, NoConstant = 13, NoSpecial = 14, NotInIndex = 15,
-                     TypeChange = 16, MultipleCoil = 17;
+                     MissingFunction = 8, No0xxxx = 9, No1xxxx = 10, No3xxxx = 11, No4xxxx = 12,
+                     NoConstant = 13, NoSpecial = 14, NotInIndex = 15, TypeChange = 16,
+                     MultipleCoil = 17;
 }
 
 // Where an error stands: network, column and row (0 when it cannot be found).

@@ -23,11 +23,6 @@ namespace {
 constexpr std::string_view kColourFile = "VKT7.INI";
 constexpr std::string_view kSettingsFile = "VKT7.CFG";
 
-constexpr std::string_view kMainBar =
-    "Check    Convert  Clean    Merge    Mnem-Ref Ref-Mnem Cutter   Ranger   Return ";
-constexpr std::string_view kCheckBar =
-    "Source    List      From Net  To Net    Proceed   Previous  ";
-
 std::string Trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
@@ -56,10 +51,7 @@ Ladtools::FileStep::~FileStep() {
 }
 
 Ladtools::Ladtools(plat::Platform &platform)
-    : p(platform), frame(platform, {}), errors(platform, frame.Colours()) {
-    mainBar_ = {kMainBar, 1, 1, 9, 250};
-    checkBar_ = {kCheckBar, 2, 1, 10, 260};
-}
+    : p(platform), frame(platform, {}), errors(platform, frame.Colours()) {}
 
 void Ladtools::Run() {
     try {
@@ -93,7 +85,8 @@ void Ladtools::ReadColours() {
 // VKT7.CFG is only read: a file of two lines is completed here, in memory.
 void Ladtools::ReadSettings() {
     FileStep s(*this, step::ReadSettings, "VKT7.CFG FILE ERROR");
-    const common::ParsedSettings parsed = common::ParseProjectSettings(p.files.ReadLines(kSettingsFile));
+    const common::ParsedSettings parsed =
+        common::ParseProjectSettings(p.files.ReadLines(kSettingsFile));
     if (parsed.form == common::SettingsForm::TooShort)
         throw plat::IoError(common::kSettingsTooShort, "read", std::string(kSettingsFile));
     settings = parsed.settings;
@@ -215,23 +208,24 @@ void Ladtools::PromptTo() {
 
 // ---------------------------------------------------------------- main bar
 
-void Ladtools::MainBar() {
+void RunUtilityBar(common::Frame &frame, const common::Menu &menu, int &chosen,
+                   const std::function<void()> &after) {
+    common::MenuBar bar(frame, menu, chosen);
     for (;;) {
-        const int item = UtilityMenuBar(frame, mainBar_);
-        switch (item) {
-        case 0:
-        case 9:
-            frame.ExitToMainMenu();
-        case 1:
-            CheckUtility();
-            break;
-        default:
-            Write(4, 1, "THIS UTILITY IS NOT AVAILABLE YET", slot::MessageFg, slot::MessageBg);
-            frame.WaitKey();
-            break;
-        }
-        DrawScreen();
+        const common::MenuEnd end = bar.Run();
+        if (bar.Chosen() > 0) chosen = bar.Chosen();
+        if (end == common::MenuEnd::Escaped) return;
+        if (after) after();
     }
+}
+
+void Ladtools::MainBar() {
+    RunUtilityBar(frame, mainMenu_, mainChosen_, [this] { DrawScreen(); });
+}
+
+void Ladtools::NotBuilt() {
+    Write(4, 1, "THIS UTILITY IS NOT AVAILABLE YET", slot::MessageFg, slot::MessageBg);
+    frame.WaitKey();
 }
 
 // ---------------------------------------------------------------- check
@@ -239,36 +233,14 @@ void Ladtools::MainBar() {
 void Ladtools::DrawCheckDisplay() {
     Display(8, 5, "SOURCE FILE= " + Fit(params.source, 23));
     Display(10, 5,
-            "FROM NETWORK= " + RightAligned(params.from, 4) + "    TO NETWORK= " +
-                NetworkField(params.to));
+            "FROM NETWORK= " + RightAligned(params.from, 4) +
+                "    TO NETWORK= " + NetworkField(params.to));
     Display(12, 5, "LIST DEVICE= " + Fit(params.list, 25));
 }
 
 void Ladtools::CheckUtility() {
     DrawCheckDisplay();
-    for (;;) {
-        switch (UtilityMenuBar(frame, checkBar_)) {
-        case 1:
-            PromptSource();
-            break;
-        case 2:
-            PromptList();
-            break;
-        case 3:
-            PromptFrom();
-            break;
-        case 4:
-            PromptTo();
-            break;
-        case 5:
-            ProceedCheck();
-            break;
-        default:
-            BlankRow(2);
-            return;
-        }
-        DrawCheckDisplay();
-    }
+    RunUtilityBar(frame, checkMenu_, checkChosen_, [this] { DrawCheckDisplay(); });
 }
 
 void Ladtools::ProceedCheck() {

@@ -108,8 +108,8 @@ class Walker {
 public:
     Walker(plat::FileSystem &files, ErrorList &errors, const LadderEnvironment &environment,
            const WalkRequest &request, NodeHandler &handler, WalkOutput *output)
-        : files_(files), errors_(errors), env_(environment), request_(request),
-          handler_(handler), output_(output), context_(errors, place_) {}
+        : files_(files), errors_(errors), env_(environment), request_(request), handler_(handler),
+          output_(output), context_(errors, place_) {}
 
     WalkEnd Run() {
         handler_.StartWalk();

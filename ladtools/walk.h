@@ -21,8 +21,8 @@ namespace ladtools {
 
 // The kinds of reference a node accepts, as a mask.
 namespace kind {
-inline constexpr int Constant = 128, Coil = 64, Input = 32, InputRegister = 8,
-                     HoldingRegister = 4, Length = 1;
+inline constexpr int Constant = 128, Coil = 64, Input = 32, InputRegister = 8, HoldingRegister = 4,
+                     Length = 1;
 }
 
 struct WindowNode {

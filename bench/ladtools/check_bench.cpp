@@ -44,8 +44,8 @@ std::vector<uint8_t> Program(int records) {
         const int v = network % 1000;
         switch (network % 4) {
         case 0:
-            put({Rec(4, 0), Rec(0, 3), Rec(8, network % 500 == 0 ? 20000 : 8192 + v),
-                 Rec(9, v), Rec(0, 1), Rec(12, network / 4)});
+            put({Rec(4, 0), Rec(0, 3), Rec(8, network % 500 == 0 ? 20000 : 8192 + v), Rec(9, v),
+                 Rec(0, 1), Rec(12, network / 4)});
             break;
         case 1:
             put({Rec(4, 0), Rec(0, 3), Rec(16, 100), Rec(21, 1040 + v)});

@@ -43,16 +43,29 @@ const ElementCase kElements[] = {
     {"DiscNotMod16",
      {Son(), Boc(3), Rec(18, 17), Rec(kGroup, 8)},
      {At("0001 01 2", NotMod16), At("0001 01 1", NotMod16)}},
-    {"TimerPresetIsCoilGroup", {Son(), Boc(3), Rec(18, 16), Rec(21, kB4)}, {At("0001 01 1", No0xxxx)}},
-    {"PresetRegisterZero", {Son(), Boc(3), Rec(17, 0), Rec(21, kB4)}, {At("0001 01 1", UnprogrammedRegister)}},
+    {"TimerPresetIsCoilGroup",
+     {Son(), Boc(3), Rec(18, 16), Rec(21, kB4)},
+     {At("0001 01 1", No0xxxx)}},
+    {"PresetRegisterZero",
+     {Son(), Boc(3), Rec(17, 0), Rec(21, kB4)},
+     {At("0001 01 1", UnprogrammedRegister)}},
     {"RegisterBelowB3", {Son(), Boc(3), Rec(17, 5), Rec(21, kB4)}, {At("0001 01 1", TooSmall)}},
     {"ConstantAtSmallLimit", {Son(), Boc(3), Rec(16, 1000), Rec(21, kB4)}, {}},
-    {"ConstantAboveSmallLimit", {Son(), Boc(3), Rec(16, 1001), Rec(21, kB4)}, {At("0001 01 1", TooBig)}},
+    {"ConstantAboveSmallLimit",
+     {Son(), Boc(3), Rec(16, 1001), Rec(21, kB4)},
+     {At("0001 01 1", TooBig)}},
     {"ConstantAtLargeLimit", {Son(), Boc(3), Rec(16, 10000), Rec(21, kB4)}, {}, 1},
-    {"ConstantAboveLargeLimit", {Son(), Boc(3), Rec(16, 10001), Rec(21, kB4)}, {At("0001 01 1", TooBig)}, 1},
-    {"FunctionLengthZero", {Son(), Boc(3), Rec(17, kB4), Rec(kBlockMove, 0)}, {At("0001 01 2", UnprogrammedLength)}},
+    {"ConstantAboveLargeLimit",
+     {Son(), Boc(3), Rec(16, 10001), Rec(21, kB4)},
+     {At("0001 01 1", TooBig)},
+     1},
+    {"FunctionLengthZero",
+     {Son(), Boc(3), Rec(17, kB4), Rec(kBlockMove, 0)},
+     {At("0001 01 2", UnprogrammedLength)}},
     {"FunctionLengthAtLimit", {Son(), Boc(3), Rec(17, kB4), Rec(kBlockMove, 200 * 8)}, {}},
-    {"FunctionLengthBeyondLimit", {Son(), Boc(3), Rec(17, kB4), Rec(kBlockMove, 201 * 8)}, {At("0001 01 2", TooBig)}},
+    {"FunctionLengthBeyondLimit",
+     {Son(), Boc(3), Rec(17, kB4), Rec(kBlockMove, 201 * 8)},
+     {At("0001 01 2", TooBig)}},
     {"FunctionUpperNodeBeyondRange",
      {Son(), Boc(3), Rec(17, kB4 + 2048), Rec(kBlockMove, 8)},
      {At("0001 01 2", TooBig), At("0001 01 1", TooBig)}},
@@ -60,14 +73,20 @@ const ElementCase kElements[] = {
     // The group of a DISC operand with flags bit 6 covers the length in words.
     {"GroupEndsAtLastInput", {Son(), Boc(3), Rec(18, 512 - 32), Rec(kGroup, 2 * 8)}, {}},
     // The last bit of a group is its first + 16 x length - 2 for the test.
-    {"GroupEndsAtLastInputOfAnOddSize", {Son(), Boc(3), Rec(18, 480), Rec(kGroup, 2 * 8)}, {}, 0, 255},
+    {"GroupEndsAtLastInputOfAnOddSize",
+     {Son(), Boc(3), Rec(18, 480), Rec(kGroup, 2 * 8)},
+     {},
+     0,
+     255},
     {"GroupRunsPastInputs",
      {Son(), Boc(3), Rec(18, 512 - 16), Rec(kGroup, 2 * 8)},
      {At("0001 01 2", TooBig), At("0001 01 1", TooBig)}},
     // Kinds: a contact may not hold a register's value range, nor a register a coil.
     {"CoilOnInput", {Son(), Boc(1), Rec(12, 300)}, {At("0001 01 1", No1xxxx)}},
     {"TimerOnInputRegister", {Son(), Boc(3), Rec(16, 5), Rec(21, kB3)}, {At("0001 01 2", No3xxxx)}},
-    {"ConstantAsBlockOperand", {Son(), Boc(3), Rec(16, 5), Rec(kBlockMove, 8)}, {At("0001 01 1", NoConstant)}},
+    {"ConstantAsBlockOperand",
+     {Son(), Boc(3), Rec(16, 5), Rec(kBlockMove, 8)},
+     {At("0001 01 1", NoConstant)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Check, ElementTest, ::testing::ValuesIn(kElements),
@@ -104,17 +123,16 @@ TEST_F(LadtoolsTest, CoilMarksBeyondTheTableAreIgnored) {
     // a node can hold; a coil holding an input's value inside it still counts.
     env.ranges = {16384, 65535, 16, 2048};
     WriteEnvironment();
-    EXPECT_EQ(Check({Son(), Boc(3), Rec(18, 16384), Rec(kGroup, 4000 * 8), Boc(1),
-                     Rec(12, 16400)}),
+    EXPECT_EQ(Check({Son(), Boc(3), Rec(18, 16384), Rec(kGroup, 4000 * 8), Boc(1), Rec(12, 16400)}),
               (std::vector<std::string>{At("0001 02 1", No1xxxx), At("0001 02 1", MultipleCoil)}));
 }
 
 TEST_F(LadtoolsTest, RowsFollowTheColumnsRowBits) {
     // Rows 1, 3 and 4: a contact, then a timer whose preset is in row 3.
-    EXPECT_EQ(Check({Son(), Boc(1 + 4 + 8), Rec(8, 600), Rec(17, 0), Rec(21, 0)}),
-              (std::vector<std::string>{At("0001 01 1", TooBig),
-                                        At("0001 01 4", UnprogrammedRegister),
-                                        At("0001 01 3", UnprogrammedRegister)}));
+    EXPECT_EQ(
+        Check({Son(), Boc(1 + 4 + 8), Rec(8, 600), Rec(17, 0), Rec(21, 0)}),
+        (std::vector<std::string>{At("0001 01 1", TooBig), At("0001 01 4", UnprogrammedRegister),
+                                  At("0001 01 3", UnprogrammedRegister)}));
     // More nodes than row bits: the row cannot be found.
     EXPECT_EQ(Check({Son(), Boc(1), Rec(8, 600), Rec(8, 600)}),
               (std::vector<std::string>{At("0001 01 1", TooBig), At("0001 01 ?", TooBig)}));

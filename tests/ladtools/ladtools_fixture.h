@@ -38,8 +38,8 @@ inline constexpr int kB3 = 32, kB4 = 48;
 
 // Function codes of the test environment (type 28-31, sub-code in bits 5-7).
 inline constexpr int kBlockMove = 28 + 32; // index 1: 4xxxx operand, length up to 200
-inline constexpr int kGroup = 29;          // index 8: DISC operand group, flags 64 + 128, length up to 4095
-inline constexpr int kUndefined = 30;      // index 16: no definition
+inline constexpr int kGroup = 29; // index 8: DISC operand group, flags 64 + 128, length up to 4095
+inline constexpr int kUndefined = 30; // index 16: no definition
 
 class LadtoolsTest : public ::testing::Test {
 protected:
@@ -85,8 +85,7 @@ protected:
     }
 
     // Checks the records against the environment through the walk.
-    std::vector<std::string> Check(const std::vector<Node> &records, int from = 1,
-                                   int to = 9999) {
+    std::vector<std::string> Check(const std::vector<Node> &records, int from = 1, int to = 9999) {
         WriteProgram(records);
         LadderEnvironment e;
         ReadLadderEnvironment(h.files, "PUMP.EVN", e);

@@ -1,6 +1,5 @@
 // LADTOOLS as the user meets it: start, screen, bars, prompts, Check.
 #include "common/frame.h"
-#include "ladtools/utility_bar.h"
 #include "ladtools_fixture.h"
 
 namespace ladtools::test {
@@ -16,20 +15,22 @@ TEST_F(LadtoolsTest, StartDrawsItsOwnScreenAndLeavesTwoLineSettingsAlone) {
     const std::string settings = Text("VKT7.CFG");
     h.keys
         .Then([&] {
-            EXPECT_EQ(Row(1), "Check    Convert  Clean    Merge    Mnem-Ref Ref-Mnem Cutter   Ranger "
-                              "  Return  ");
+            EXPECT_EQ(Row(1),
+                      "Check    Convert  Clean    Merge    Mnem-Ref Ref-Mnem Cutter   Ranger "
+                      "  Return  ");
             EXPECT_TRUE(HasColours(1, 1, slot::BarHighFg, slot::BarBg));
             EXPECT_TRUE(HasColours(1, 10, slot::BarFg, slot::BarBg));
             EXPECT_EQ(Row(4), std::string(80, ' '));
-            EXPECT_EQ(Row(5), "╠" + [] {
-                std::string s;
-                for (int i = 0; i < 26; ++i)
-                    s += "═";
-                s += "╡ Ladder Utilities ╞";
-                for (int i = 0; i < 32; ++i)
-                    s += "═";
-                return s + "╣";
-            }());
+            EXPECT_EQ(
+                Row(5), "╠" + [] {
+                    std::string s;
+                    for (int i = 0; i < 26; ++i)
+                        s += "═";
+                    s += "╡ Ladder Utilities ╞";
+                    for (int i = 0; i < 32; ++i)
+                        s += "═";
+                    return s + "╣";
+                }());
             EXPECT_EQ(Row(6), "║" + std::string(78, ' ') + "║");
             EXPECT_EQ(h.screen.Text(24, 80, 1), "║"_cp);
             EXPECT_EQ(h.screen.Text(25, 1, 2), "╚═"_cp);
@@ -89,6 +90,7 @@ TEST_F(LadtoolsTest, AltHShowsTheTopicOfTheHighlightedItem) {
         .Then([&] {
             EXPECT_EQ(h.screen.Text(14, 20, 17), "╔═╡ Help Screen ╞"_cp);
             EXPECT_EQ(h.screen.Text(16, 22, 39), "LIST - where the error list is printed.");
+            EXPECT_TRUE(HasColours(16, 22, slot::DialogFg, slot::DialogBg));
         })
         .Type(K::Esc)
         .Then([&] {
@@ -96,30 +98,10 @@ TEST_F(LadtoolsTest, AltHShowsTheTopicOfTheHighlightedItem) {
             EXPECT_TRUE(HasColours(2, 11, slot::BarHighFg, slot::BarBg));
         })
         .Type(K::Esc, K::ShiftTab, K::AltH)
-        .Then([&] {
-            EXPECT_EQ(h.screen.Text(16, 22, 36), "RETURN - leave the ladder utilities.");
-        })
+        .Then([&] { EXPECT_EQ(h.screen.Text(16, 22, 36), "RETURN - leave the ladder utilities."); })
         .Type(K::Esc, K::Enter);
     const auto r = Run();
     EXPECT_EQ(r.next, "MAINMENU");
-}
-
-TEST_F(LadtoolsTest, ACallersKeysComeBeforeTheMoves) {
-    int chosen = -1, own = -1, esc = -1;
-    h.keys.Type(K::Right, K::Enter, K::Left, K::Up, K::Esc);
-    const auto r = h.Run([&](plat::Platform &p) {
-        common::Frame frame(p, {});
-        UtilityBar bar{"Alpha     Beta      Gamma     ", 3, 1, 10, 0, "KHP"};
-        chosen = UtilityMenuBar(frame, bar); // Right moves, Enter runs Beta
-        own = UtilityMenuBar(frame, bar);    // Left is the caller's
-        EXPECT_EQ(bar.current, 2);
-        EXPECT_EQ(UtilityMenuBar(frame, bar), 5); // Up
-        esc = UtilityMenuBar(frame, bar);
-    });
-    EXPECT_EQ(r.ending, Ending::Returned);
-    EXPECT_EQ(chosen, 2);
-    EXPECT_EQ(own, 4);
-    EXPECT_EQ(esc, 0);
 }
 
 TEST_F(LadtoolsTest, NetworkNumbersOutsideTheirRangeAreRefused) {
@@ -137,9 +119,8 @@ TEST_F(LadtoolsTest, NetworkNumbersOutsideTheirRangeAreRefused) {
         })
         .Type("F", K::Enter, "x", K::Enter, K::Enter, "T", K::Enter, "10000", K::Enter, K::Enter,
               "F", K::Enter, K::Enter, "T", K::Enter, "9999", K::Enter)
-        .Then([&] {
-            EXPECT_EQ(h.screen.Text(10, 5, 38), "FROM NETWORK=    1    TO NETWORK= LAST");
-        })
+        .Then(
+            [&] { EXPECT_EQ(h.screen.Text(10, 5, 38), "FROM NETWORK=    1    TO NETWORK= LAST"); })
         .Type(K::Esc, K::Esc);
     const auto r = Run();
     EXPECT_EQ(r.next, "MAINMENU");
@@ -180,10 +161,9 @@ TEST_F(LadtoolsTest, ADeviceNameGoesToTheDevice) {
     CheckWithList(h, "", "LPT1:");
     Run();
     EXPECT_EQ(h.screen.Text(22, 18, 15), "CHECK COMPLETED");
-    EXPECT_EQ(h.Printed("LPT1"),
-              "\f\r\n"
-              "         NETWORK  COL     R  MESSAGE\r\n"
-              "         0001     01     1  UNPROGRAMMED DISCRETE REFERENCE\r\n");
+    EXPECT_EQ(h.Printed("LPT1"), "\f\r\n"
+                                 "         NETWORK  COL     R  MESSAGE\r\n"
+                                 "         0001     01     1  UNPROGRAMMED DISCRETE REFERENCE\r\n");
     EXPECT_FALSE(h.files.Exists("LPT1:"));
 }
 
@@ -204,7 +184,8 @@ TEST_F(LadtoolsTest, AKeyDuringTheWalkEndsItAfterTheNetwork) {
     const auto r = Run();
     EXPECT_EQ(r.ending, Ending::ScriptExhausted);
     EXPECT_EQ(h.screen.Text(22, 18, 13), "CHECK ABORTED");
-    EXPECT_EQ(ListedErrors(), (std::vector<std::string>{"0001 01 1 REFERENCE TOO BIG              "}));
+    EXPECT_EQ(ListedErrors(),
+              (std::vector<std::string>{"0001 01 1 REFERENCE TOO BIG              "}));
 }
 
 TEST_F(LadtoolsTest, TheEnvironmentOfATwoLineSettingsFileIsFoundInAnyCase) {
@@ -262,16 +243,18 @@ TEST_P(FileErrorTest, ShowsTheFileAndEndsInTheMainMenu) {
 // meant for the menus are left, and the first one acknowledges.
 INSTANTIATE_TEST_SUITE_P(
     Start, FileErrorTest,
-    ::testing::Values(
-        FileErrorCase{"Environment", "PUMP.EVN", "ERROR IN LINE 30  ERROR TYPE 2  PUMP.evn FILE ERROR"},
-        FileErrorCase{"Source", "PUMP", "ERROR IN LINE 40  ERROR TYPE 2  PUMP  FILE ERROR"}),
+    ::testing::Values(FileErrorCase{"Environment", "PUMP.EVN",
+                                    "ERROR IN LINE 30  ERROR TYPE 2  PUMP.evn FILE ERROR"},
+                      FileErrorCase{"Source", "PUMP",
+                                    "ERROR IN LINE 40  ERROR TYPE 2  PUMP  FILE ERROR"}),
     [](const auto &info) { return info.param.name; });
 
 TEST_F(LadtoolsTest, AMissingColourTableIsAFileError) {
     h.files.DeleteIfExists("VKT7.INI");
     h.keys
         .Then([&] {
-            EXPECT_EQ(h.screen.Text(25, 2, 51), "ERROR IN LINE 10  ERROR TYPE 2  VKT7.INI FILE ERROR");
+            EXPECT_EQ(h.screen.Text(25, 2, 51),
+                      "ERROR IN LINE 10  ERROR TYPE 2  VKT7.INI FILE ERROR");
         })
         .Type(K::Space);
     const auto r = Run();

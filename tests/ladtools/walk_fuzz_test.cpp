@@ -12,9 +12,9 @@ namespace {
 
 TEST(WalkFuzz, RandomProgramsAgainstRandomEnvironments) {
     std::mt19937 rng(20260);
-    const char *tokens[] = {" 0 ", " 1 ",  " 2 ",   " 3 ",    " 16 ", " 256 ", " 4 ",
+    const char *tokens[] = {" 0 ",  " 1 ",  " 2 ",  " 3 ",   " 16 ", " 256 ",   " 4 ",
                             " 28 ", " 60 ", " 92 ", " 255 ", "-1 ",  " 65535 ", "x",
-                            "\r\n", "\r\n", "\r\n", "  ",    "NAME", " 200 ", " 192 "};
+                            "\r\n", "\r\n", "\r\n", "  ",    "NAME", " 200 ",   " 192 "};
     // Mostly the codes that give a file its shape, and every kind of node.
     const uint8_t codes[] = {0,  0,  0,  4,  4,  5,  8,  9,  12, 13, 14, 15,  16,  17,
                              18, 19, 21, 24, 26, 27, 28, 29, 60, 92, 61, 255, 100, 3};
