@@ -5,7 +5,6 @@
 #include <exception>
 
 #include "common/help_files.h"
-#include "common/menu.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -199,15 +198,6 @@ void Frame::RestoreScreen(int top, int bottom, int left, int right) {
 }
 
 // ---------------------------------------------------------------- pull-down
-
-PullDownResult Frame::PullDown(const PullDownMenu &menu, int selected) {
-    Menu table{.left = menu.left, .width = menu.width};
-    for (std::size_t i = 0; i < menu.lines.size(); ++i)
-        table.items.push_back(
-            {.label = menu.lines[i],
-             .topic = menu.topicBase > 0 ? menu.topicBase + static_cast<int>(i) : 0});
-    return RunPullDown(*this, table, selected);
-}
 
 // ---------------------------------------------------------------- field editor
 
@@ -419,108 +409,6 @@ void Frame::FatalError(const plat::IoError &error) {
 
 void Frame::ExitToMainMenu() {
     p_.launcher.ReplaceWith("MAINMENU");
-}
-
-// ---------------------------------------------------------------- menu bar
-
-TextMenuBar::TextMenuBar(Frame &frame, std::string text, int topicBase)
-    : frame_(frame), text_(std::move(text)), topicBase_(topicBase),
-      items_(std::max(RoundDiv(static_cast<int>(text_.size()), 8), 0)) {}
-
-void TextMenuBar::DrawItem(int item, int fgSlot) {
-    if (item < 1 || item > items_) return;
-    const std::size_t from = static_cast<std::size_t>(8 * item - 8);
-    std::string word = from < text_.size() ? text_.substr(from, 8) : std::string();
-    if (fgSlot == slot::BarHighFg) {
-        const auto end = word.find_last_not_of(' ');
-        word = end == std::string::npos ? std::string() : word.substr(0, end + 1);
-    }
-    frame_.UseColours(fgSlot, slot::BarBg);
-    frame_.Screen().Write(1, 8 * item - 7, word);
-}
-
-void TextMenuBar::UpdateHelp() {
-    frame_.barTopic_ = topicBase_ > 0 ? topicBase_ + highlighted_ - 1 : 0;
-}
-
-void TextMenuBar::Show() {
-    plat::Screen &s = frame_.Screen();
-    frame_.UseColours(slot::BarFg, slot::BarBg);
-    s.Write(1, 1, Fit(text_, 80));
-    frame_.UseColours(slot::MessageFg, slot::MessageBg);
-    s.Write(2, 1, std::string(80, ' '));
-    highlighted_ = 1;
-    DrawItem(highlighted_, slot::BarHighFg);
-    UpdateHelp();
-}
-
-void TextMenuBar::Highlight(int item) {
-    if (item < 1 || item > items_) return;
-    DrawItem(highlighted_, slot::BarFg);
-    highlighted_ = item;
-    DrawItem(highlighted_, slot::BarHighFg);
-    UpdateHelp();
-}
-
-void TextMenuBar::Next() {
-    Highlight(highlighted_ == items_ ? 1 : highlighted_ + 1);
-}
-void TextMenuBar::Previous() {
-    Highlight(highlighted_ == 1 ? items_ : highlighted_ - 1);
-}
-
-int TextMenuBar::Handle(plat::KeyCode key) {
-    key = FoldUpper(key);
-    if (key.ch == 0) {
-        if (key.scan == scan::ShiftTab) Previous();
-        return -1;
-    }
-    for (int k = 1; k <= items_; ++k) {
-        const std::size_t at = static_cast<std::size_t>(8 * k - 7);
-        if (at < text_.size() && static_cast<uint8_t>(text_[at]) == key.ch) return k;
-    }
-    switch (key.ch) {
-    case kTab:
-        Next();
-        return -1;
-    case kCtrlO:
-        Previous();
-        return -1;
-    case kEnter:
-        return highlighted_;
-    case kEsc:
-        return 0;
-    default:
-        return -1;
-    }
-}
-
-int TextMenuBar::Choose() {
-    for (;;) {
-        const int r = Handle(frame_.GetKey());
-        if (r >= 0) return r;
-    }
-}
-
-TextMenuBar::Pick TextMenuBar::OpenPullDown(int item, const std::vector<PullDownMenu> &menus) {
-    const int count = static_cast<int>(menus.size());
-    for (;;) {
-        if (item < 1 || item > count) return {item, 0};
-        Highlight(item);
-        const PullDownResult r = frame_.PullDown(menus[item - 1]);
-        switch (r.end) {
-        case PullDownEnd::Chosen:
-            return {item, r.line};
-        case PullDownEnd::Escaped:
-            return {item, 0};
-        case PullDownEnd::Left:
-            item = item == 1 ? count : item - 1;
-            break;
-        case PullDownEnd::Right:
-            item = item == count ? 1 : item + 1;
-            break;
-        }
-    }
 }
 
 } // namespace common

@@ -1,7 +1,7 @@
 // The frame every full-screen program shares: colour table and project
 // settings, the fixed screen furniture (menu bar row 1, message line row 2,
-// double-line frame, status row 25), menu bar, pull-down menus, the one-line
-// field editor, the confirmation box, the help viewer and the failure handler.
+// double-line frame, status row 25), the one-line field editor, the confirmation box, the help
+// viewer and the failure handler.
 //
 // A program holds one Frame for its lifetime and passes in what is its own:
 // title, side banner, help topic bases, menu texts.
@@ -81,13 +81,6 @@ struct FieldResult {
 // Leading decimal number of a field's text (spaces ignored; none reads 0).
 long FieldNumber(std::string_view text);
 
-struct PullDownMenu {
-    std::vector<std::string> lines; // CP437 line texts
-    int left = 2;                   // box columns left .. left + width
-    int width = 20;
-    int topicBase = 0; // help topic of line 1 (0 = no help)
-};
-
 enum class PullDownEnd { Chosen, Escaped, Left, Right };
 struct PullDownResult {
     PullDownEnd end = PullDownEnd::Escaped;
@@ -97,50 +90,6 @@ struct PullDownResult {
 class Frame;
 struct Menu;
 class MenuBar;
-
-// A menu bar of 8-character items in row 1 given as one text: item k is
-// characters 8k-7..8k, its hot letter the character 8k-6.  The tables of
-// common/menu.h replace it.
-class TextMenuBar {
-public:
-    TextMenuBar(Frame &frame, std::string text, int topicBase = 0);
-
-    void Show(); // draws the bar, item 1 highlighted; blanks row 2
-    int Items() const { return items_; }
-    int Highlighted() const { return highlighted_; }
-    void Highlight(int item); // moves the highlight (1..Items())
-    void Next();
-    void Previous();
-
-    // Looks a key up in the bar's key string (hot letters, Tab, Ctrl-O, Enter,
-    // Esc; Shift-Tab as Ctrl-O).  Tab and Shift-Tab move the highlight and give
-    // -1; a hot letter or Enter gives the item (1..n); Esc gives 0; any other
-    // key gives -1 and changes nothing.
-    int Handle(plat::KeyCode key);
-    // Reads keys with GetKey until an item is chosen (1..n) or Esc (0).
-    int Choose();
-
-    // Opens the pull-down of an item and runs it; Left and Right move to the
-    // neighbouring pull-down (wrapping), moving the highlight with it.  menus[i]
-    // belongs to item i + 1.  Returns the item and the chosen line; line 0
-    // when the pull-down was left with Esc.
-    struct Pick {
-        int item = 0, line = 0;
-    };
-    Pick OpenPullDown(int item, const std::vector<PullDownMenu> &menus);
-
-    const std::string &Text() const { return text_; }
-
-private:
-    void DrawItem(int item, int fgSlot);
-    void UpdateHelp();
-
-    Frame &frame_;
-    std::string text_;
-    int topicBase_;
-    int items_;
-    int highlighted_ = 1;
-};
 
 class Frame {
 public:
@@ -181,7 +130,6 @@ public:
     void ShowMessage(std::string_view left, std::string_view right);
     void ClearMessage();
 
-    PullDownResult PullDown(const PullDownMenu &menu, int selected = 1);
     FieldResult FieldEdit(int width, int row, int column, std::string_view initial, int position);
     bool Confirm(std::string_view message, bool wide); // Enter or Space consents
     // The same box, `inner` columns wide inside, from column `left`; the
@@ -206,7 +154,6 @@ public:
     [[noreturn]] void ExitToMainMenu();
 
 private:
-    friend class TextMenuBar;
     friend class MenuBar;
     friend PullDownResult RunPullDown(Frame &, const Menu &, int);
     bool ConfirmBox(std::string_view message, int left, int inner, int textWidth, int right);

@@ -1,5 +1,5 @@
-// The frame run headless: settings files, failure boxes, help viewer, menu
-// bar, pull-down, field editor and confirmation box.
+// The frame run headless: settings files, failure boxes, help viewer, Alt-H,
+// field editor and confirmation box.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 
 #include "common/frame.h"
 #include "common/help_files.h"
+#include "common/menu.h"
 #include "platform/cp437.h"
 #include "platform/test/harness.h"
 
@@ -322,7 +323,8 @@ TEST_F(FrameTest, AltHShowsTheTopicOfTheHighlightedItem) {
         })
         .Type(K::Esc, 'q');
     RunFrame([&](Frame &f) {
-        TextMenuBar bar(f, " Edit    Spec    Work    Lib", 139);
+        const Menu menu{.items = {{"Edit", 0, 139}, {"Spec", 0, 140}, {"Work", 0, 141}}};
+        MenuBar bar(f, menu);
         bar.Show();
         bar.Highlight(3);
         EXPECT_EQ(f.GetKey(), K::Char('q'));
@@ -336,103 +338,6 @@ TEST_F(FrameTest, AltHWithoutATopicWaitsForTheNextKey) {
         f.SetHelpTopic(0);
         EXPECT_EQ(f.GetKey(), K::F1);
         EXPECT_EQ(h.screen.At(14, 20).ch, ' ');
-    });
-}
-
-// ------------------------------------------------------------ menu bar
-
-TEST_F(FrameTest, MenuBarKeyString) {
-    struct Step {
-        plat::KeyCode key;
-        int result, highlighted;
-    };
-    const std::vector<Step> steps = {
-        {K::Char('w'), 3, 1}, {K::Enter, 1, 1},      {K::Tab, -1, 2}, {K::Enter, 2, 2},
-        {K::ShiftTab, -1, 1}, {K::ShiftTab, -1, 7},  {K::Tab, -1, 1}, {K::CtrlO, -1, 7},
-        {K::Esc, 0, 7},       {K::Char('Z'), -1, 7}, {K::F1, -1, 7},
-    };
-    RunFrame([&](Frame &f) {
-        TextMenuBar bar(f, " Edit    Spec    Work    Lib     View    Func    Return");
-        EXPECT_EQ(bar.Items(), 7);
-        bar.Show();
-        for (const Step &s : steps) {
-            SCOPED_TRACE(s.key.str());
-            EXPECT_EQ(bar.Handle(s.key), s.result);
-            EXPECT_EQ(bar.Highlighted(), s.highlighted);
-        }
-        TextMenuBar twice(f, " Add     Abs     Prev");
-        EXPECT_EQ(twice.Handle(K::Char('a')), 1); // the first item with the letter
-    });
-}
-
-TEST_F(FrameTest, MenuBarHighlightEndsAtTheLastLetter) {
-    RunFrame([&](Frame &f) {
-        TextMenuBar bar(f, " Edit    Spec    Work");
-        bar.Show();
-        bar.Next();
-        EXPECT_EQ(h.screen.At(1, 2).attr, MakeAttr(15, 4));  // Edit back in 11/10
-        EXPECT_EQ(h.screen.At(1, 10).attr, MakeAttr(14, 4)); // Spec in 12/10
-        EXPECT_EQ(h.screen.At(1, 13).attr, MakeAttr(14, 4));
-        EXPECT_EQ(h.screen.At(1, 14).attr, MakeAttr(15, 4));
-    });
-}
-
-// ------------------------------------------------------------ pull-down
-
-TEST_F(FrameTest, PullDownLetters) {
-    const PullDownMenu menu{{"Read net", "Replace net", "Run", "Delete"}, 10, 20};
-    auto selected = [&](int line) {
-        return [&, line] {
-            for (int i = 1; i <= 4; ++i)
-                EXPECT_EQ(h.screen.At(3 + i, 12).attr,
-                          i == line ? MakeAttr(15, 0) : MakeAttr(14, 0))
-                    << "line " << i;
-        };
-    };
-    h.keys.Then(selected(1))
-        .Type('R')
-        .Then(selected(2))
-        .Type('r')
-        .Then(selected(3))
-        .Type('X')
-        .Then(selected(3)) // no line starts with X
-        .Type('R')
-        .Then(selected(1)) // wraps to the first
-        .Type(K::Up)
-        .Then(selected(4))
-        .Type(K::Down)
-        .Then(selected(1))
-        .Type('D', K::Enter);
-    RunFrame([&](Frame &f) {
-        f.DrawFrame();
-        const auto before = h.screen.CopyOut({3, 8, 10, 30});
-        EXPECT_EQ(h.screen.Text(3, 10, 1), "═"_cp);
-        const PullDownResult r = f.PullDown(menu);
-        EXPECT_EQ(r.end, PullDownEnd::Chosen);
-        EXPECT_EQ(r.line, 4);
-        EXPECT_EQ(h.screen.CopyOut({3, 8, 10, 30}), before);
-    });
-}
-
-TEST_F(FrameTest, PullDownLeftAndRightMoveToTheNeighbours) {
-    std::vector<PullDownMenu> menus = {
-        {{"One"}, 2, 12, 10}, {{"Two"}, 10, 12, 20}, {{"Six"}, 18, 12, 30}};
-    WriteHelp({{30, 1}});
-    h.keys.Type(K::Left)
-        .Then([&] { EXPECT_EQ(h.screen.Text(4, 20, 3), "Six"); })
-        .Type(K::AltH)
-        .Then([&] { EXPECT_EQ(HelpRow(16), Line(30, 1)); })
-        .Type(K::Esc, K::Right, K::Right)
-        .Then([&] { EXPECT_EQ(h.screen.Text(4, 12, 3), "Two"); })
-        .Type(K::Esc);
-    RunFrame([&](Frame &f) {
-        TextMenuBar bar(f, " One     Two     Six     Quit", 100);
-        bar.Show();
-        const TextMenuBar::Pick pick = bar.OpenPullDown(1, menus);
-        EXPECT_EQ(pick.item, 2);
-        EXPECT_EQ(pick.line, 0);
-        EXPECT_EQ(bar.Highlighted(), 2);
-        EXPECT_EQ(f.HelpTopic(), 101);
     });
 }
 

@@ -62,7 +62,8 @@ protected:
 TEST_F(MenuTest, BarDrawsItsItemsAndRunsTheChosenAction) {
     const Menu bar{.items = {{"Edit", 0, 40, Record("edit")},
                              {"Xfer", 'T', 12, Record("xfer")},
-                             {"Quit", 0, 7, Record("quit")}},
+                             {"Quit", 0, 7, Record("quit")},
+                             {"Exit", 0, 8, Record("exit")}},
                    .escape = Record("esc")};
     struct Step {
         plat::KeyCode key;
@@ -74,7 +75,9 @@ TEST_F(MenuTest, BarDrawsItsItemsAndRunsTheChosenAction) {
         {K::Char('t'), MenuEnd::Item, 1, "xfer"}, // the hot letter, not the label's
         {K::Char('X'), MenuEnd::None, 1, ""},     {K::Tab, MenuEnd::None, 2, ""},
         {K::Enter, MenuEnd::Item, 2, "xfer"},     {K::CtrlO, MenuEnd::None, 1, ""},
-        {K::ShiftTab, MenuEnd::None, 3, ""},      {K::Char('e'), MenuEnd::Item, 3, "edit"},
+        {K::ShiftTab, MenuEnd::None, 4, ""},      {K::Tab, MenuEnd::None, 1, ""},
+        {K::CtrlO, MenuEnd::None, 4, ""},         {K::CtrlO, MenuEnd::None, 3, ""},
+        {K::Char('e'), MenuEnd::Item, 3, "edit"}, // the first item with the letter
         {K::Esc, MenuEnd::Escaped, 3, "esc"},     {K::F1, MenuEnd::None, 3, ""},
     };
     RunFrame([&](Frame &f) {
