@@ -1,5 +1,7 @@
 #include "link/frame.h"
 
+#include <algorithm>
+
 #include "link/crc.h"
 
 namespace plclink {
@@ -170,6 +172,27 @@ LinkRequest RequestBuilder::ReadDescriptor(uint8_t number) const {
     r.replyCountOffset = static_cast<int>(kDescriptorCountOffset);
     r.replyCountScale = 2;
     return r;
+}
+
+bool ReplyAnswers(const LinkRequest &request, std::span<const uint8_t> reply) {
+    if (reply.size() <= kFunctionOffset || reply[kFunctionOffset] != request.Function())
+        return false;
+    const uint8_t fn = request.Function();
+    if ((fn != kPcxferProgramming && fn != kOnlineProgramming) ||
+        request.bytes.size() <= kSubFunctionOffset)
+        return true;
+    // Programming replies: count, sub-function, then what the request asked.
+    if (reply.size() <= kSubFunctionOffset ||
+        reply[kSubFunctionOffset] != request.bytes[kSubFunctionOffset])
+        return false;
+    const uint8_t sub = request.bytes[kSubFunctionOffset];
+    if (sub != kReadWords && sub != kReadLogic) return true;
+    // Quantity, page, high and low byte, repeated before the data.
+    constexpr size_t kEcho = kSubFunctionOffset + 1, kEchoBytes = 4;
+    if (reply.size() < kEcho + kEchoBytes || request.bytes.size() < kEcho + kEchoBytes)
+        return false;
+    return std::equal(request.bytes.begin() + kEcho, request.bytes.begin() + kEcho + kEchoBytes,
+                      reply.begin() + kEcho);
 }
 
 } // namespace plclink

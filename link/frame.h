@@ -96,6 +96,13 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
+// True when a normal reply (no exception) can be the answer to the request:
+// it carries the request's function and, for a programming request, its
+// sub-function and, for reads of words and logic, the quantity and address
+// the request asked for.  `reply` is
+// without its check value.
+bool ReplyAnswers(const LinkRequest &request, std::span<const uint8_t> reply);
+
 // The request bytes followed by their check value, low byte first.
 std::vector<uint8_t> BuildFrame(std::span<const uint8_t> request);
 // True when the last two bytes are the check value of the bytes before them.

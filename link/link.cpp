@@ -212,7 +212,7 @@ std::vector<uint8_t> Link::Collect(int periods) {
 
 // A reply counts only when the port saw no fault, its check value verifies, it
 // comes from the station asked, and a normal reply holds every byte the caller
-// reads.
+// reads and answers the request it is taken for.
 Link::Received Link::Check(const LinkRequest &request, const std::vector<uint8_t> &bytes) {
     bool fault = port_.TakeReceiveFault();
     if (bytes.size() < static_cast<size_t>(kMinimumReply))
@@ -228,6 +228,16 @@ Link::Received Link::Check(const LinkRequest &request, const std::vector<uint8_t
             needed += request.replyCountScale * bytes[at];
         }
         if (length < needed) return Received::Damaged;
+        // The answer to another request (a reply the controller deferred and
+        // delivers late) is no data for this one.
+        const std::span<const uint8_t> reply(bytes.data(), length);
+        // A poll is answered by the poll reply or by the deferred answer to
+        // the request before it.
+        const bool answers =
+            request.Function() != kPollFunction
+                ? ReplyAnswers(request, reply)
+                : bytes[kFunctionOffset] == kPollFunction || ReplyAnswers(lastAnswered_, reply);
+        if (!answers) return Received::Damaged;
     }
     return Received::Valid;
 }
@@ -256,6 +266,7 @@ LinkStatus Link::Transact(const LinkRequest &request, bool send, int periods) {
         return LinkStatus::NoResponse;
     }
     if (send) lastRequest_ = request;
+    if (send && request.Function() != kPollFunction) lastAnswered_ = request;
     for (int attempt = 0;; ++attempt) {
         if (send) {
             lastFrame_ = BuildFrame(request.bytes);

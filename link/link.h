@@ -163,6 +163,9 @@ private:
     bool firstByteExpired_ = false;
     bool portErrorAborted_ = false;
     LinkRequest lastRequest_;
+    // The last request that was not a poll: a poll's reply may be its answer,
+    // deferred by the controller.
+    LinkRequest lastAnswered_;
     LinkReply reply_;
     std::vector<uint8_t> lastFrame_;
     std::vector<uint8_t> lastInput_;

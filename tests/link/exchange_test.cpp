@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(Exchange, NormalReplyIsStoredWithoutItsCheckValue) {
-    Answer(Framed({1, 126, 0, 0, 0, 0, 0, 0, 0x12, 0x34, 0xAB, 0xCD}));
+    Answer(Framed({1, 126, 9, 3, 2, 0, 0, 101, 0x12, 0x34, 0xAB, 0xCD}));
     EXPECT_EQ(link.Exchange(requests.ReadWords(101, 2)), LinkStatus::Ok);
     EXPECT_EQ(port.frames, (std::vector<Bytes>{Framed({1, 126, 5, 3, 2, 0, 0, 101})}));
     EXPECT_EQ(link.Reply().Words(plclink::kReadWordsDataOffset, 2),
@@ -128,9 +128,9 @@ TEST_F(Exchange, FullQueueCountsAsNoResponse) {
 // The step that notes the queue is the first poll; the first-byte wait then
 // has 31199 more.
 TEST_F(Exchange, FirstByteBudgetIs31200Polls) {
-    Answer(Framed({1, 126, 0}), 31200);
+    Answer(Framed({1, 126, 1, 25}), 31200);
     EXPECT_EQ(link.Exchange(requests.Login()), LinkStatus::Ok);
-    Answer(Framed({1, 126, 0}), 31201);
+    Answer(Framed({1, 126, 1, 25}), 31201);
     EXPECT_EQ(link.Exchange(requests.Login()), LinkStatus::NoResponse);
     EXPECT_TRUE(link.FirstByteExpired());
 }
@@ -139,12 +139,12 @@ TEST_F(Exchange, FirstByteBudgetIs31200Polls) {
 // 40): a byte 40 polls after the last one is not part of it, one 39 polls
 // after is.
 TEST_F(Exchange, ReplyEndsOnTheGap) {
-    Bytes reply = Framed({1, 126, 0});
-    port.replies.push_back({Chunk{reply, 20, 1}, Chunk{{0x99}, 20 + 4 + 40}});
+    Bytes reply = Framed({1, 126, 1, 25});
+    port.replies.push_back({Chunk{reply, 20, 1}, Chunk{{0x99}, 20 + 5 + 40}});
     EXPECT_EQ(link.Exchange(requests.Login()), LinkStatus::Ok);
     EXPECT_TRUE(ui.boxes.empty());
 
-    port.replies.push_back({Chunk{reply, 20, 1}, Chunk{{0x99}, 20 + 4 + 39}});
+    port.replies.push_back({Chunk{reply, 20, 1}, Chunk{{0x99}, 20 + 5 + 39}});
     link.Exchange(requests.Login());
     EXPECT_EQ(ui.boxes, std::vector<std::string>{std::string(plclink::kPortErrorText)});
 }
@@ -152,7 +152,8 @@ TEST_F(Exchange, ReplyEndsOnTheGap) {
 // An adapter that hands bytes over every 16 ms leaves holes inside a reply far
 // longer than the gap; the check value tells that the reply is not complete.
 TEST_F(Exchange, ReplyDeliveredInBatchesIsCollectedWhole) {
-    Bytes reply = Framed({1, 126, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+    Bytes reply =
+        Framed({1, 126, 19, 3, 7, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
     std::vector<Chunk> batches;
     for (size_t i = 0; i < reply.size(); i += 6)
         batches.push_back({Bytes(reply.begin() + i, reply.begin() + std::min(i + 6, reply.size())),
@@ -166,9 +167,9 @@ TEST_F(Exchange, ReplyDeliveredInBatchesIsCollectedWhole) {
 TEST_F(Exchange, BytesWaitingBeforeTheRequestAreDiscarded) {
     port.Arrive({{0x01, 0x7E, 0x00, 0x11}, 0, 0});
     port.BytesWaiting();
-    Answer(Framed({1, 126, 0}));
+    Answer(Framed({1, 126, 1, 25}));
     EXPECT_EQ(link.Exchange(requests.Login()), LinkStatus::Ok);
-    EXPECT_EQ(link.Reply().Bytes(), (Bytes{1, 126, 0}));
+    EXPECT_EQ(link.Reply().Bytes(), (Bytes{1, 126, 1, 25}));
 }
 
 // A reply that came too late for an earlier request (or was still on its way
@@ -203,6 +204,48 @@ TEST_F(Exchange, PollAfterAnAcknowledgeMustCarryTheRequestsData) {
     EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
+// A reply the controller deferred and delivers late answers another request:
+// it is refused as a damaged reply, never taken as this request's data.
+TEST_F(Exchange, ReplyToAnotherRequestIsNeverData) {
+    struct {
+        const char *name;
+        Bytes reply; // what the poll after the acknowledge brings
+        LinkStatus status;
+    } cases[] = {
+        {"its own reply", {1, 126, 7, 3, 1, 0, 0, 101, 0x12, 0x34}, LinkStatus::Ok},
+        {"a descriptor", {1, 126, 7, 42, 1, 0, 0, 101, 0x12, 0x34}, LinkStatus::PortErrorCancelled},
+        {"words of another address",
+         {1, 126, 7, 3, 1, 0, 0, 102, 0x12, 0x34},
+         LinkStatus::PortErrorCancelled},
+        {"another quantity",
+         {1, 126, 7, 3, 2, 0, 0, 101, 0x12, 0x34},
+         LinkStatus::PortErrorCancelled},
+        {"logic of the same address",
+         {1, 126, 7, 6, 1, 0, 0, 101, 0x12, 0x34},
+         LinkStatus::PortErrorCancelled},
+        {"another function", {1, 3, 2, 0x12, 0x34, 0, 0, 0, 0, 0}, LinkStatus::PortErrorCancelled},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        linktest::ScriptedSerial p;
+        RecordingUi u;
+        u.escapeAtBox = {true};
+        Link l(p, u);
+        ASSERT_TRUE(l.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
+        p.replies.push_back({Chunk{Framed({1, 0x8D, 5})}});
+        p.replies.push_back({Chunk{Framed(c.reply)}});
+        EXPECT_EQ(l.Exchange(requests.ReadWords(101, 1)), c.status);
+        if (c.status == LinkStatus::Ok)
+            EXPECT_EQ(l.Reply().Word(8), 0x1234);
+        else
+            EXPECT_NE(l.Reply().Bytes(), c.reply);
+    }
+    // Straight after the request, too.
+    Answer(Framed({1, 126, 7, 3, 1, 0, 0, 100, 0x12, 0x34}));
+    ui.escapeAtBox = {true};
+    EXPECT_EQ(link.Exchange(requests.ReadWords(101, 1)), LinkStatus::PortErrorCancelled);
+}
+
 // A controller that answers even the poll with "acknowledge, busy" is busy;
 // the link does not poll it without end.
 TEST_F(Exchange, AcknowledgeToThePollItselfIsBusy) {
@@ -216,7 +259,7 @@ TEST_F(Exchange, AcknowledgeToThePollItselfIsBusy) {
 // A request that cannot go out (the port closed, or more than 100 bytes)
 // is a controller that does not answer; the message names that request.
 TEST_F(Exchange, RequestThatCannotBeSentNamesItself) {
-    Answer(Framed({1, 126, 0}));
+    Answer(Framed({1, 126, 1, 25}));
     ASSERT_EQ(link.Exchange(requests.Login()), LinkStatus::Ok);
     link.CloseLinkPort();
     EXPECT_EQ(link.Exchange(requests.Stop()), LinkStatus::NoResponse);
@@ -230,7 +273,7 @@ TEST_F(Exchange, RequestThatCannotBeSentNamesItself) {
 }
 
 TEST_F(Exchange, DamagedReplyAsksAtThePortErrorBox) {
-    Bytes bad = Framed({1, 126, 0, 0, 0, 0, 0, 0, 0, 7});
+    Bytes bad = Framed({1, 126, 7, 3, 1, 0, 0, 0, 0, 7});
     bad[9] ^= 1;
     struct {
         const char *name;
@@ -242,26 +285,26 @@ TEST_F(Exchange, DamagedReplyAsksAtThePortErrorBox) {
     } cases[] = {
         {"escape cancels", {bad}, {true}, false, LinkStatus::PortErrorCancelled, 1},
         {"retry succeeds",
-         {bad, Framed({1, 126, 0, 0, 0, 0, 0, 0, 0, 8})},
+         {bad, Framed({1, 126, 7, 3, 1, 0, 0, 0, 0, 8})},
          {false},
          false,
          LinkStatus::Ok,
          2},
         {"retry damaged again", {bad, bad}, {false}, false, LinkStatus::PortErrorRetried, 2},
         {"another station",
-         {Framed({2, 126, 0, 0, 0, 0, 0, 0, 0, 7})},
+         {Framed({2, 126, 7, 3, 1, 0, 0, 0, 0, 7})},
          {true},
          false,
          LinkStatus::PortErrorCancelled,
          1},
         {"too short for the words asked",
-         {Framed({1, 126, 0, 0, 0, 0, 0, 0, 0})},
+         {Framed({1, 126, 6, 3, 1, 0, 0, 0, 0})},
          {true},
          false,
          LinkStatus::PortErrorCancelled,
          1},
         {"fault reported by the port",
-         {Framed({1, 126, 0, 0, 0, 0, 0, 0, 0, 7})},
+         {Framed({1, 126, 7, 3, 1, 0, 0, 0, 0, 7})},
          {true},
          true,
          LinkStatus::PortErrorCancelled,
@@ -292,7 +335,7 @@ TEST_F(Exchange, DamagedReplyAsksAtThePortErrorBox) {
 
 TEST_F(Exchange, DescriptorReplyMustHoldItsOwnLength) {
     // N = 2: the descriptor runs to offset 12 and its name to offset 16.
-    Bytes whole = {1, 126, 0, 0, 2, 1, 2, 3, 4, 5, 6, 7, 8, 'D', 'X', 'M', 'V'};
+    Bytes whole = {1, 126, 14, 42, 2, 1, 2, 3, 4, 5, 6, 7, 8, 'D', 'X', 'M', 'V'};
     Answer(Framed(whole));
     EXPECT_EQ(link.Exchange(requests.ReadDescriptor(1)), LinkStatus::Ok);
     ui.escapeAtBox = {true};
@@ -301,13 +344,13 @@ TEST_F(Exchange, DescriptorReplyMustHoldItsOwnLength) {
 }
 
 TEST_F(Exchange, LoginAndLogoutSetTheFlag) {
-    Answer(Framed({1, 126, 0}));
+    Answer(Framed({1, 126, 1, 25}));
     link.Exchange(requests.Login());
     EXPECT_TRUE(link.LoggedIn());
     Answer(Framed({1, 0xFE, 7}));
     link.Exchange(requests.Logout());
     EXPECT_TRUE(link.LoggedIn());
-    Answer(Framed({1, 126, 0}));
+    Answer(Framed({1, 126, 1, 26}));
     link.Exchange(requests.Logout());
     EXPECT_FALSE(link.LoggedIn());
 }
@@ -315,16 +358,16 @@ TEST_F(Exchange, LoginAndLogoutSetTheFlag) {
 TEST_F(Exchange, AwaitFurtherReplySendsNothing) {
     Answer(Framed({1, 0xFE, 5}));
     EXPECT_EQ(link.Exchange(requests.Start()), LinkStatus::Busy);
-    port.Arrive({Framed({1, 126, 0}), 100});
+    port.Arrive({Framed({1, 126, 1, 2}), 100});
     EXPECT_EQ(link.AwaitFurtherReply(), LinkStatus::Ok);
     EXPECT_EQ(port.frames.size(), 1u);
 }
 
 TEST_F(Exchange, LongWaitCoversAControllerReset) {
-    Answer(Framed({1, 126, 0}), 5 * 31200);
+    Answer(Framed({1, 126, 1, 2}), 5 * 31200);
     EXPECT_EQ(link.ExchangeWithLongWait(requests.Start(), 10), LinkStatus::Ok);
     EXPECT_FALSE(link.FirstByteExpired());
-    Answer(Framed({1, 126, 0}), 11 * 31200);
+    Answer(Framed({1, 126, 1, 2}), 11 * 31200);
     EXPECT_EQ(link.ExchangeWithLongWait(requests.Start(), 10), LinkStatus::NoResponse);
     EXPECT_TRUE(link.FirstByteExpired());
 }
@@ -345,14 +388,14 @@ TEST_F(Exchange, PollUntilReadyStopsAtTheFirstOk) {
 
 TEST_F(Exchange, TraceWritesPairsOfRowsAndPrintsInDualMode) {
     link.SetTrace(plclink::TraceMode::Dual);
-    Answer(Framed({1, 126, 0}));
+    Answer(Framed({1, 126, 1, 25}));
     Silence();
-    Answer(Framed({1, 126, 0}));
+    Answer(Framed({1, 126, 1, 25}));
     link.Exchange(requests.Login());
     link.Exchange(requests.Poll());
     link.Exchange(requests.Login());
     const std::string out = "Output   017E0119A19A";
-    const std::string in = "Input    " + plclink::HexBytes(Framed({1, 126, 0}));
+    const std::string in = "Input    " + plclink::HexBytes(Framed({1, 126, 1, 25}));
     using Row = std::pair<int, std::string>;
     EXPECT_EQ(ui.traceRows,
               (std::vector<Row>{
@@ -361,7 +404,7 @@ TEST_F(Exchange, TraceWritesPairsOfRowsAndPrintsInDualMode) {
     EXPECT_EQ(ui.printed[0], out);
 
     link.SetTrace(plclink::TraceMode::Screen);
-    Answer(Framed({1, 126, 0}));
+    Answer(Framed({1, 126, 1, 25}));
     link.Exchange(requests.Login());
     EXPECT_EQ(ui.printed.size(), 6u);
     EXPECT_EQ(ui.traceRows.size(), 8u);
@@ -462,10 +505,10 @@ TEST_F(OnlineLink, AcknowledgePollingGivesUpAfter130Timeouts) {
 }
 
 TEST_F(OnlineLink, DamagedReplyIsAskedForAgainSilently) {
-    Bytes bad = Framed({1, 13, 0, 0, 0, 0, 0, 0, 0, 1});
+    Bytes bad = Framed({1, 13, 7, 3, 1, 0, 0, 0, 0, 1});
     bad.back() ^= 0xFF;
     port.replies.push_back({Chunk{bad}});
-    port.replies.push_back({Chunk{Framed({1, 13, 0, 0, 0, 0, 0, 0, 0, 1})}});
+    port.replies.push_back({Chunk{Framed({1, 13, 7, 3, 1, 0, 0, 0, 0, 1})}});
     EXPECT_EQ(link.Exchange(link.Requests().ReadWords(0, 1)), LinkStatus::Ok);
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(port.frames.size(), 2u);

@@ -49,7 +49,7 @@ TEST_F(LinkOnScreen, NakIsShownOnTheMessageLineUntilAKey) {
 }
 
 TEST_F(LinkOnScreen, PortErrorBoxAndItsAnswers) {
-    std::vector<uint8_t> damaged = Framed({1, 126, 0});
+    std::vector<uint8_t> damaged = Framed({1, 126, 1, 25});
     damaged.back() ^= 1;
     Answer(damaged);
     auto boxShown = [&] {
@@ -70,11 +70,11 @@ TEST_F(LinkOnScreen, PortErrorBoxAndItsAnswers) {
 
 TEST_F(LinkOnScreen, DualTraceShowsAndPrintsEachPair) {
     link.SetTrace(plclink::TraceMode::Dual);
-    Answer(Framed({1, 126, 0}));
+    Answer(Framed({1, 126, 1, 25}));
     link.Exchange(link.Requests().Login());
-    const std::string in = "Input    " + plclink::HexBytes(Framed({1, 126, 0}));
+    const std::string in = "Input    " + plclink::HexBytes(Framed({1, 126, 1, 25}));
     EXPECT_EQ(h.screen.Text(8, 7, 21), "Output   017E0119A19A");
-    EXPECT_EQ(h.screen.Text(9, 7, 19), in);
+    EXPECT_EQ(h.screen.Text(9, 7, 21), in);
     EXPECT_EQ(h.Printed("LPT1"), "Output   017E0119A19A\r\n" + in + "\r\n");
     // A shorter pair in the same rows leaves nothing of the longer one behind.
     link.SetTraceRow(6);
@@ -89,7 +89,7 @@ TEST_F(LinkOnScreen, DualTraceShowsAndPrintsEachPair) {
 // leaves Dual.
 TEST_F(LinkOnScreen, DualTraceOfATransferIsOnePrintJob) {
     link.SetTrace(plclink::TraceMode::Dual);
-    Answer(Framed({1, 126, 0}));
+    Answer(Framed({1, 126, 1, 25}));
     for (int i = 0; i < 3; ++i)
         link.Exchange(link.Requests().Login());
     EXPECT_EQ(h.lists.opens, 1);
@@ -106,7 +106,7 @@ TEST_F(LinkOnScreen, DualTraceOfATransferIsOnePrintJob) {
     link.Exchange(link.Requests().Login());
     EXPECT_EQ(h.lists.opens, 3);
     const std::string pair =
-        "Output   017E0119A19A\r\nInput    " + plclink::HexBytes(Framed({1, 126, 0})) + "\r\n";
+        "Output   017E0119A19A\r\nInput    " + plclink::HexBytes(Framed({1, 126, 1, 25})) + "\r\n";
     EXPECT_EQ(h.Printed("LPT1"), pair + pair + pair + pair + pair + "node line\r\n" + pair);
 }
 

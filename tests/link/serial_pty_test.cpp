@@ -327,7 +327,7 @@ TEST_F(PtyLink, SignalDuringTheWaitDoesNotHideTheReply) {
     Attach(peer);
     peer.Serve(
         [&](const Bytes &) {
-            PeerReply r = Paced(Framed({1, 126, 0}));
+            PeerReply r = Paced(Framed({1, 126, 1, 25}));
             r.turnaroundNanos = 200'000'000;
             return r;
         },
