@@ -102,10 +102,9 @@ bool Controller::TakeChanged() {
 Controller::Reply Controller::Handle(std::span<const uint8_t> request) {
     Reply reply;
     uint8_t fn = request[1];
-    if (pending_ && fn != kFnPoll) {
-        reply.bytes = Exception(ProgrammingExceptionFn(fn), kExcBusy);
-        return reply;
-    }
+    // A new request that is not a poll means the suite gave up waiting for
+    // the deferred reply: it is dropped, never delivered to a later poll.
+    if (pending_ && fn != kFnPoll) pending_.reset();
     switch (fn) {
     case kFnPoll:
         reply.bytes = Poll();

@@ -69,7 +69,8 @@ Bytes Controller::SegmentEnd(const Request &r) {
         if (n.type == kTypeSon) ++networks;
         if (n.type == kTypeEnd && segment++ == wanted) end = a;
     }
-    if (end < 0 || mem_.logic[end].type != kTypeEnd) return NoResult(r.station(), r.fn(), r.sub(), 0);
+    if (end < 0 || mem_.logic[end].type != kTypeEnd)
+        return NoResult(r.station(), r.fn(), r.sub(), 0);
     Bytes payload{1, static_cast<uint8_t>(wanted)};
     PutWord(payload, static_cast<uint16_t>(networks));
     payload.push_back(0);
@@ -121,11 +122,20 @@ Bytes Controller::SearchReference(const Request &r) {
     int value = -1;
     bool discrete = r.at(7) <= 1;
     switch (r.at(7)) {
-    case 0: value = ref >= 1 && ref <= l.q0 ? ref - 1 : -1; break;
-    case 1: value = ref >= 1 && ref <= l.q1 ? l.q0 + ref - 1 : -1; break;
-    case 3: value = ref >= 1 && ref <= l.q3 ? l.reg3 + ref - 1 : -1; break;
-    case 4: value = ref >= 1 && ref <= l.q4 ? l.reg4 + ref - 1 : -1; break;
-    default: break;
+    case 0:
+        value = ref >= 1 && ref <= l.q0 ? ref - 1 : -1;
+        break;
+    case 1:
+        value = ref >= 1 && ref <= l.q1 ? l.q0 + ref - 1 : -1;
+        break;
+    case 3:
+        value = ref >= 1 && ref <= l.q3 ? l.reg3 + ref - 1 : -1;
+        break;
+    case 4:
+        value = ref >= 1 && ref <= l.q4 ? l.reg4 + ref - 1 : -1;
+        break;
+    default:
+        break;
     }
     if (value < 0) return Nak(r, kErrBadNode);
     for (int a = from, eol = EndOfLogic(); a < eol; ++a) {
@@ -222,7 +232,8 @@ Bytes Controller::MessageFrame(const Request &r) {
         return Nak(r, kErrMessageNumber);
     }
     bool first = flag == 0 || flag == 1, last = flag == 1 || flag == 255;
-    if ((!first && flag != 2 && flag != 255) || (!first && (!collecting_ || collecting_->number != m))) {
+    if ((!first && flag != 2 && flag != 255) ||
+        (!first && (!collecting_ || collecting_->number != m))) {
         collecting_.reset();
         return Nak(r, kErrMalformed);
     }

@@ -476,12 +476,21 @@ TEST(KsimRequests, DeferredCompletionThroughPolls) {
     Rig rig({.profile = ksim::Profile::Realistic, .deferredPolls = 2});
     rig.Login();
     EXPECT_EQ(Hex(rig.Send(Programming(1))), "018D058553");
-    EXPECT_EQ(Hex(rig.Send(ReadWords(101, 1))), "018D058553") << "busy for other requests";
     EXPECT_EQ(Hex(rig.Send(Poll())), Hex(Frame({1, 0x8E, 5})));
     EXPECT_EQ(Hex(rig.Send(Poll())), Hex(Frame({1, 0x8E, 5})));
     EXPECT_EQ(Hex(rig.Send(Poll())), Hex(Frame({1, 126, 2, 1, 0})));
     EXPECT_EQ(Hex(rig.Send(Poll())), Hex(Frame({1, 14, 3, 2, 0, 0})));
     EXPECT_EQ(rig.Send(ReadWords(101, 1)).at(1), 126);
+}
+
+// A request that is not a poll ends the wait for a deferred reply: the reply
+// is dropped, so no later poll takes it for the answer to something else.
+TEST(KsimRequests, ANewRequestDropsTheDeferredReply) {
+    Rig rig({.profile = ksim::Profile::Realistic, .deferredPolls = 2});
+    rig.Login();
+    EXPECT_EQ(Hex(rig.Send(Programming(1))), "018D058553");
+    EXPECT_EQ(rig.Send(ReadWords(101, 1)).at(1), 126) << "answered, not busy";
+    EXPECT_EQ(Hex(rig.Send(Poll())).substr(0, 4), "010E") << "the idle poll reply";
 }
 
 } // namespace

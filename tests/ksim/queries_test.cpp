@@ -12,15 +12,13 @@ constexpr int kStart = 2705;
 // Two segments of three networks: contact-coil rungs, the third a normally
 // closed contact of coil 00001 driving coil 00003.
 const std::vector<WireNode> kTwoSegments = {
-    {4, 0}, {0, 1}, {8, 256}, {0, 1}, {12, 0}, {5, 1},                 // 2705-2710
-    {4, 0}, {0, 1}, {8, 257}, {0, 1}, {12, 1},                         // 2711-2715
-    {4, 0}, {0, 1}, {9, 0},   {0, 1}, {12, 2}, {5, 0},                 // 2716-2721
+    {4, 0}, {0, 1}, {8, 256}, {0, 1}, {12, 0}, {5, 1}, // 2705-2710
+    {4, 0}, {0, 1}, {8, 257}, {0, 1}, {12, 1},         // 2711-2715
+    {4, 0}, {0, 1}, {9, 0},   {0, 1}, {12, 2}, {5, 0}, // 2716-2721
 };
 
 struct QueryRig : Rig {
-    explicit QueryRig(const ksim::ModelChoice &model = {}) : Rig({}, Unpaced(), model) {
-        Login();
-    }
+    explicit QueryRig(const ksim::ModelChoice &model = {}) : Rig({}, Unpaced(), model) { Login(); }
     void Load(const std::vector<WireNode> &nodes) {
         ASSERT_EQ(Send(WriteLogic(kStart, nodes)).at(1), 126);
     }
@@ -66,14 +64,59 @@ TEST(KsimQueries, NetworksAndSegmentEnds) {
         const char *reply;
     } cases[] = {
         // st, network, 0, start, 0, end, segment
-        {Locate(1), "010D0B17" "01" "0001" "00" "0A91" "00" "0A95" "01"},
-        {Locate(2), "010D0B17" "01" "0002" "00" "0A97" "00" "0A9B" "02"},
-        {Locate(3), "010D0B17" "01" "0003" "00" "0A9C" "00" "0AA0" "02"},
-        {Locate(7), "010D0B17" "02" "0003" "00" "0A9C" "00" "0AA0" "02"},
-        {Locate(0), "010D0B17" "02" "0001" "00" "0A91" "00" "0A95" "01"},
+        {Locate(1), "010D0B17"
+                    "01"
+                    "0001"
+                    "00"
+                    "0A91"
+                    "00"
+                    "0A95"
+                    "01"},
+        {Locate(2), "010D0B17"
+                    "01"
+                    "0002"
+                    "00"
+                    "0A97"
+                    "00"
+                    "0A9B"
+                    "02"},
+        {Locate(3), "010D0B17"
+                    "01"
+                    "0003"
+                    "00"
+                    "0A9C"
+                    "00"
+                    "0AA0"
+                    "02"},
+        {Locate(7), "010D0B17"
+                    "02"
+                    "0003"
+                    "00"
+                    "0A9C"
+                    "00"
+                    "0AA0"
+                    "02"},
+        {Locate(0), "010D0B17"
+                    "02"
+                    "0001"
+                    "00"
+                    "0A91"
+                    "00"
+                    "0A95"
+                    "01"},
         // 1, segment, last network, 0, end address
-        {SegmentEnd(1), "010D0818" "01" "01" "0001" "00" "0A96"},
-        {SegmentEnd(2), "010D0818" "01" "02" "0003" "00" "0AA1"},
+        {SegmentEnd(1), "010D0818"
+                        "01"
+                        "01"
+                        "0001"
+                        "00"
+                        "0A96"},
+        {SegmentEnd(2), "010D0818"
+                        "01"
+                        "02"
+                        "0003"
+                        "00"
+                        "0AA1"},
         {SegmentEnd(3), "010D029800"},
         {SegmentEnd(0), "010D029800"},
     };
@@ -91,14 +134,44 @@ TEST(KsimQueries, SearchesCountNetworksFromTheirStart) {
         Bytes request;
         const char *reply;
     } cases[] = {
-        {SearchNode(kStart, {8, 257}, all), "010D0D14" "0100" "0A99" "080101" "000000" "0002"},
-        {SearchNode(2712, {8, 257}, all), "010D0D14" "0100" "0A99" "080101" "000000" "0000"},
-        {SearchNode(2716, {12, 0}, typeOnly), "010D0D14" "0100" "0AA0" "0C0002" "000000" "0001"},
+        {SearchNode(kStart, {8, 257}, all), "010D0D14"
+                                            "0100"
+                                            "0A99"
+                                            "080101"
+                                            "000000"
+                                            "0002"},
+        {SearchNode(2712, {8, 257}, all), "010D0D14"
+                                          "0100"
+                                          "0A99"
+                                          "080101"
+                                          "000000"
+                                          "0000"},
+        {SearchNode(2716, {12, 0}, typeOnly), "010D0D14"
+                                              "0100"
+                                              "0AA0"
+                                              "0C0002"
+                                              "000000"
+                                              "0001"},
         {SearchNode(kStart, {24, 0}, typeOnly), "010D029400"},
         {SearchNode(2721, {5, 0}, typeOnly), "010D029400"},
-        {SearchReference(kStart, 0, 1), "010D0D2D" "0100" "0A95" "0C0000" "000000" "0001"},
-        {SearchReference(2710, 0, 1), "010D0D2D" "0100" "0A9E" "090000" "000000" "0002"},
-        {SearchReference(kStart, 1, 2), "010D0D2D" "0100" "0A99" "080101" "000000" "0002"},
+        {SearchReference(kStart, 0, 1), "010D0D2D"
+                                        "0100"
+                                        "0A95"
+                                        "0C0000"
+                                        "000000"
+                                        "0001"},
+        {SearchReference(2710, 0, 1), "010D0D2D"
+                                      "0100"
+                                      "0A9E"
+                                      "090000"
+                                      "000000"
+                                      "0002"},
+        {SearchReference(kStart, 1, 2), "010D0D2D"
+                                        "0100"
+                                        "0A99"
+                                        "080101"
+                                        "000000"
+                                        "0002"},
         {SearchReference(kStart, 4, 1), "010D02AD00"},
     };
     for (const Case &c : cases)
@@ -111,9 +184,9 @@ TEST(KsimQueries, SearchesCountNetworksFromTheirStart) {
 }
 
 Bytes DiscreteCommand(int sub, int cls, int ref) {
-    return Programming(sub, {static_cast<uint8_t>(cls), static_cast<uint8_t>(ref >> 8),
-                             static_cast<uint8_t>(ref)},
-                       13);
+    return Programming(
+        sub, {static_cast<uint8_t>(cls), static_cast<uint8_t>(ref >> 8), static_cast<uint8_t>(ref)},
+        13);
 }
 
 // Default model: coil states from state word 0, inputs from 16, coil
@@ -124,8 +197,8 @@ TEST(KsimForcing, DisableAndForceSetTheirBits) {
         int sub, cls, ref, word;
         uint16_t after;
     } cases[] = {
-        {28, 0, 5, 0x34E0, 0x0800}, {27, 0, 5, 0x34E0, 0},      {28, 1, 17, 0x34F1, 0x8000},
-        {31, 1, 3, 16, 0x2000},     {31, 0, 256, 15, 0x0001},   {30, 1, 3, 16, 0},
+        {28, 0, 5, 0x34E0, 0x0800}, {27, 0, 5, 0x34E0, 0},    {28, 1, 17, 0x34F1, 0x8000},
+        {31, 1, 3, 16, 0x2000},     {31, 0, 256, 15, 0x0001}, {30, 1, 3, 16, 0},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(rig.Ask(DiscreteCommand(c.sub, c.cls, c.ref)),
@@ -188,14 +261,15 @@ struct MessageRig : QueryRig {
         for (size_t at = 0; at < words.size(); at += 17) {
             size_t end = std::min(words.size(), at + 17);
             int flag = words.size() < 18 ? 1 : at == 0 ? 0 : end == words.size() ? 255 : 2;
-            Bytes r = Send(Frame55(
-                m, flag, std::vector<uint16_t>(words.begin() + at, words.begin() + end)));
+            Bytes r = Send(
+                Frame55(m, flag, std::vector<uint16_t>(words.begin() + at, words.begin() + end)));
             if (r.at(1) != 13) code = LatchedCode();
         }
         return code;
     }
     int Delete(int m) {
-        Bytes r = Send(Programming(56, {static_cast<uint8_t>(m >> 8), static_cast<uint8_t>(m)}, 13));
+        Bytes r =
+            Send(Programming(56, {static_cast<uint8_t>(m >> 8), static_cast<uint8_t>(m)}, 13));
         return r.at(1) == 13 ? 0 : LatchedCode();
     }
     std::vector<uint16_t> Pointers() { return Words(kTable, 4); }

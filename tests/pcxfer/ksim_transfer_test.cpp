@@ -322,6 +322,32 @@ TEST(KsimTransfers, BusyStopIsPolledAndNakEndsTheLadder) {
     EXPECT_EQ(st.h.keys.Pending(), 0u);
 }
 
+// A controller that answers busy and is then given up on must not have its
+// late answer taken for the data of a later request: every upload that
+// reports success has exactly the clean result, every one that fails keeps
+// the file it had.
+TEST(KsimTransfers, AStaleReplyIsNeverTakenForData) {
+    ScratchDir dir;
+    Station st(dir.path);
+    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.xfer.UploadEnvironment());
+    st.Put("PUMP", ProgramBytes());
+    ASSERT_TRUE(st.xfer.DownloadLadder());
+    ASSERT_TRUE(st.xfer.UploadLadder());
+    const Bytes evn = st.File("PUMP.EVN"), program = st.File("PUMP");
+    ASSERT_EQ(st.ksim.Command("fault busy:2@nth=20").rfind("OK", 0), 0u);
+    for (int i = 0; i < 20; ++i)
+        st.h.keys.Type(plat::keys::Enter); // whatever messages the busy replies bring
+    int failed = 0;
+    for (int round = 0; round < 3; ++round) {
+        failed += st.xfer.UploadEnvironment() ? 0 : 1;
+        EXPECT_EQ(st.File("PUMP.EVN"), evn) << round;
+        failed += st.xfer.UploadLadder() ? 0 : 1;
+        EXPECT_EQ(st.File("PUMP"), program) << round;
+    }
+    EXPECT_GT(failed, 0) << "the busy replies were never met";
+}
+
 TEST(KsimTransfers, DamagedCheckValueIsNeverData) {
     ScratchDir dir;
     Station st(dir.path);
