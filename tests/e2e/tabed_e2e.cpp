@@ -24,7 +24,8 @@ TEST(TabedE2e, EditAHoldingRegisterAndACoilOfTheDemo) {
     t.CopyHelpFiles();
     // The demo project as make run lays it out: every demo tool in name order.
     std::vector<fs::path> tools;
-    for (const auto &tool : fs::directory_iterator(fs::path(e2e::TmuxSession::BinDir()) / ".." / "tools"))
+    for (const auto &tool :
+         fs::directory_iterator(fs::path(e2e::TmuxSession::BinDir()) / ".." / "tools"))
         if (tool.path().filename().string().rfind("mkdemo_", 0) == 0) tools.push_back(tool.path());
     std::sort(tools.begin(), tools.end());
     for (const fs::path &tool : tools) {
