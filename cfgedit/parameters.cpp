@@ -29,7 +29,7 @@ std::string Fill(std::string_view tmpl, std::initializer_list<long> values) {
          at = out.find('#', at)) {
         size_t end = out.find_first_not_of('#', at);
         if (end == std::string::npos) end = out.size();
-        out.replace(at, end - at, Padded(*v++, static_cast<int>(end - at)));
+        out.replace(at, end - at, RightAligned(*v++, static_cast<int>(end - at)));
         at = end;
     }
     return out;
@@ -64,8 +64,8 @@ void Editor::DrawPorts() {
         Text(row, 27, (port.word & 0x10) ? "2" : "1");
         Text(row, 32, kParities[(port.word >> 5) & 3]);
         Text(row, 39, kRates[port.word & 0x0F]);
-        Text(row, 48, Padded(port.address, 4));
-        Text(row, 58, Padded(port.delay, 3));
+        Text(row, 48, RightAligned(port.address, 4));
+        Text(row, 58, RightAligned(port.delay, 3));
     }
 }
 
@@ -156,11 +156,12 @@ void Editor::ReportRelocation(const std::vector<config::RelocationEvent> &events
         std::string text;
         switch (e.kind) {
         case config::RelocationEvent::IllegalInput:
-            text =
-                "ILLEGAL REF # " + PairText(e.pair + 1) + " POSITION " + Digits(e.position + 1, 2);
+            text = "ILLEGAL REF # " + PairText(e.pair + 1) + " POSITION " +
+                   ZeroPadded(e.position + 1, 2);
             break;
         case config::RelocationEvent::IllegalOutput:
-            text = "ERROR REF # " + PairText(e.pair + 1) + " POSITION " + Digits(e.position + 1, 2);
+            text = "ERROR REF # " + PairText(e.pair + 1) + " POSITION " +
+                   ZeroPadded(e.position + 1, 2);
             break;
         case config::RelocationEvent::PairError:
             text = "ERROR IN C/PAIR (" + PairText(e.pair + 1) + ")";
@@ -286,21 +287,23 @@ void Editor::DrawSpecials() {
     Text(8, 20, s.skips ? "SKIPS= YES" : "SKIPS= NO ");
     Text(9, 20,
          "TIMER REGISTER=  " +
-             (s.timerRegister > 0 ? Digits(40000 + s.timerRegister, 5) : std::string(5, ' ')));
+             (s.timerRegister > 0 ? ZeroPadded(40000 + s.timerRegister, 5) : std::string(5, ' ')));
     Text(10, 20,
-         "CLOCK REGISTERS=  " + (s.clockRegisters > 0 ? Digits(40000 + s.clockRegisters, 5) + "-" +
-                                                            Digits(40006 + s.clockRegisters, 5)
-                                                      : std::string(11, ' ')));
+         "CLOCK REGISTERS=  " + (s.clockRegisters > 0
+                                     ? ZeroPadded(40000 + s.clockRegisters, 5) + "-" +
+                                           ZeroPadded(40006 + s.clockRegisters, 5)
+                                     : std::string(11, ' ')));
     Text(11, 20,
-         "BATTERY COIL=  " + (s.batteryCoil > 0 ? Digits(s.batteryCoil, 5) : std::string(5, ' ')));
+         "BATTERY COIL=  " +
+             (s.batteryCoil > 0 ? ZeroPadded(s.batteryCoil, 5) : std::string(5, ' ')));
     Text(12, 20, s.channelsRemote ? "1-4 REMOTE " : "1-4 LOCAL  ");
     Text(13, 49, "OUT                 IN");
     Text(14, 20, "SIMPLE ASCII REGISTERS=  ");
     Text(14, 45,
          s.asciiOutput > 0
-             ? Digits(40000 + s.asciiOutput, 5) + "-" + Digits(40031 + s.asciiOutput, 5)
+             ? ZeroPadded(40000 + s.asciiOutput, 5) + "-" + ZeroPadded(40031 + s.asciiOutput, 5)
              : std::string(11, ' '));
-    Text(14, 65, s.asciiInput > 0 ? Digits(40000 + s.asciiInput, 5) : std::string(5, ' '));
+    Text(14, 65, s.asciiInput > 0 ? ZeroPadded(40000 + s.asciiInput, 5) : std::string(5, ' '));
     Text(16, 20, "BAUD   DATA  STOP  PARITY");
     const config::AsciiPort &a = s.asciiPort;
     Text(17, 20, std::string(26, ' '));
@@ -430,18 +433,18 @@ void Editor::DrawSolvePage(int page) {
         frame_.UseColours(r == solveRow_ ? slot::BarHighFg : slot::BarFg, slot::BarBg);
         const int row = 6 + r;
         Text(row, 3, std::string(70, ' '));
-        Text(row, 5, Digits(k + 1, 2));
+        Text(row, 5, ZeroPadded(k + 1, 2));
         Text(row, 13, kModes[static_cast<int>(e.mode)]);
         if (e.mode == SolveMode::Controlled) {
             const long ref =
                 (e.control & 0x4000) ? 10000 + (e.control & 0x3FFF) : (e.control & 0x3FFF);
-            Text(row, 26, Digits(ref, 5));
+            Text(row, 26, ZeroPadded(ref, 5));
             Text(row, 36, (e.control & 0x8000) ? "ON " : "OFF");
         }
         if (e.mode == SolveMode::Continuous || e.mode == SolveMode::Controlled) {
-            Text(row, 45, Digits(e.segment, 2));
-            Text(row, 54, drop ? Padded(e.input, 5) : PairText(e.input));
-            Text(row, 62, drop ? Padded(e.output, 5) : PairText(e.output));
+            Text(row, 45, ZeroPadded(e.segment, 2));
+            Text(row, 54, drop ? RightAligned(e.input, 5) : PairText(e.input));
+            Text(row, 62, drop ? RightAligned(e.output, 5) : PairText(e.output));
         }
     }
 }
@@ -549,7 +552,7 @@ void Editor::DrawRs232Page(int page) {
         const int row = 7 + r;
         frame_.UseColours(r == rsRow_ ? slot::BarHighFg : slot::BarFg, slot::BarBg);
         Text(row, 3, std::string(60, ' '));
-        Text(row, 4, Digits(port, 2));
+        Text(row, 4, ZeroPadded(port, 2));
         if (port > cfg_.remotePorts) continue;
         const uint16_t w = cfg_.remotePortWords[port - 1];
         Text(row, 12, (w & 0x10) ? "KEYBOARD     " : "NON-KEYBOARD ");

@@ -33,7 +33,7 @@ std::string ModeText(uint16_t word) {
 
 std::string RangeText(const std::optional<config::ReferenceRange> &r) {
     if (!r) return std::string(11, ' ');
-    return Digits(r->first, 5) + "-" + Digits(r->last, 5);
+    return ZeroPadded(r->first, 5) + "-" + ZeroPadded(r->last, 5);
 }
 
 int PositionRow(int p) {
@@ -79,8 +79,8 @@ void Editor::DrawChannelPair(int pair) {
         for (int column = 0; column < 2; ++column) {
             const TcopSide side = column == 0 ? TcopSide::Input : TcopSide::Output;
             const uint16_t word = column == 0 ? pos.input : pos.output;
-            const std::string label =
-                copW400_ ? Digits(p + 1, 2) + "/" + Digits(p + 17, 2) : Padded(p % 8 + 1, 5);
+            const std::string label = copW400_ ? ZeroPadded(p + 1, 2) + "/" + ZeroPadded(p + 17, 2)
+                                               : RightAligned(p % 8 + 1, 5);
             // An inhibited position has no description, whatever it held
             // before a relocation or a file read inhibited it.
             std::string description = (word & config::kModeMask) == config::kInhibited
@@ -231,12 +231,12 @@ void Editor::DrawRack(const config::Drop &drop, int dropNumber, int rack) {
         // An empty slot is a blank row.
         std::string line(78, ' ');
         if (card.Occupied()) {
-            line.replace(1, 3, Digits(100 * rack + s, 3));
+            line.replace(1, 3, ZeroPadded(100 * rack + s, 3));
             const config::CardRow *row = config::FindCardRow(card.cardType, card.variant);
             auto put = [&](int column, std::string_view text) {
                 line.replace(column - 2, text.size(), text);
             };
-            put(13, "W" + Digits(card.cardType + 400, 3));
+            put(13, "W" + ZeroPadded(card.cardType + 400, 3));
             if (card.inputBytes > 0)
                 put(22, RangeText(config::CardReferences(card, TcopSide::Input)));
             if (card.outputBytes > 0)
@@ -250,9 +250,9 @@ void Editor::DrawRack(const config::Drop &drop, int dropNumber, int rack) {
     }
     frame_.UseColours(slot::FrameFg, slot::FrameBg);
     Text(25, 1,
-         "      DROP " + Padded(dropNumber, 2) + "   RACK  " + std::to_string(rack) + "  SLOT  " +
-             Padded(slot_, 2) + "  RS 232 PORT " + Padded(drop.portAddress, 2) + "  TIME OUT " +
-             Padded(drop.timeout, 3));
+         "      DROP " + RightAligned(dropNumber, 2) + "   RACK  " + std::to_string(rack) +
+             "  SLOT  " + RightAligned(slot_, 2) + "  RS 232 PORT " +
+             RightAligned(drop.portAddress, 2) + "  TIME OUT " + RightAligned(drop.timeout, 3));
 }
 
 void Editor::DropEditor() {
@@ -433,9 +433,9 @@ void Editor::ListTrafficCop(plat::ListDevice &out) {
             DrawRack(drop, d + 1, rack);
             print(rack == 1 ? 7 : 9, 19);
         }
-        out.WriteLine("   DROP=" + Padded(d + 1, 2) +
-                      "   RS 232 PORT= " + Padded(drop.portAddress, 2) +
-                      "   TIME OUT= " + Padded(drop.timeout, 2) + " ");
+        out.WriteLine("   DROP=" + RightAligned(d + 1, 2) +
+                      "   RS 232 PORT= " + RightAligned(drop.portAddress, 2) +
+                      "   TIME OUT= " + RightAligned(drop.timeout, 2) + " ");
         out.FormFeed();
         if (stopped()) break;
     }

@@ -10,28 +10,18 @@
 #include "platform/files.h"
 #include "platform/launcher.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace common {
 
 using namespace plat::literals;
+using plat::Fit;
+using plat::Repeat;
 
 namespace {
 
 constexpr std::string_view kColourFile = "VKT7.INI";
 constexpr std::string_view kSettingsFile = "VKT7.CFG";
-
-std::string Repeat(std::string_view glyph, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += glyph;
-    return s;
-}
-
-std::string Fit(std::string_view text, int width) {
-    std::string s(text.substr(0, std::min<std::size_t>(text.size(), std::max(width, 0))));
-    s.resize(std::max(width, 0), ' ');
-    return s;
-}
 
 // Nearest whole number of a / b, a half to the even neighbour.
 int RoundDiv(int a, int b) {

@@ -5,25 +5,15 @@
 #include "common/colour_table.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace common {
 
 using namespace plat::literals;
+using plat::Fit;
+using plat::Repeat;
 
 namespace {
-
-std::string Repeat(std::string_view glyph, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += glyph;
-    return s;
-}
-
-std::string Fit(std::string_view text, int width) {
-    std::string s(text.substr(0, std::min<std::size_t>(text.size(), std::max(width, 0))));
-    s.resize(std::max(width, 0), ' ');
-    return s;
-}
 
 uint8_t HotLetter(const MenuItem &item) {
     if (item.hot != 0) return item.hot;

@@ -6,6 +6,7 @@
 #include "ladder/network_edit.h"
 #include "ladedit/editor.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace ladedit {
 
@@ -23,33 +24,14 @@ constexpr int kLabelColumn = 32, kValueColumn = 44;
 constexpr int kBlockLeft = 25, kBlockRight = 55, kBlockWidth = 30;
 constexpr int kBlockLabelColumn = 28, kBlockValueColumn = 48;
 
-std::string Number4(int n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%4d", n);
-    return text;
-}
-
-std::string Digits4(int n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d", n);
-    return text;
-}
-
-std::string Repeat(std::string_view s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
 void DrawBox(common::Frame &frame, int left, int width, std::string_view title) {
     plat::Screen &s = frame.Screen();
     frame.UseColours(slot::DialogFg, slot::DialogBg);
     const int inner = width - 2;
-    s.Write(kTop, left, std::string("╔"_cp) + Repeat("═"_cp, inner) + std::string("╗"_cp));
+    s.Write(kTop, left, std::string("╔"_cp) + plat::Repeat("═"_cp, inner) + std::string("╗"_cp));
     for (int row = kTop + 1; row < kBottom; ++row)
         s.Write(row, left, std::string("║"_cp) + std::string(inner, ' ') + std::string("║"_cp));
-    s.Write(kBottom, left, std::string("╚"_cp) + Repeat("═"_cp, inner) + std::string("╝"_cp));
+    s.Write(kBottom, left, std::string("╚"_cp) + plat::Repeat("═"_cp, inner) + std::string("╝"_cp));
     const int h = common::HalfToEven(width - static_cast<int>(title.size()));
     s.Write(kTop + 1, left + h, title);
 }
@@ -90,13 +72,13 @@ DialogChoice Editor::RunNetworkDialog(std::string_view title, DialogForm form, i
     const int next = current + 1, previous = std::max(1, current - 1);
     switch (form) {
     case DialogForm::Read:
-        Line(frame_, 10, kLabelColumn, "[PgUp] -    ", Number4(next));
-        Line(frame_, 11, kLabelColumn, "[PgDn] -    ", Number4(previous));
+        Line(frame_, 10, kLabelColumn, "[PgUp] -    ", plat::RightAligned(next, 4));
+        Line(frame_, 11, kLabelColumn, "[PgDn] -    ", plat::RightAligned(previous, 4));
         Line(frame_, 13, kLabelColumn, "Number -    ", "????");
         Line(frame_, 15, kLabelColumn, "[Esc]  -    ", "Exit");
         break;
     case DialogForm::InsertReplace:
-        Line(frame_, 10, kLabelColumn, "[Ins]  -    ", Number4(next));
+        Line(frame_, 10, kLabelColumn, "[Ins]  -    ", plat::RightAligned(next, 4));
         Line(frame_, 13, kLabelColumn, "Number -    ", "????");
         Line(frame_, 15, kLabelColumn, "[Esc]  -    ", "Exit");
         break;
@@ -206,7 +188,7 @@ void Editor::BlockCopyDialog() {
         given = n.has_value();
         if (!given) break;
         values[i] = *n;
-        frame_.Screen().Write(rows[i], kBlockValueColumn, Digits4(*n));
+        frame_.Screen().Write(rows[i], kBlockValueColumn, plat::ZeroPadded(*n, 4));
     }
     frame_.SetHelpTopic(outerTopic);
     frame_.RestoreScreen(kTop, kBottom, kBlockLeft, kBlockRight);

@@ -5,6 +5,7 @@
 #include "ladedit/editor.h"
 #include "ladedit/picture.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace ladedit {
 
@@ -19,12 +20,6 @@ constexpr int TopRow(int r) {
 }
 constexpr int LeftColumn(int c) {
     return 7 * c - 5;
-}
-
-std::string RightAligned(int n, int width) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%*d", width, n);
-    return text;
 }
 
 } // namespace
@@ -119,7 +114,7 @@ void Editor::ShowProgramStatus() {
     status_ = StatusForm::Program;
     std::string line = "  File: " + frame_.Settings().ProjectBase();
     line.resize(63, ' ');
-    line += "Net #" + RightAligned(buffer_.network, 5);
+    line += "Net #" + plat::RightAligned(buffer_.network, 5);
     line.resize(79, ' ');
     frame_.UseColours(slot::StatusFg, slot::StatusBg);
     screen_.Write(25, 2, line);
@@ -129,9 +124,9 @@ void Editor::ShowLibraryStatus() {
     status_ = StatusForm::Library;
     std::string line = " Library File: " + frame_.Settings().LibraryBase();
     line.resize(43, ' ');
-    line += "  Lib Net #" + RightAligned(buffer_.libraryNetwork, 5);
+    line += "  Lib Net #" + plat::RightAligned(buffer_.libraryNetwork, 5);
     line.resize(63, ' ');
-    line += "Net #" + RightAligned(buffer_.network, 5);
+    line += "Net #" + plat::RightAligned(buffer_.network, 5);
     line.resize(79, ' ');
     frame_.UseColours(slot::StatusFg, slot::StatusBg);
     screen_.Write(25, 2, line);

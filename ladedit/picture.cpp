@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace ladedit {
 
@@ -11,41 +12,31 @@ using namespace ladder;
 
 namespace {
 
-// Text cut or padded with spaces to n characters.
-std::string Fit(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
-}
-
-std::string Digits(int n, int width) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*d", width, n);
-    return text;
-}
-
 std::string Mnemonic(const Node &n) {
     return std::string(MnemonicText(n.mnemonic));
 }
 
 std::string ConstantTop(int value) {
-    return Fit(std::string("┤"_cp) + Digits(value, 4) + std::string("├─"_cp), kCellWidth);
+    return plat::Fit(std::string("┤"_cp) + plat::ZeroPadded(value, 4) + std::string("├─"_cp),
+                     kCellWidth);
 }
 
 std::string LengthTop(int value) {
     const int length = value / 8;
     if (length == 0) return std::string("┤???"_cp) + std::string(" ├─"_cp);
-    const std::string digits = Digits(length, 3);
+    const std::string digits = plat::ZeroPadded(length, 3);
     const std::string gap = digits.size() > 3 ? "" : " ";
-    return Fit(std::string("┤"_cp) + digits + gap + std::string("├─"_cp), kCellWidth);
+    return plat::Fit(std::string("┤"_cp) + digits + gap + std::string("├─"_cp), kCellWidth);
 }
 
 std::string ReferenceTop(const std::string &reference) {
-    return Fit(std::string("┤"_cp) + Fit(reference, 5) + std::string("─"_cp), kCellWidth);
+    return plat::Fit(std::string("┤"_cp) + plat::Fit(reference, 5) + std::string("─"_cp),
+                     kCellWidth);
 }
 
 CellPicture Relay(std::string_view top, const Node &n, const ReferenceRanges &ranges) {
     const std::string reference = n.value < 0 ? "?????" : DecodeDiscrete(ranges, n.value);
-    return {{std::string(top), Fit(reference, 5) + "  ", Mnemonic(n) + "  "}};
+    return {{std::string(top), plat::Fit(reference, 5) + "  ", Mnemonic(n) + "  "}};
 }
 
 constexpr std::string_view kBoxSide = "│    │ "_cp;

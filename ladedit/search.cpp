@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/list_device.h"
+#include "platform/text.h"
 
 namespace ladedit {
 
@@ -33,21 +34,6 @@ constexpr int kKeyCheckRecords = 256; // records read between looks at the keybo
 
 bool HoldsDiscrete(int type) {
     return IsContact(type) || IsCoil(type) || type == kDiscrete;
-}
-
-std::string Padded(std::string_view text, std::size_t width) {
-    std::string s(text.substr(0, width));
-    s.resize(width, ' ');
-    return s;
-}
-
-std::string Trimmed(std::string_view text) {
-    std::size_t a = 0, b = text.size();
-    while (a < b && text[a] == ' ')
-        ++a;
-    while (b > a && text[b - 1] == ' ')
-        --b;
-    return std::string(text.substr(a, b - a));
 }
 
 std::string Hex(int value) {
@@ -73,7 +59,7 @@ std::array<std::string, kSearchNames> SearchNames(const EnvironmentFile &env) {
 }
 
 std::optional<std::string> SearchReference(std::string_view typed, const ReferenceRanges &ranges) {
-    const std::string t = Trimmed(typed);
+    const std::string t = plat::Trim(typed);
     if (t.empty()) return std::nullopt;
     if (std::string_view("ALLall").find(t) != std::string_view::npos) return "ALL";
     for (unsigned char ch : t)
@@ -281,12 +267,12 @@ private:
     void ShowSelection() {
         Colours();
         screen_.Write(4, 3,
-                      " FUNCTION= " + Padded(names_[name_], 6) + std::string(20, ' ') +
-                          "REFERENCE= " + Padded(reference_, 5));
+                      " FUNCTION= " + plat::Fit(names_[name_], 6) + std::string(20, ' ') +
+                          "REFERENCE= " + plat::Fit(reference_, 5));
         screen_.Write(5, 3,
-                      "CURRENT FILE= " + Padded(frame_.Settings().ProjectBase(), 19) +
+                      "CURRENT FILE= " + plat::Fit(frame_.Settings().ProjectBase(), 19) +
                           std::string(4, ' ') +
-                          "LIST FILE= " + Padded(device_.empty() ? "NUL" : device_, 6));
+                          "LIST FILE= " + plat::Fit(device_.empty() ? "NUL" : device_, 6));
     }
 
     void DrawMenu() {
@@ -323,7 +309,7 @@ private:
     }
 
     void AskDevice() {
-        const std::string answer = Trimmed(Ask("ENTER NEW DEVICE"));
+        const std::string answer = plat::Trim(Ask("ENTER NEW DEVICE"));
         if (answer == "nul" || answer == "null" || answer == "NULL" || answer == "NUL")
             device_.clear();
         else if (!answer.empty())
@@ -340,7 +326,7 @@ private:
 
     void WriteAt(int position, std::string_view text) {
         Colours();
-        screen_.Write(kResultRow + position / 4, 1 + 20 * (position % 4), Padded(text, 20));
+        screen_.Write(kResultRow + position / 4, 1 + 20 * (position % 4), plat::Fit(text, 20));
     }
 
     // A message on row 2 that waits for a key.
@@ -456,7 +442,7 @@ private:
         const std::string name = RecordName(record);
         char text[40];
         std::snprintf(text, sizeof text, " %4d-%2d-%1d   ", network_, column_, node_);
-        WriteAt(position_, text + Padded(name, 6));
+        WriteAt(position_, text + plat::Fit(name, 6));
         position_ = (position_ + 1) % kResultPositions;
         WriteAt(position_, "");
         const std::string ref = HitReference(record, env_.ranges);

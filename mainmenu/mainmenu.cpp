@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/launcher.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace mainmenu {
 
@@ -22,18 +23,6 @@ constexpr std::string_view kColourFile = "VKT7.INI";
 constexpr std::string_view kDefaultLibrary = "LIBRARY";
 constexpr int kBaseRow = 5, kBaseCol = 21, kBaseWidth = 58; // to column 78
 constexpr int kListRow = 9, kNameCol = 6, kPurposeCol = 17, kStateCol = 62;
-
-std::string TrimRight(std::string s) {
-    const auto end = s.find_last_not_of(' ');
-    s.erase(end == std::string::npos ? 0 : end + 1);
-    return s;
-}
-
-std::string Pad(std::string_view s, std::size_t n) {
-    std::string r(s.substr(0, std::min(s.size(), n)));
-    r.resize(n, ' ');
-    return r;
-}
 
 class MainMenu {
 public:
@@ -97,9 +86,10 @@ private:
 
     void DrawBases() {
         frame_.UseColours(common::slot::ValueFg, common::slot::WorkBg);
-        p_.screen.Write(kBaseRow, kBaseCol, Pad(Line(1).empty() ? "(none)" : Line(1), kBaseWidth));
+        p_.screen.Write(kBaseRow, kBaseCol,
+                        plat::Fit(Line(1).empty() ? "(none)" : Line(1), kBaseWidth));
         p_.screen.Write(kBaseRow + 1, kBaseCol,
-                        Pad(Line(2).empty() ? "(none)" : Line(2), kBaseWidth));
+                        plat::Fit(Line(2).empty() ? "(none)" : Line(2), kBaseWidth));
     }
 
     void DrawProgram(int i) {
@@ -109,9 +99,10 @@ private:
             frame_.UseColours(common::slot::PullSelFg, common::slot::PullSelBg);
         else
             frame_.UseColours(common::slot::WorkFg, common::slot::WorkBg);
-        std::string text =
-            " " + Pad(e.name, kPurposeCol - kNameCol) + Pad(e.purpose, kStateCol - kPurposeCol);
-        text += p_.launcher.CanStart(e.name) ? std::string(14, ' ') : Pad("not installed", 14);
+        std::string text = " " + plat::Fit(e.name, kPurposeCol - kNameCol) +
+                           plat::Fit(e.purpose, kStateCol - kPurposeCol);
+        text +=
+            p_.launcher.CanStart(e.name) ? std::string(14, ' ') : plat::Fit("not installed", 14);
         p_.screen.Write(row, kNameCol - 1, text);
     }
 
@@ -142,10 +133,10 @@ private:
         frame_.UseColours(common::slot::ValueFg, common::slot::WorkBg);
         const common::FieldResult r =
             frame_.FieldEdit(kBaseWidth, kBaseRow + line - 1, kBaseCol, Line(line), 1);
-        const std::string value = TrimRight(r.text);
+        const std::string value = plat::TrimRight(r.text);
         // A base longer than the field shows cut; taken back unchanged it
         // stays whole.
-        const bool unchanged = r.text == Pad(Line(line), kBaseWidth);
+        const bool unchanged = r.text == plat::Fit(Line(line), kBaseWidth);
         if (!r.escaped() && !unchanged && !value.empty() && value != Line(line)) {
             lines_ = line == 1 ? WithProject(lines_, value) : WithLibrary(lines_, value);
             frame_.SetStep(common::step::WriteSettings);

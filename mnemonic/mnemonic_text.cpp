@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "mnemonic/mnemonic_index.h"
+#include "platform/text.h"
 
 namespace mnemonic {
 
@@ -16,16 +17,12 @@ constexpr std::size_t kRefEnd = kRefCommentAt + kCommentLength; // 60
 constexpr std::size_t kNetColonAt = 5, kNetLineAt = 6, kNetTextAt = 8;
 constexpr std::size_t kNetEnd = kNetTextAt + kRecordLength; // 61
 
-std::string Digits4(int n) {
-    std::string d = std::to_string(n);
-    return std::string(4 - std::min<std::size_t>(4, d.size()), '0') + d;
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::string_view TrimRight(std::string_view s) {
+// A line without the spaces and line ends at its right.
+std::string_view TrimLineEnd(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
@@ -33,14 +30,7 @@ std::string_view TrimRight(std::string_view s) {
 
 // Characters from..to (exclusive) of a line, padded with spaces.
 std::string Field(std::string_view line, std::size_t from, std::size_t to) {
-    std::string out(to - from, ' ');
-    for (std::size_t i = from; i < to && i < line.size(); ++i)
-        out[i - from] = line[i];
-    return out;
-}
-
-bool Blank(std::string_view s) {
-    return s.find_first_not_of(' ') == std::string_view::npos;
+    return plat::Fit(line.substr(std::min(from, line.size())), static_cast<int>(to - from));
 }
 
 std::optional<int> Number4(std::string_view line) {
@@ -68,7 +58,7 @@ public:
     void Rename(std::string_view from, std::string_view to, long record) {
         const auto it = owners_.find(Key(from));
         if (it != owners_.end()) std::erase(it->second, record);
-        if (!Blank(to)) Add(to, record);
+        if (!plat::IsBlank(to)) Add(to, record);
     }
 
 private:
@@ -97,10 +87,10 @@ std::vector<std::string> ExportLines(const Image &file) {
         const long first = *RecordOf(h, {Section::Networks, net});
         bool any = false;
         for (int k = 0; k < kLinesPerNetwork; ++k)
-            any = any || !Blank(file.At(first + k).Line());
+            any = any || !plat::IsBlank(file.At(first + k).Line());
         if (!any) continue;
         for (int k = 0; k < kLinesPerNetwork; ++k)
-            lines.push_back("N" + Digits4(net) + ':' + std::to_string(k + 1) + ' ' +
+            lines.push_back("N" + plat::ZeroPadded(net, 4) + ':' + std::to_string(k + 1) + ' ' +
                             std::string(file.At(first + k).Line()));
     }
     return lines;
@@ -113,7 +103,7 @@ ImportResult ImportLines(Image &file, const std::vector<std::string> &lines) {
     int lineNo = 0;
     for (const std::string &raw : lines) {
         ++lineNo;
-        const std::string_view line = TrimRight(raw);
+        const std::string_view line = TrimLineEnd(raw);
         if (line.empty()) continue;
         auto skip = [&](const char *reason) { result.skipped.push_back({lineNo, reason}); };
 
@@ -174,7 +164,7 @@ ImportResult ImportLines(Image &file, const std::vector<std::string> &lines) {
         Record &r = *file.Find({*section, *number});
         const long record = *RecordOf(file.Counts(), {*section, *number});
         const std::string name = Field(line, kRefNameAt, kRefNameAt + kNameLength);
-        if (!Blank(name) && IndexName(name) != IndexName(r.Name()) &&
+        if (!plat::IsBlank(name) && IndexName(name) != IndexName(r.Name()) &&
             owners.TakenByOther(name, record)) {
             skip("Duplicate Mnemonic");
             continue;

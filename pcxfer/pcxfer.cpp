@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace pcxfer {
 
@@ -36,19 +37,6 @@ constexpr int kStepStart = 100, kStepParameters = 120;
 constexpr int kStepUpload = 111, kStepDload = 112, kStepLog = 113, kStepExec = 114,
               kStepClear = 115, kStepDebug = 116;
 
-std::string Repeat(std::string_view glyph, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += glyph;
-    return s;
-}
-
-std::string Number(int n, int width) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%*d", width, n);
-    return buf;
-}
-
 std::string RightAligned(std::string_view text, int width) {
     std::string s(text.substr(0, width));
     return std::string(width - s.size(), ' ') + s;
@@ -56,10 +44,10 @@ std::string RightAligned(std::string_view text, int width) {
 
 // A framed box: top and bottom rules, sides of spaces.
 void DrawBox(plat::Screen &s, int top, int bottom, int left, int inner) {
-    s.Write(top, left, std::string("╔"_cp) + Repeat("═"_cp, inner) + std::string("╗"_cp));
+    s.Write(top, left, std::string("╔"_cp) + plat::Repeat("═"_cp, inner) + std::string("╗"_cp));
     for (int row = top + 1; row < bottom; ++row)
         s.Write(row, left, std::string("║"_cp) + std::string(inner, ' ') + std::string("║"_cp));
-    s.Write(bottom, left, std::string("╚"_cp) + Repeat("═"_cp, inner) + std::string("╝"_cp));
+    s.Write(bottom, left, std::string("╚"_cp) + plat::Repeat("═"_cp, inner) + std::string("╝"_cp));
 }
 
 struct StatusLine {
@@ -397,7 +385,7 @@ void Program::ReferenceSizes() {
         s.Write(8 + i, 17, labels[i]);
     frame_.UseColours(slot::ValueFg, slot::WorkBg);
     for (int i = 0; i < 4; ++i)
-        s.Write(8 + i, 26, Number(values[i], 5));
+        s.Write(8 + i, 26, plat::RightAligned(values[i], 5));
     frame_.WaitKey();
     frame_.RestoreScreen(5, 13, 15, 35);
 }
@@ -495,7 +483,7 @@ void Program::TypedRequest() {
     for (int i = 1; bytes.size() < plclink::kMaxRequestBytes - 2;) {
         const int row = (i % 22) + 2;
         frame_.UseColours(slot::DialogFg, slot::DialogBg);
-        s.Write(row, 6, Number(i, 3));
+        s.Write(row, 6, plat::RightAligned(i, 3));
         const common::FieldResult r = frame_.FieldEdit(4, row, 10, "", 1);
         if (r.escaped()) {
             frame_.RestoreScreen(1, 25, 5, 20);
@@ -536,13 +524,13 @@ void Program::DrawParameter(int field, bool current) {
         s.Write(11, 27, "Baud:               " + baud);
         break;
     case 3:
-        s.Write(12, 27, "Pc Address:           " + Number(link_.Station(), 3));
+        s.Write(12, 27, "Pc Address:           " + plat::RightAligned(link_.Station(), 3));
         break;
     case 4:
-        s.Write(13, 27, "Data Bits:            " + Number(comm_.dataBits, 3));
+        s.Write(13, 27, "Data Bits:            " + plat::RightAligned(comm_.dataBits, 3));
         break;
     case 5:
-        s.Write(14, 27, "Stop Bits:            " + Number(comm_.stopBits, 3));
+        s.Write(14, 27, "Stop Bits:            " + plat::RightAligned(comm_.stopBits, 3));
         break;
     case 6:
         s.Write(15, 27, "Parity:              " + comm_.parity);

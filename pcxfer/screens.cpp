@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace pcxfer {
 
@@ -16,13 +17,6 @@ namespace {
 
 // Row 16 from column 20 to the inside of the box's right edge.
 constexpr std::size_t kMessageWidth = 44;
-
-std::string Repeat(std::string_view glyph, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += glyph;
-    return s;
-}
 
 void BlankMessageLine(common::Frame &f) {
     f.UseColours(slot::MessageFg, slot::MessageBg);
@@ -36,10 +30,10 @@ void ScreenTransferView::Begin(std::string_view operation, std::string_view item
     if (!boxShown_) {
         frame_.SaveScreen(10, 18, 15, 65);
         frame_.UseColours(slot::DialogFg, slot::DialogBg);
-        s.Write(10, 15, std::string("╔"_cp) + Repeat("═"_cp, 48) + std::string("╗"_cp));
+        s.Write(10, 15, std::string("╔"_cp) + plat::Repeat("═"_cp, 48) + std::string("╗"_cp));
         for (int row = 11; row <= 17; ++row)
             s.Write(row, 15, std::string("║"_cp) + std::string(48, ' ') + std::string("║"_cp));
-        s.Write(18, 15, std::string("╚"_cp) + Repeat("═"_cp, 48) + std::string("╝"_cp));
+        s.Write(18, 15, std::string("╚"_cp) + plat::Repeat("═"_cp, 48) + std::string("╝"_cp));
         boxShown_ = true;
     }
     frame_.UseColours(slot::DialogFg, slot::DialogBg);

@@ -9,31 +9,8 @@
 namespace symbols {
 
 using namespace plat::literals;
+using plat::Repeat;
 namespace slot = common::slot;
-
-namespace {
-
-std::string Repeat(std::string_view glyph, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += glyph;
-    return s;
-}
-
-} // namespace
-
-std::string Fit(std::string_view text, int width) {
-    std::string s(text.substr(
-        0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(width, 0)))));
-    s.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
-    return s;
-}
-
-std::string Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 std::string Counter(long n) {
     std::string d = std::to_string(n);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/frame.h"
+#include "platform/text.h"
 
 namespace symbols {
 
@@ -23,8 +24,8 @@ void BoxText(common::Frame &f, int row, int col, std::string_view text);
 // A value shown in the value colours, padded or cut to its width.
 void ValueText(common::Frame &f, int row, int col, int width, std::string_view text);
 
-std::string Fit(std::string_view text, int width);
-std::string Trim(std::string_view text);
+using plat::Fit;
+using plat::Trim;
 // A six-digit counter as the progress boxes show it.
 std::string Counter(long n);
 
