@@ -49,6 +49,7 @@ Controller::Controller(ControllerOptions options) : options_(options) {
     add(28, &Controller::Discrete, true, false, true);
     add(30, &Controller::Discrete, true, true, true);
     add(31, &Controller::Discrete, true, true, true);
+    add(33, &Controller::PowerFlow, false);
     add(45, &Controller::SearchReference, false, true);
     add(55, &Controller::MessageFrame, true, false, true);
     add(56, &Controller::DeleteMessage, true, false, true);
@@ -347,6 +348,22 @@ int Controller::EndOfLogic() {
     return eol_;
 }
 
+void Controller::Scan(double now) {
+    if (!state_.running || state_.dim) return;
+    // The image is saved only when the scan changed what it holds.
+    scanBefore_ = mem_.page15;
+    uint16_t errors = state_.errors;
+    scanner_.Run(mem_, layout_, state_.errors, now);
+    if (errors != state_.errors || scanBefore_ != mem_.page15) changed_ = true;
+}
+
+void Controller::RunScans(int n) {
+    for (int i = 0; i < n; ++i) {
+        clock_ += options_.scanPeriod;
+        Scan(clock_);
+    }
+}
+
 // G-1 segment ends and the end of logic at the logic start, end-of-logic
 // fill behind them; the coil-usage table keeps only the battery coil.
 void Controller::ClearLogic() {
@@ -365,6 +382,7 @@ void Controller::ClearLogic() {
     state_.errors &= ~(kInvalidNode | kEndMissing | kNoSonAtSegment);
     eolKnown_ = false;
     changed_ = true;
+    scanner_.Forget();
     ++logicClears_;
 }
 
@@ -396,6 +414,7 @@ void Controller::RunLogicChecks() {
 
 Bytes Controller::Stop(const Request &r) {
     if (state_.running || !state_.portStop) changed_ = true;
+    scanner_.ClearFlow();
     state_.running = false;
     state_.portStop = true;
     const uint8_t done[] = {0};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ksim/memory.h"
+#include "ksim/scan.h"
 
 namespace ksim {
 
@@ -50,6 +51,8 @@ struct ControllerOptions {
     ExceptionStyle exceptions = ExceptionStyle::Fixed141;
     Profile profile = Profile::Immediate;
     int deferredPolls = 1; // busy polls before a deferred reply (realistic profile)
+    double scanPeriod = 0.010;
+    bool virtualClock = false; // scans only when told to, on the controller's own clock
 };
 
 // One standard or loadable function descriptor as sub-function 42 sends it:
@@ -107,6 +110,17 @@ public:
     void MarkLogicWritten() { eolKnown_ = false; }
     void RunLogicChecks();
     int EndOfLogic();
+
+    // One scan of the logic while running, at this time of the monotonic
+    // clock.  RunScans advances the virtual clock by a scan period before
+    // each of its scans; AdvanceClock moves it without scanning.
+    void Scan(double now);
+    void RunScans(int n);
+    void AdvanceClock(double seconds) { clock_ += seconds; }
+    double clock() const { return clock_; }
+    // The power flow of a network as the last scan left it (zeros while
+    // stopped); false for a network the logic does not hold.
+    bool Flow(int network, FlowEdges &edges);
 
     Memory &memory() { return mem_; }
     const Memory &memory() const { return mem_; }
@@ -190,6 +204,7 @@ private:
     Bytes Discrete(const Request &r);
     Bytes MessageFrame(const Request &r);
     Bytes DeleteMessage(const Request &r);
+    Bytes PowerFlow(const Request &r);
     int MessageLength(uint16_t pointer) const;
     void RemoveMessage(int m);
     std::pair<int, int> MessageAreaUse() const;
@@ -228,6 +243,9 @@ private:
     int applies_ = 0, logicClears_ = 0;
     bool eolKnown_ = false;
     int eol_ = 0;
+    Scanner scanner_;
+    std::vector<uint16_t> scanBefore_;
+    double clock_ = 0;
 };
 
 } // namespace ksim

@@ -99,6 +99,7 @@ Layout DeriveLayout(const std::vector<uint16_t> &w) {
     int high = w[48] >> 8, low = w[48] & 0xFF;
     l.dropStyle = high == 8 || (high == 9 && (low & 0x10) != 0);
     bool k16 = high == 8 || high == 9;
+    l.k16 = k16;
 
     bool ok = l.configLength >= kFixedTableWords && l.q0 % 16 == 0 && l.q1 % 16 == 0 && l.q0 > 0 &&
               l.q1 > 0 && l.top <= kPage15Words;

@@ -56,6 +56,7 @@ struct Layout {
     int batteryCoil = 0;
     bool skips = false;
     bool dropStyle = false;
+    bool k16 = false;    // scheduler entries of four words
     uint16_t errors = 0; // configuration faults: bits 0, 4, 11 of word 105
 
     int BitWords4() const { return (q4 + 15) / 16; }

@@ -33,6 +33,7 @@ struct Controller::Edit {
 void Controller::LogicEdited() {
     eolKnown_ = false;
     changed_ = true;
+    scanner_.Forget(); // its per-node state is keyed by node address
 }
 
 bool Controller::CoilTaken(int v) const {

@@ -57,7 +57,9 @@ std::string UsageText() {
            "  --exc-fn 141|plus128 function byte of programming exceptions\n"
            "  --fault RULE         fault rule, repeatable (see the control socket's fault)\n"
            "  --trace F  -v        event trace to a file / to stderr\n"
-           "  --control SOCK       control socket for tests\n";
+           "  --control SOCK       control socket for tests\n"
+           "  --scan-ms N          scan period while running (default 10)\n"
+           "  --virtual-clock      scan only on the control socket's scan and clock\n";
 }
 
 Options ParseOptions(const std::vector<std::string> &args, bool &help) {
@@ -130,6 +132,10 @@ Options ParseOptions(const std::vector<std::string> &args, bool &help) {
         } else if (a == "--fault") {
             o.faults.push_back(value());
             ParseFault(o.faults.back()); // refuse a bad rule before starting
+        } else if (a == "--scan-ms") {
+            o.controller.scanPeriod = Integer(a, value(), 1, 10000) / 1000.0;
+        } else if (a == "--virtual-clock") {
+            o.controller.virtualClock = true;
         } else if (a == "--dump") {
             std::string image = value();
             o.dump = std::make_pair(image, value());
@@ -348,7 +354,29 @@ std::vector<std::string> ControlCommand(const std::string &line, Controller &c, 
             quit = true;
             return {"OK"};
         }
-        if (cmd == "scan" || cmd == "clock") return {"ERR the logic is not solved in this version"};
+        if ((cmd == "scan" || cmd == "clock") && w.size() == 2) {
+            if (!c.options().virtualClock) return {"ERR scan and clock need --virtual-clock"};
+            if (cmd == "scan")
+                c.RunScans(Value(w[1], 0, 1000000));
+            else if (w[1].size() > 1 && w[1][0] == '+')
+                c.AdvanceClock(Value(w[1].substr(1), 0, 100000000) / 1000.0);
+            else
+                return {"ERR clock +MS"};
+            char t[32];
+            std::snprintf(t, sizeof t, "OK t=%.3f", c.clock());
+            return {t};
+        }
+        if (cmd == "flow" && w.size() == 2) {
+            FlowEdges edges;
+            if (!c.Flow(Value(w[1], 0, 65535), edges)) return {"ERR no network " + w[1]};
+            std::string out = "OK";
+            for (uint8_t e : edges) {
+                char b[4];
+                std::snprintf(b, sizeof b, " %02X", e);
+                out += b;
+            }
+            return {out};
+        }
     } catch (const std::exception &e) {
         return {std::string("ERR ") + e.what()};
     }

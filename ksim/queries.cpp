@@ -169,6 +169,22 @@ Bytes Controller::Discrete(const Request &r) {
     return Ok(r, std::array<uint8_t, 1>{0});
 }
 
+bool Controller::Flow(int network, FlowEdges &edges) {
+    if (network < 1 || network > static_cast<int>(Networks().size())) return false;
+    edges = state_.running ? scanner_.Flow(network) : FlowEdges{};
+    return true;
+}
+
+// 33: [3, 33, net] -> [1, left rail, right edges of columns 1-10].
+Bytes Controller::PowerFlow(const Request &r) {
+    FlowEdges edges;
+    if (r.count() != 3) return Nak(r, kErrMalformed);
+    if (!Flow(r.word(4), edges)) return Nak(r, kErrBadNode);
+    Bytes payload{1};
+    payload.insert(payload.end(), edges.begin(), edges.end());
+    return Ok(r, payload);
+}
+
 // ------------------------------------------------------------- messages
 
 int Controller::MessageLength(uint16_t pointer) const {

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -234,7 +235,7 @@ private:
             for (auto &[fd, client] : clients_)
                 fds.push_back({fd, POLLIN, 0});
 
-            double wake = std::min(station_.NextDeadline(), saveDue_);
+            double wake = std::min({station_.NextDeadline(), saveDue_, NextScan()});
             timespec timeout{};
             timespec *limit = nullptr;
             if (std::isfinite(wake)) {
@@ -248,6 +249,10 @@ private:
 
             if (fds[1].revents & POLLIN) return TakeSignal();
             if (fds[0].revents & POLLIN) ReadLine();
+            if (Time() >= NextScan()) {
+                controller_.Scan(Time());
+                nextScan_ = std::max(nextScan_ + options_.controller.scanPeriod, Time());
+            }
             station_.Advance(Time());
             WriteLine();
             for (size_t i = 2; i < fds.size(); ++i) {
@@ -261,6 +266,17 @@ private:
                 saveDue_ = std::max(Time(), lastSave_ + kSaveInterval);
             if (Time() >= saveDue_) Save();
         }
+    }
+
+    // Scans run on the real clock while the controller runs; stopped, the
+    // loop sleeps until the line or the socket has something.
+    double NextScan() {
+        if (options_.controller.virtualClock || !controller_.state().running) {
+            nextScan_ = -1;
+            return Station::kNever;
+        }
+        if (nextScan_ < 0) nextScan_ = Time();
+        return nextScan_;
     }
 
     void TakeSignal() {
@@ -346,7 +362,7 @@ private:
     int signals_ = -1, listener_ = -1;
     std::map<int, ControlClient> clients_;
     std::vector<uint8_t> unwritten_;
-    double epoch_ = 0, lastSave_ = -1, saveDue_ = Station::kNever;
+    double epoch_ = 0, lastSave_ = -1, saveDue_ = Station::kNever, nextScan_ = -1;
     bool quit_ = false;
 };
 

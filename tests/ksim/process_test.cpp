@@ -274,6 +274,39 @@ TEST_F(KsimProcessTest, OnlineConnectionOverTheLine) {
     EXPECT_EQ(ksim.Terminate(), 0);
 }
 
+// The scan on the virtual clock through the control socket, and on the
+// real clock while running.
+TEST_F(KsimProcessTest, ScansSolveTheLogic) {
+    const std::vector<WireNode> rung{{4, 0}, {0, 1}, {8, 256}, {0, 1}, {12, 0}, {5, 0}};
+    for (bool virtualClock : {true, false}) {
+        KsimProcess ksim(dir_);
+        std::vector<std::string> more{"--reset"};
+        if (virtualClock) more.push_back("--virtual-clock");
+        ASSERT_TRUE(ksim.Start(Fast(more)));
+        ASSERT_TRUE(ksim.OpenPort());
+        ksim.Exchange(Programming(25));
+        ASSERT_EQ(ksim.Exchange(WriteLogic(2705, rung)).at(1), 126);
+        ASSERT_EQ(ksim.Exchange(Programming(2, {}, 13)).at(1), 13);
+        EXPECT_EQ(ksim.Control("set 10001 1"), "OK\n");
+        if (virtualClock) {
+            EXPECT_EQ(ksim.Control("get 00001"), "OK 0\n") << "no scan yet";
+            EXPECT_EQ(ksim.Control("clock +1000"), "OK t=1.000\n");
+            EXPECT_EQ(ksim.Control("scan 2"), "OK t=1.020\n");
+        } else {
+            EXPECT_THAT(ksim.Control("scan 1"), ::testing::StartsWith("ERR"));
+            for (int i = 0; i < 200 && ksim.Control("get 00001") != "OK 1\n"; ++i)
+                usleep(10000);
+        }
+        EXPECT_EQ(ksim.Control("get 00001"), "OK 1\n") << virtualClock;
+        EXPECT_EQ(ksim.Control("flow 1"), "OK FE 80 80 00 00 00 00 00 00 00 00\n");
+        Bytes flow = ksim.Exchange(Programming(33, {0, 1}, 13));
+        EXPECT_EQ(Hex(flow),
+                  Hex(Frame({1, 13, 13, 33, 1, 0xFE, 0x80, 0x80, 0, 0, 0, 0, 0, 0, 0, 0})));
+        EXPECT_THAT(ksim.Control("flow 2"), ::testing::StartsWith("ERR"));
+        EXPECT_EQ(ksim.Terminate(), 0);
+    }
+}
+
 TEST_F(KsimProcessTest, SecondPortAndAnotherStation) {
     KsimProcess ksim(dir_);
     ASSERT_TRUE(ksim.Start(Fast({"--port", "COM2", "--station", "2"})));
