@@ -44,7 +44,10 @@ std::string Trimmed(std::string_view text) {
 Program::Program(plat::Platform &platform)
     : p_(platform),
       frame_(platform, {.title = "╡ Ladder Editor ╞"_cp, .banner = "VKT K12/K16 ONLINE"}),
-      screens_(frame_), link_(platform.serial, screens_) {}
+      screens_(frame_), link_(platform.serial, screens_),
+      editor_({screens_, link_, controller_, mnemonicFile_, platform.files, controllerStopped_}) {
+    screens_.SetIdle([this] { return editor_.PowerFlowPass(); });
+}
 
 void Program::EndModule(std::string_view message) {
     screens_.Message(message);
@@ -77,8 +80,7 @@ void Program::StartUp() {
 
 void Program::DrawEditor() {
     screens_.DrawEditorScreen();
-    screens_.DrawStatusLine(network_.number, network_.NodeCount(), network_.segment);
-    p_.screen.Locate(1, 1);
+    editor_.Draw();
 }
 
 void Program::OpenMnemonicFile(const std::string &name) {
@@ -170,16 +172,8 @@ bool Program::EditorItem() {
         screens_.Message(msg::NotLoggedIn);
         return false;
     }
-    RunMenu(screens_, EditorMenu());
+    editor_.RunEditorMenu();
     return false;
-}
-
-Menu Program::EditorMenu() {
-    Menu m{"Rd/net Newnet Ins/dl Clear  Asced  Tabed  Ledit  Prev", {}};
-    for (const char *label : {"Rd/net", "Newnet", "Ins/dl", "Clear", "Asced", "Tabed", "Ledit"})
-        m.items.push_back({label, [] { return false; }});
-    m.items.push_back({"Prev", [] { return true; }});
-    return m;
 }
 
 // ---------------------------------------------------------------- commands
@@ -236,7 +230,7 @@ bool Program::StartItem() {
 
 bool Program::ClearItem() {
     if (ControllerCommand(true, "CLEAR CONTROLLER", link_.Connection().ClearLogic())) {
-        network_ = {};
+        editor_.Forget();
         DrawEditor();
         ShowStatus();
     }

@@ -8,6 +8,7 @@
 #include "common/frame.h"
 #include "vkt8/connection_settings.h"
 #include "vkt8/controller_description.h"
+#include "vkt8/editor.h"
 #include "vkt8/menu.h"
 #include "vkt8/online_link.h"
 #include "vkt8/screens.h"
@@ -20,13 +21,6 @@ namespace where {
 inline constexpr int StartUp = 100, Login = 200, Status = 300, Commands = 400, Ports = 500,
                      Mnemonics = 600, Exit = 700, Editor = 800;
 }
-
-// The network the editor shows (number 0: none).
-struct NetworkView {
-    int number = 0, segment = 0;
-    uint32_t start = 0, end = 0;
-    int NodeCount() const { return number ? static_cast<int>(end - start + 1) : 0; }
-};
 
 class Program {
 public:
@@ -43,7 +37,6 @@ private:
     void StartUp();
     Menu TopMenu();
     Menu PortMenu();
-    Menu EditorMenu();
 
     bool LoginItem();
     bool LogoutItem();
@@ -79,7 +72,7 @@ private:
     OnlineLink link_;
     bool controllerStopped_ = false;
     std::string mnemonicFile_; // the open mnemonic file; empty: none
-    NetworkView network_;
+    NetworkEditor editor_;
 };
 
 } // namespace vkt8
