@@ -104,9 +104,9 @@ bool IsConstantNode(uint8_t type) {
 
 // The mask bit of a reference class typed in five digits.
 uint8_t ClassMask(int referenceClass) {
-    static constexpr uint8_t kMasks[] = {accepts::Coils, accepts::Inputs, accepts::Class2,
-                                         accepts::InputRegisters, accepts::HoldingRegisters,
-                                         accepts::Class5};
+    static constexpr uint8_t kMasks[] = {
+        accepts::Coils,          accepts::Inputs,           accepts::Class2,
+        accepts::InputRegisters, accepts::HoldingRegisters, accepts::Class5};
     return referenceClass >= 0 && referenceClass <= 5 ? kMasks[referenceClass] : 0;
 }
 
@@ -217,8 +217,7 @@ bool NetworkEditor::ReadNodes() {
     std::vector<LinkNode> nodes;
     for (uint32_t done = 0; done < count;) {
         uint8_t n = static_cast<uint8_t>(std::min<uint32_t>(kNodesPerRead, count - done));
-        if (!ctx_.link.Send(ctx_.link.Programming().ReadLogic(net_.start + done, n)))
-            return false;
+        if (!ctx_.link.Send(ctx_.link.Programming().ReadLogic(net_.start + done, n))) return false;
         std::vector<LinkNode> part = ctx_.link.Reply().Nodes(plclink::kReadWordsDataOffset, n);
         nodes.insert(nodes.end(), part.begin(), part.end());
         done += n;
@@ -275,16 +274,15 @@ std::string NetworkEditor::Mnemonic(const LinkNode &n) const {
     if (ctx_.mnemonicFile.empty()) return std::string(5, ' ');
     std::optional<ReferenceNumbering::External> e;
     if (IsDiscreteNode(n.type)) e = ctx_.controller.numbering.DiscreteOf(n.value);
-    if (IsRegisterNode(n.type) && n.value != 0)
-        e = ctx_.controller.numbering.RegisterOf(n.value);
+    if (IsRegisterNode(n.type) && n.value != 0) e = ctx_.controller.numbering.RegisterOf(n.value);
     if (!e) return std::string(5, ' ');
     static constexpr mnemonic::Section kSections[] = {
         mnemonic::Section::Coils, mnemonic::Section::Inputs, mnemonic::Section::Coils,
         mnemonic::Section::InputRegisters, mnemonic::Section::HoldingRegisters};
     try {
-        auto record = mnemonic::ReadReference(
-            ctx_.files, ctx_.mnemonicFile,
-            {kSections[static_cast<size_t>(e->referenceClass)], e->number});
+        auto record =
+            mnemonic::ReadReference(ctx_.files, ctx_.mnemonicFile,
+                                    {kSections[static_cast<size_t>(e->referenceClass)], e->number});
         if (record && record->HasName()) return std::string(record->Name());
     } catch (const plat::IoError &) {
         // A mnemonic file that went away shows no mnemonics.
@@ -414,8 +412,8 @@ void NetworkEditor::EditorKey(plat::KeyCode key) {
 
 // ---------------------------------------------------------------- references
 
-bool NetworkEditor::AskReference(std::string_view prompt, std::vector<LinkNode> &element,
-                                 int index, uint8_t functionType) {
+bool NetworkEditor::AskReference(std::string_view prompt, std::vector<LinkNode> &element, int index,
+                                 uint8_t functionType) {
     std::optional<ElementDescriptor> d = DescriptorOf(functionType, ctx_.controller);
     if (!d) return false;
     const int n = d->NodeCount();
@@ -484,8 +482,8 @@ bool NetworkEditor::ElementValid(const std::vector<LinkNode> &element, uint8_t f
             if (!first) return false;
             int k = (f & flag::Blocks) + ((f & flag::AddsLength) && length > 0 ? length : 0);
             if (k > 0) {
-                auto last = num.DiscreteOf(static_cast<uint16_t>(
-                    std::min<long>(long{node.value} + 16L * k - 1, 0xFFFF)));
+                auto last = num.DiscreteOf(
+                    static_cast<uint16_t>(std::min<long>(long{node.value} + 16L * k - 1, 0xFFFF)));
                 if (!last || last->referenceClass != first->referenceClass ||
                     long{node.value} + 16L * k - 1 > 0xFFFF)
                     return false;
@@ -500,9 +498,8 @@ bool NetworkEditor::ElementValid(const std::vector<LinkNode> &element, uint8_t f
             int k = (f & flag::Blocks) + ((f & flag::AddsLength) && length > 0 ? length - 1 : 0);
             if (k > 0) {
                 long lastValue = long{node.value} + k;
-                auto last = lastValue <= 0xFFFF
-                                ? num.RegisterOf(static_cast<uint16_t>(lastValue))
-                                : std::nullopt;
+                auto last = lastValue <= 0xFFFF ? num.RegisterOf(static_cast<uint16_t>(lastValue))
+                                                : std::nullopt;
                 if (!last || last->referenceClass != first->referenceClass) return false;
             }
         } else if (IsConstantNode(node.type)) {
@@ -558,8 +555,7 @@ void NetworkEditor::Place(uint8_t type) {
     }
     std::vector<LinkNode> element(static_cast<size_t>(n), LinkNode{node::Register, 0});
     element.back() = {type, static_cast<uint16_t>(IsLoadable(type) ? type / 32 : 0)};
-    if (n == 1 && type != node::Short &&
-        !AskReference(msg::EnterReference, element, 0, type))
+    if (n == 1 && type != node::Short && !AskReference(msg::EnterReference, element, 0, type))
         return;
 
     Network before = net_;
@@ -917,9 +913,8 @@ void NetworkEditor::RunEditorMenu() {
            {{"Rd/net",
              [this] {
                  std::string answer = Trim(ctx_.screens.Prompt(msg::EnterNetwork));
-                 std::optional<long> n = answer.empty()
-                                             ? std::optional<long>(net_.number + 1)
-                                             : WholeNumber(answer);
+                 std::optional<long> n =
+                     answer.empty() ? std::optional<long>(net_.number + 1) : WholeNumber(answer);
                  if (!n || *n < 1 || *n > kLastNetwork)
                      ctx_.screens.Message(msg::BadNetworkNumber);
                  else
@@ -955,15 +950,25 @@ Menu NetworkEditor::GroupMenu(int group) {
     };
     std::string text;
     if (group < 0) {
-        static const std::array<std::pair<const char *, std::vector<std::pair<const char *, int>>>, 3>
+        static const std::array<std::pair<const char *, std::vector<std::pair<const char *, int>>>,
+                                3>
             kMenus = {{
                 {"─┤ ├─  ─┤/├─  ─┤p├─  ─┤N├─  ─────  ─( )─  ─(L)─  Verts  Prev",
-                 {{"─┤ ├─", 8}, {"─┤/├─", 9}, {"─┤p├─", 10}, {"─┤N├─", 11}, {"─────", 7},
-                  {"─( )─", 12}, {"─(L)─", 13}}},
+                 {{"─┤ ├─", 8},
+                  {"─┤/├─", 9},
+                  {"─┤p├─", 10},
+                  {"─┤N├─", 11},
+                  {"─────", 7},
+                  {"─( )─", 12},
+                  {"─(L)─", 13}}},
                 {"Tmr.01 Tmr0.1 Tmr1.0  Uctr   Dctr  Verts  Prev",
                  {{"Tmr.01", 23}, {"Tmr0.1", 22}, {"Tmr1.0", 21}, {"Uctr", 20}, {"Dctr", 19}}},
                 {" Add    Sub    Mul    Div   Skipr  Skipc  Verts  Prev",
-                 {{"Add", 24}, {"Sub", 25}, {"Mul", 26}, {"Div", 27}, {"Skipr", 15},
+                 {{"Add", 24},
+                  {"Sub", 25},
+                  {"Mul", 26},
+                  {"Div", 27},
+                  {"Skipr", 15},
                   {"Skipc", 14}}},
             }};
         const auto &menu = kMenus[static_cast<size_t>(-group - 1)];

@@ -27,8 +27,8 @@ namespace node {
 inline constexpr uint8_t NetworkStart = 4, Null = 6, Short = 7, NoContact = 8, NcContact = 9,
                          PosContact = 10, NegContact = 11, Coil = 12, LatchedCoil = 13,
                          SkipConstant = 14, SkipRegister = 15, Constant = 16, Register = 17,
-                         Discrete = 18, DownCounter = 19, UpCounter = 20, Timer1 = 21,
-                         Timer01 = 22, Timer001 = 23, Add = 24, Sub = 25, Mul = 26, Div = 27;
+                         Discrete = 18, DownCounter = 19, UpCounter = 20, Timer1 = 21, Timer01 = 22,
+                         Timer001 = 23, Add = 24, Sub = 25, Mul = 26, Div = 27;
 }
 
 // Bits 0-6 of a header: rows 1-7 occupied; bits 7-12: a vertical link below
@@ -71,7 +71,7 @@ struct Network {
     int number = 0; // 0: no network shown
     int segment = 0;
     uint32_t start = 0, end = 0;
-    std::array<Column, kColumns + 1> columns{};    // [1..11]
+    std::array<Column, kColumns + 1> columns{};   // [1..11]
     std::array<uint32_t, kColumns + 1> address{}; // [0] the network's start node, then columns
     int cursorRow = 1, cursorColumn = 1;
 
