@@ -520,7 +520,6 @@ bool NetworkEditor::CreateColumnStarts(int column) {
         PutNode(p, ColumnStart(0));
         if (!Command(kInsertNodes, p, true)) return false;
         net_.address[static_cast<size_t>(c)] = at;
-        net_.At(c).header = 0;
         ++net_.end;
     }
     return true;

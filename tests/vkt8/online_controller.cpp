@@ -57,6 +57,7 @@ void OnlineController::DefaultModel() {
     set(158, {0x0910});
     set(159, {3});
     set(171, {1, 0});
+    SetLogic({});
 }
 
 Bytes OnlineController::Answer(const Bytes &r) {
@@ -101,6 +102,161 @@ Bytes OnlineController::Answer(const Bytes &r) {
         if (k < 1 || k > descriptors.size()) return {a, 141, 7};
         Bytes reply{a, 13, 17, 42};
         reply.insert(reply.end(), descriptors[k - 1].begin(), descriptors[k - 1].end());
+        return reply;
+    }
+    default:
+        return Logic13(r);
+    }
+}
+
+uint32_t OnlineController::End() const {
+    uint32_t at = LogicStart();
+    while (at < logic.size() && !(logic[at].type == 5))
+        ++at;
+    return at;
+}
+
+std::vector<plclink::LinkNode> OnlineController::Logic() const {
+    return {logic.begin() + LogicStart(), logic.begin() + End()};
+}
+
+void OnlineController::SetLogic(const std::vector<plclink::LinkNode> &nodes) {
+    std::fill(logic.begin(), logic.end(), plclink::LinkNode{});
+    uint32_t at = LogicStart();
+    for (const auto &n : nodes)
+        logic[at++] = n;
+    logic[at] = {5, 0};
+}
+
+void OnlineController::Insert(uint32_t at, const std::vector<plclink::LinkNode> &nodes) {
+    std::vector<plclink::LinkNode> all = Logic();
+    all.insert(all.begin() + (at - LogicStart()), nodes.begin(), nodes.end());
+    SetLogic(all);
+}
+
+void OnlineController::Remove(uint32_t at, int n) {
+    std::vector<plclink::LinkNode> all = Logic();
+    all.erase(all.begin() + (at - LogicStart()), all.begin() + (at - LogicStart()) + n);
+    SetLogic(all);
+}
+
+namespace {
+
+uint32_t At(const Bytes &r, size_t i) {
+    return r[i + 1] * 256u + r[i + 2];
+}
+
+plclink::LinkNode NodeOf(const Bytes &r, size_t i) {
+    return {r[i], static_cast<uint16_t>(r[i + 1] * 256 + r[i + 2])};
+}
+
+std::vector<plclink::LinkNode> NodesOf(const Bytes &r, size_t i, int n) {
+    std::vector<plclink::LinkNode> nodes;
+    for (int k = 0; k < n; ++k)
+        nodes.push_back(NodeOf(r, i + 3 * k));
+    return nodes;
+}
+
+void PutWord(Bytes &b, uint32_t w) {
+    b.push_back(static_cast<uint8_t>(w >> 8));
+    b.push_back(static_cast<uint8_t>(w & 0xFF));
+}
+
+} // namespace
+
+// Sub-functions on logic, each checked only as far as the tests need.
+Bytes OnlineController::Logic13(const Bytes &r) {
+    const uint8_t a = r[0], sub = r[3];
+    if (refuse && refuse->first == sub) {
+        errorCode = refuse->second;
+        return {a, 141, 7};
+    }
+    const Bytes done{a, 13, 2, sub, 0};
+    switch (sub) {
+    case 6: {
+        int n = r[4];
+        uint32_t at = At(r, 5);
+        Bytes reply{a, 13, static_cast<uint8_t>(5 + 3 * n), 6, r[4], r[5], r[6], r[7]};
+        for (int i = 0; i < n; ++i) {
+            const auto &node = logic[(at + i) & 0xFFFF];
+            reply.push_back(node.type);
+            PutWord(reply, node.value);
+        }
+        return reply;
+    }
+    case 7:
+        for (int i = 0; i < r[4]; ++i)
+            logic[At(r, 5) + i] = NodeOf(r, 8 + 3 * i);
+        return done;
+    case 8:
+        Insert(At(r, 5), NodesOf(r, 8, r[4]));
+        return done;
+    case 9:
+        Remove(At(r, 5), r[4]);
+        return done;
+    case 12:
+        logic[At(r, 4)] = NodeOf(r, 7);
+        Insert(At(r, 11), NodesOf(r, 14, r[10]));
+        return done;
+    case 13:
+        logic[At(r, 4)] = NodeOf(r, 7);
+        Remove(At(r, 11), r[10]);
+        return done;
+    case 15:
+        logic[At(r, 4)] = NodeOf(r, 7);
+        return done;
+    case 17:
+        logic[At(r, 4)] = NodeOf(r, 7);
+        Insert(At(r, 10), {NodeOf(r, 13)});
+        return done;
+    case 18:
+        logic[At(r, 4)] = NodeOf(r, 7);
+        Remove(At(r, 10), 1);
+        return done;
+    case 19: {
+        int n = r[12];
+        uint32_t at = At(r, 13);
+        for (int i = 0; i < n; ++i)
+            logic[at + i] = NodeOf(r, 16 + 3 * i);
+        return done;
+    }
+    case 23: {
+        int wanted = r[4] * 256 + r[5] - networkOffset;
+        std::vector<uint32_t> starts;
+        for (uint32_t at = LogicStart(); at < End(); ++at)
+            if (logic[at].type == 4) starts.push_back(at);
+        if (starts.empty()) return {a, 13, 2, 151, 12};
+        if (wanted < 1 || wanted > static_cast<int>(starts.size())) {
+            Bytes reply{a, 13, 4, 23, 2};
+            PutWord(reply, static_cast<uint32_t>(starts.size() + networkOffset));
+            return reply;
+        }
+        uint32_t start = starts[static_cast<size_t>(wanted - 1)];
+        uint32_t end = static_cast<size_t>(wanted) < starts.size()
+                           ? starts[static_cast<size_t>(wanted)] - 1
+                           : End() - 1;
+        Bytes reply{a, 13, 11, 23, 1};
+        PutWord(reply, static_cast<uint32_t>(wanted + networkOffset));
+        reply.push_back(0);
+        PutWord(reply, start);
+        reply.push_back(0);
+        PutWord(reply, end);
+        reply.push_back(1);
+        return reply;
+    }
+    case 24: {
+        int networks = 0;
+        for (uint32_t at = LogicStart(); at < End(); ++at)
+            networks += logic[at].type == 4;
+        Bytes reply{a, 13, 8, 24, 0, r[4]};
+        PutWord(reply, static_cast<uint32_t>(networks));
+        reply.push_back(0);
+        PutWord(reply, End());
+        return reply;
+    }
+    case 33: {
+        Bytes reply{a, 13, 14, 33, 0};
+        reply.insert(reply.end(), power.begin(), power.end());
         return reply;
     }
     default:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "link/frame.h"
 #include "platform/test/harness.h"
 
 namespace vkt8::test {
@@ -43,12 +44,29 @@ public:
     // Every request received, check value removed.
     std::vector<Bytes> requests;
 
+    // Ladder logic from word 75's address: nodes up to the first [5, 0, 0].
+    std::vector<plclink::LinkNode> logic = std::vector<plclink::LinkNode>(0x10000);
+    uint32_t LogicStart() const { return words[75]; }
+    // The logic as a list from the logic start to the end mark.
+    std::vector<plclink::LinkNode> Logic() const;
+    void SetLogic(const std::vector<plclink::LinkNode> &nodes);
+    // Network k of the logic answers to number k + networkOffset.
+    int networkOffset = 0;
+    // The power-flow bits answered to sub-function 33 (11 column edges).
+    std::array<uint8_t, 11> power{};
+    // Refuses every request of this sub-function with this error code.
+    std::optional<std::pair<uint8_t, uint8_t>> refuse; // sub, code
+
     // Words 53-172 of a small controller: 256 coils, 256 inputs, 16 and 1024
     // registers, tables, logic, messages and no extended memory.
     void DefaultModel();
 
 private:
     Bytes Answer(const Bytes &r);
+    Bytes Logic13(const Bytes &r);
+    uint32_t End() const;
+    void Insert(uint32_t at, const std::vector<plclink::LinkNode> &nodes);
+    void Remove(uint32_t at, int n);
     int busyLeft_ = 0;
 };
 
