@@ -206,8 +206,10 @@ std::optional<uint32_t> NetworkEditor::SegmentEnd(int segment, int *lastNetwork)
     r.replyLength = kSegmentEnd + 2;
     if (!ctx_.link.Send(r)) return std::nullopt;
     const plclink::LinkReply &reply = ctx_.link.Reply();
+    if (reply.Byte(kLocateSub) != kLocateSegmentEnd ||
+        reply.Byte(kSegmentNumber) != static_cast<uint8_t>(segment))
+        return std::nullopt;
     if (lastNetwork) *lastNetwork = reply.Word(kSegmentLastNetwork);
-    (void)kSegmentNumber;
     return reply.Word(kSegmentEnd);
 }
 
@@ -807,7 +809,7 @@ void NetworkEditor::NewNetwork() {
                 return;
             }
             at = atStart ? *end + 1 : *end;
-            number = atStart ? last + 1 : last + 1;
+            number = last + 1;
         }
     } else {
         std::optional<long> n =
@@ -821,16 +823,22 @@ void NetworkEditor::NewNetwork() {
         } else {
             Network before = net_;
             Located found = Locate(static_cast<int>(*n));
-            if (found == Located::Adjusted) found = Locate(net_.number);
+            // A number beyond the last network is answered with the last one:
+            // the new network goes after it.
+            bool beyond = false;
+            if (found == Located::Adjusted) {
+                beyond = net_.number < *n;
+                found = Locate(net_.number);
+            }
             if (found == Located::Found) {
-                at = net_.start, number = net_.number;
-            } else if (found == Located::Adjusted && net_.number < *n) {
-                at = net_.end + 1, number = net_.number + 1;
+                at = beyond ? net_.end + 1 : net_.start;
+                number = beyond ? net_.number + 1 : net_.number;
             } else if (found == Located::Empty) {
                 startOfLogic = true;
             } else {
                 net_ = before;
-                ctx_.screens.Message(msg::CommunicationError);
+                ctx_.screens.Message(found == Located::Adjusted ? msg::BadNetworkNumber
+                                                                : msg::CommunicationError);
                 return;
             }
             net_ = before;

@@ -29,7 +29,9 @@ protected:
         return r.substr(0, r.find_last_not_of(' ') + 1);
     }
     void ExpectMessage(std::string text) {
-        h.keys.Then([this, text] { EXPECT_EQ(Row2(), text.substr(0, text.find_last_not_of(' ') + 1)); })
+        h.keys
+            .Then(
+                [this, text] { EXPECT_EQ(Row2(), text.substr(0, text.find_last_not_of(' ') + 1)); })
             .Type(K::Enter);
     }
     // The requests from now on.
@@ -47,7 +49,9 @@ protected:
         EXPECT_EQ(h.keys.Pending(), 0u);
     }
     // Cell picture line of network row r, column c.
-    std::string Cell(int r, int c, int line = 0) { return h.screen.Text(3 * r + 1 + line, 7 * c - 5, 7); }
+    std::string Cell(int r, int c, int line = 0) {
+        return h.screen.Text(3 * r + 1 + line, 7 * c - 5, 7);
+    }
 
     plat::test::Harness h;
     vkt8::test::OnlineController plc{h.serial};
@@ -58,13 +62,14 @@ protected:
 // column, column 2 a two-node timer in rows 1-2, and so on.
 std::vector<LinkNode> TwentyNodes() {
     std::vector<LinkNode> n = {{4, 0}};
-    n.push_back({0, 0x0003});        // column 1: rows 1 and 2
-    n.push_back({8, 256});           // 10001
-    n.push_back({9, 4});             // 00005
-    n.push_back({0, 0x0083});        // column 2: rows 1-2, a link below row 1
-    n.push_back({16, 100});          // a constant preset
-    n.push_back({21, 48});           // T1.0 on 40001
-    for (int c = 3; c <= 10; ++c) n.push_back({0, 0x0001}), n.push_back({7, 0});
+    n.push_back({0, 0x0003}); // column 1: rows 1 and 2
+    n.push_back({8, 256});    // 10001
+    n.push_back({9, 4});      // 00005
+    n.push_back({0, 0x0083}); // column 2: rows 1-2, a link below row 1
+    n.push_back({16, 100});   // a constant preset
+    n.push_back({21, 48});    // T1.0 on 40001
+    for (int c = 3; c <= 10; ++c)
+        n.push_back({0, 0x0001}), n.push_back({7, 0});
     n.push_back({0, 0x0001}); // column 11
     n.push_back({12, 0});
     n.resize(20);
@@ -122,7 +127,8 @@ TEST_F(Vkt8Editor, PagingStopsAtTheLastNetworkNumber) {
 
 std::vector<LinkNode> Nodes(std::initializer_list<std::pair<int, int>> nodes) {
     std::vector<LinkNode> n;
-    for (auto [type, value] : nodes) n.push_back({static_cast<uint8_t>(type), static_cast<uint16_t>(value)});
+    for (auto [type, value] : nodes)
+        n.push_back({static_cast<uint8_t>(type), static_cast<uint16_t>(value)});
     return n;
 }
 
@@ -136,7 +142,7 @@ TEST_F(Vkt8Editor, NewNetworkWithAContactAndACoil) {
     h.keys.Then([&] {
         std::vector<Bytes> sent = SinceMark();
         ASSERT_EQ(sent.size(), 4u);
-        EXPECT_EQ(sent[0], (Bytes{1, 13, 3, 23, 0, 1}));                // empty: start of logic
+        EXPECT_EQ(sent[0], (Bytes{1, 13, 3, 23, 0, 1})); // empty: start of logic
         EXPECT_EQ(sent[1], (Bytes{1, 13, 8, 8, 1, 0, 0x10, 0x00, 4, 0, 0})); // the network start
         EXPECT_EQ(sent[2], (Bytes{1, 13, 3, 23, 0, 1}));
         EXPECT_EQ(sent[3], (Bytes{1, 13, 5, 6, 1, 0, 0x10, 0x00}));
@@ -150,14 +156,17 @@ TEST_F(Vkt8Editor, NewNetworkWithAContactAndACoil) {
         std::vector<Bytes> sent = SinceMark();
         ASSERT_EQ(sent.size(), 2u);
         EXPECT_EQ(sent[0], (Bytes{1, 13, 8, 8, 1, 0, 0x10, 0x01, 0, 0, 0}));
-        EXPECT_EQ(sent[1], (Bytes{1, 13, 14, 12, 0, 0x10, 0x01, 0, 0, 1, 1, 0, 0x10, 0x02, 8, 1, 0}));
+        EXPECT_EQ(sent[1],
+                  (Bytes{1, 13, 14, 12, 0, 0x10, 0x01, 0, 0, 1, 1, 0, 0x10, 0x02, 8, 1, 0}));
         EXPECT_EQ(Cell(1, 1), "──┤ ├──"_cp);
         EXPECT_EQ(h.screen.Text(5, 3, 5), "10001");
         EXPECT_EQ(h.screen.At(4, 9).attr, plat::MakeAttr(1, 14)); // the cursor moved right
     });
     Mark();
-    for (int i = 0; i < 9; ++i) h.keys.Type(K::Right);
-    for (int i = 0; i < 5; ++i) h.keys.Type(K::Tab);
+    for (int i = 0; i < 9; ++i)
+        h.keys.Type(K::Right);
+    for (int i = 0; i < 5; ++i)
+        h.keys.Type(K::Tab);
     h.keys.Type(K::Enter, "00001", K::Enter);
     h.keys.Then([&] {
         std::vector<Bytes> sent = SinceMark();
@@ -165,7 +174,8 @@ TEST_F(Vkt8Editor, NewNetworkWithAContactAndACoil) {
         for (int c = 2; c <= 11; ++c)
             EXPECT_EQ(sent[static_cast<size_t>(c - 2)],
                       (Bytes{1, 13, 8, 8, 1, 0, 0x10, static_cast<uint8_t>(c + 1), 0, 0, 0}));
-        EXPECT_EQ(sent[10], (Bytes{1, 13, 13, 17, 0, 0x10, 0x0C, 0, 0, 1, 0, 0x10, 0x0D, 12, 0, 0}));
+        EXPECT_EQ(sent[10],
+                  (Bytes{1, 13, 13, 17, 0, 0x10, 0x0C, 0, 0, 1, 0, 0x10, 0x0D, 12, 0, 0}));
         EXPECT_EQ(Cell(1, 11), "──( )──"_cp);
         EXPECT_EQ(h.screen.Text(5, 73, 5), "00001");
         EXPECT_EQ(h.screen.Text(25, 2, 41), " NETWORK     1  NODE COUNT 14  SEGMENT  1");
@@ -174,7 +184,8 @@ TEST_F(Vkt8Editor, NewNetworkWithAContactAndACoil) {
     Leave();
     Run();
     std::vector<LinkNode> expected = Nodes({{4, 0}, {0, 1}, {8, 256}});
-    for (int c = 2; c <= 10; ++c) expected.push_back({0, 0});
+    for (int c = 2; c <= 10; ++c)
+        expected.push_back({0, 0});
     expected.push_back({0, 1});
     expected.push_back({12, 0});
     EXPECT_EQ(plc.Logic(), expected);
@@ -182,26 +193,35 @@ TEST_F(Vkt8Editor, NewNetworkWithAContactAndACoil) {
 
 struct EditCase {
     const char *what;
-    std::vector<LinkNode> logic;            // network 1 before
-    std::vector<std::string> keys;          // after the network was read
-    std::string message;                    // then on row 2 ("" none)
-    std::vector<std::string> after;         // keys after the message
-    std::vector<LinkNode> expected;         // the logic at the end (empty: unchanged)
+    std::vector<LinkNode> logic;    // network 1 before
+    std::vector<std::string> keys;  // after the network was read
+    std::string message;            // then on row 2 ("" none)
+    std::vector<std::string> after; // keys after the message
+    std::vector<LinkNode> expected; // the logic at the end (empty: unchanged)
     std::function<void(vkt8::test::OnlineController &)> setUp = {};
 };
 
 // The keys of a case: single-character strings are typed, names are keys.
 void TypeKeys(plat::test::ScriptedKeyboard &keys, const std::vector<std::string> &names) {
     for (const std::string &k : names) {
-        if (k == "Down") keys.Type(K::Down);
-        else if (k == "Up") keys.Type(K::Up);
-        else if (k == "Left") keys.Type(K::Left);
-        else if (k == "Right") keys.Type(K::Right);
-        else if (k == "Tab") keys.Type(K::Tab);
-        else if (k == "Enter") keys.Type(K::Enter);
-        else if (k == "F10") keys.Type(K::F10);
-        else if (k == "F9") keys.Type(K::F9);
-        else keys.Type(k);
+        if (k == "Down")
+            keys.Type(K::Down);
+        else if (k == "Up")
+            keys.Type(K::Up);
+        else if (k == "Left")
+            keys.Type(K::Left);
+        else if (k == "Right")
+            keys.Type(K::Right);
+        else if (k == "Tab")
+            keys.Type(K::Tab);
+        else if (k == "Enter")
+            keys.Type(K::Enter);
+        else if (k == "F10")
+            keys.Type(K::F10);
+        else if (k == "F9")
+            keys.Type(K::F9);
+        else
+            keys.Type(k);
     }
 }
 
@@ -212,7 +232,8 @@ const std::vector<std::string> kBack = {"p", "Enter", "p", "Enter"};
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
-    for (const auto &p : parts) all.insert(all.end(), p.begin(), p.end());
+    for (const auto &p : parts)
+        all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
@@ -220,42 +241,89 @@ TEST(Vkt8EditorCases, PlacingDeletingAndRefusals) {
     const std::vector<LinkNode> empty = Nodes({{4, 0}});
     const std::vector<LinkNode> contact = Nodes({{4, 0}, {0, 1}, {8, 256}});
     const EditCase cases[] = {
-        {"a 3-node ADD at row 6", empty, Join({{"Down", "Down", "Down", "Down", "Down"}, kMath, {"Enter"}}),
-         "ROW BLOCK ", kBack, {}},
-        {"a 3-node ADD at row 5", empty,
-         Join({{"Down", "Down", "Down", "Down"}, kMath, {"Enter", "Enter", "Enter", "Enter"}, kBack}), "", {},
+        {"a 3-node ADD at row 6",
+         empty,
+         Join({{"Down", "Down", "Down", "Down", "Down"}, kMath, {"Enter"}}),
+         "ROW BLOCK ",
+         kBack,
+         {}},
+        {"a 3-node ADD at row 5",
+         empty,
+         Join({{"Down", "Down", "Down", "Down"},
+               kMath,
+               {"Enter", "Enter", "Enter", "Enter"},
+               kBack}),
+         "",
+         {},
          Nodes({{4, 0}, {0, 0x70}, {17, 0}, {17, 0}, {24, 0}})},
-        {"a contact in column 11", empty, Join({{"Left"}, kRelay, {"Enter"}}), "NOT ALLOWED IN COLUMN 11", kBack, {}},
+        {"a contact in column 11",
+         empty,
+         Join({{"Left"}, kRelay, {"Enter"}}),
+         "NOT ALLOWED IN COLUMN 11",
+         kBack,
+         {}},
         {"a coil whose row a link touches", empty,
-         Join({{"Right", "Right", "Right", "Right"}, kRelay, {"v", "Enter", "p", "Enter", "Left", "Left"},
+         Join({{"Right", "Right", "Right", "Right"},
+               kRelay,
+               {"v", "Enter", "p", "Enter", "Left", "Left"},
                {"Enter", "Tab", "Tab", "Tab", "Tab", "Tab", "Enter"}}),
          "ROW BLOCK ", kBack, Nodes({{4, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0x80}})},
-        {"a timer preset of 1000 with constants up to 999", empty, Join({kTimers, {"Enter", "1000", "Enter"}}),
-         "BAD REFERENCE", Join({{"Enter", "Enter"}, kBack}), Nodes({{4, 0}, {0, 3}, {17, 0}, {23, 0}})},
-        {"a timer preset of 9999 with constants up to 9999", empty,
-         Join({kTimers, {"Enter", "9999", "Enter", "40001", "Enter"}, kBack}), "", {},
+        {"a timer preset of 1000 with constants up to 999", empty,
+         Join({kTimers, {"Enter", "1000", "Enter"}}), "BAD REFERENCE",
+         Join({{"Enter", "Enter"}, kBack}), Nodes({{4, 0}, {0, 3}, {17, 0}, {23, 0}})},
+        {"a timer preset of 9999 with constants up to 9999",
+         empty,
+         Join({kTimers, {"Enter", "9999", "Enter", "40001", "Enter"}, kBack}),
+         "",
+         {},
          Nodes({{4, 0}, {0, 3}, {16, 9999}, {23, 48}}),
          [](vkt8::test::OnlineController &c) { c.words[101] = 0x0040; }},
-        {"a discrete block at coil 18", empty, Join({{"l", "Enter", "d", "Enter", "Enter", "00018", "Enter"}}),
-         "BAD REFERENCE", Join({{"00017", "Enter", "Enter"}, kBack}), Nodes({{4, 0}, {0, 3}, {18, 16}, {28, 0}}),
+        {"a discrete block at coil 18", empty,
+         Join({{"l", "Enter", "d", "Enter", "Enter", "00018", "Enter"}}), "BAD REFERENCE",
+         Join({{"00017", "Enter", "Enter"}, kBack}), Nodes({{4, 0}, {0, 3}, {18, 16}, {28, 0}}),
          [](vkt8::test::OnlineController &c) {
              c.words[98] = 1;
              c.descriptors = {{2, 0x40, 0x01, 0x01, 0x00, 28, 0, 0x00, 0x10, 'M', 'O', 'V', 'E'}};
          }},
-        {"a link under row 7", empty, Join({{"Down", "Down", "Down", "Down", "Down", "Down"}, kRelay, {"v", "Enter"}}),
-         "VERTICAL SHORT BLOCKED ", kBack, {}},
-        {"a link under row 1", empty, Join({kRelay, {"v", "Enter"}, kBack}), "", {}, Nodes({{4, 0}, {0, 0x80}})},
+        {"a link under row 7",
+         empty,
+         Join({{"Down", "Down", "Down", "Down", "Down", "Down"}, kRelay, {"v", "Enter"}}),
+         "VERTICAL SHORT BLOCKED ",
+         kBack,
+         {}},
+        {"a link under row 1",
+         empty,
+         Join({kRelay, {"v", "Enter"}, kBack}),
+         "",
+         {},
+         Nodes({{4, 0}, {0, 0x80}})},
         {"F10 on the only contact", contact, {"F10"}, "", {}, Nodes({{4, 0}})},
         {"F10 on nothing", empty, {"F10"}, "NO ELEMENT", {}, {}},
         {"a refused coil", empty,
-         Join({{"Left"}, kRelay, {"Tab", "Tab", "Tab", "Tab", "Tab", "Enter", "00001", "Enter"}}), "COIL USED ",
+         Join({{"Left"}, kRelay, {"Tab", "Tab", "Tab", "Tab", "Tab", "Enter", "00001", "Enter"}}),
+         "COIL USED ",
          // The column starts went in before the coil was refused.
-         kBack, Nodes({{4, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
-                       {0, 0}}),
-         [](vkt8::test::OnlineController &c) { c.refuse = {{17, 6}}; }},
-        {"a refused contact", empty, Join({kRelay, {"Enter", "10001", "Enter"}}), "ERROR CODE  12", kBack,
-         Nodes({{4, 0}, {0, 0}}),
-         [](vkt8::test::OnlineController &c) { c.refuse = {{12, 12}}; }},
+         kBack,
+         Nodes({{4, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0}}),
+         [](vkt8::test::OnlineController &c) {
+             c.refuse = {{17, 6}};
+         }},
+        {"a refused contact", empty, Join({kRelay, {"Enter", "10001", "Enter"}}), "ERROR CODE  12",
+         kBack, Nodes({{4, 0}, {0, 0}}),
+         [](vkt8::test::OnlineController &c) {
+             c.refuse = {{12, 12}};
+         }},
     };
     for (const EditCase &c : cases) {
         SCOPED_TRACE(c.what);
