@@ -89,10 +89,29 @@ struct Simulator {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ok = ok && t.Exists("COM1");
     }
-    ~Simulator() {
+    ~Simulator() { Stop(); }
+    // Ends KSIM and waits until it has saved its image.
+    void Stop() {
         std::ifstream in(dir + "/ksim.pid");
         int pid = 0;
-        if (in >> pid && pid > 0) kill(pid, SIGTERM);
+        if (!(in >> pid) || pid <= 0) return;
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::remove((dir + "/ksim.pid").c_str());
+    }
+    // KSIM's listing of the logic in its saved image.
+    std::string DumpLogic() const {
+        const std::string command = e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/KSIM") +
+                                    " --dump " + e2e::ShellQuote(dir + "/ksim.img") + " logic";
+        std::string out;
+        if (FILE *p = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (size_t n = fread(buffer, 1, sizeof buffer, p))
+                out.append(buffer, n);
+            pclose(p);
+        }
+        return out;
     }
     // The requests KSIM received, in hex without their check values.
     std::vector<std::string> Requests() const {
@@ -215,6 +234,74 @@ TEST(Vkt8E2e, LoginStatusAndCommandsAgainstKsim) {
     ASSERT_TRUE(t.WaitFor("EXIT ONLINE MODULE")) << t.Capture();
     t.Keys({"Enter"});
     EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+}
+
+// A rung built on KSIM's logic: a new network, a contact on 10001 and a coil on
+// 00001 in column 11, read back from the controller as it was drawn.
+TEST(Vkt8E2e, BuildARungOnKsim) {
+    e2e::TmuxSession t;
+    LayOut(t);
+    Simulator ksim(t, "--image ksim.img");
+    ASSERT_TRUE(ksim.ok);
+    t.Start("VKT8");
+    ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
+    Login(t);
+    ASSERT_TRUE(t.WaitFor("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
+    t.Keys({"Space"});
+    ASSERT_TRUE(t.WaitGone("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
+    t.Type("e");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Rd/net Newnet")) << t.Capture();
+    t.Type("n");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("ENTER NETWORK :")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("NETWORK     1  NODE COUNT  1  SEGMENT  1")) << t.Capture();
+    t.Type("l");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Relay  Tmrctr")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Verts  Prev")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("ENTER REFERENCE :")) << t.Capture();
+    t.Type("10001");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("NODE COUNT  3")) << t.Capture();
+    t.Keys({"Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Tab",
+            "Tab", "Tab", "Tab", "Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("ENTER REFERENCE :")) << t.Capture();
+    t.Type("00001");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("NODE COUNT 14")) << t.Capture();
+    // Read again from the controller: the same rung.
+    const size_t sent = ksim.Requests().size();
+    t.Keys({"NPage"});
+    // The locate and two node reads (8 and 6).
+    ASSERT_TRUE(t.WaitUntil([&] { return ksim.Requests().size() >= sent + 3; }));
+    ASSERT_TRUE(t.WaitFor("NODE COUNT 14")) << t.Capture();
+    EXPECT_NE(t.Row(4).find("──( )──"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(5).find("10001"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(5).find("00001"), std::string::npos) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Relay  Tmrctr")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Rd/net Newnet")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Login  Logout")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("EXIT ONLINE MODULE")) << t.Capture();
+    t.Keys({"Enter"});
+    EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+    ksim.Stop();
+    std::string expected = " 2705 NETWORK 1 SEGMENT 1\n"
+                           " 2706   COLUMN ROWS 01 LINKS 00\n"
+                           " 2707     NODE   8   256\n";
+    for (int address = 2708; address <= 2716; ++address)
+        expected += " " + std::to_string(address) + "   COLUMN ROWS 00 LINKS 00\n";
+    expected += " 2717   COLUMN ROWS 01 LINKS 00\n"
+                " 2718     NODE  12     0\n"
+                " 2719 END OF LOGIC";
+    EXPECT_EQ(ksim.DumpLogic().substr(0, expected.size()), expected);
 }
 
 // The controller's refusals and silences at log-in leave the module logged out.
