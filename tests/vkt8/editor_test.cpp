@@ -191,6 +191,41 @@ TEST_F(Vkt8Editor, NewNetworkWithAContactAndACoil) {
     EXPECT_EQ(plc.Logic(), expected);
 }
 
+// While the controller runs, the idle pass asks for the shown network's power
+// flow and paints the column edges that carry power in entry 36 and the others
+// in entry 37 (a colour table of 36 entries takes their defaults).
+TEST_F(Vkt8Editor, PowerFlowColoursTheEdges) {
+    plc.stopped = false;
+    plc.SetLogic(Nodes({{4, 0}, {0, 1}, {8, 256}, {0, 1}, {7, 0}}));
+    plc.power = {0x80, 0x80, 0x00};
+    bool asked = false;
+    plc.fault = [&](size_t, const Bytes &r) -> std::optional<Bytes> {
+        if (r.size() > 3 && r[3] == 33 && !asked) {
+            asked = true;
+            EXPECT_EQ(r, (Bytes{1, 13, 3, 33, 0, 1}));
+            h.keys.Then([&] {
+                const uint8_t powered = 28, unpowered = 23;
+                EXPECT_EQ(h.screen.At(4, 1).attr, powered); // the rail, row 1
+                EXPECT_EQ(h.screen.At(5, 1).attr, powered);
+                EXPECT_EQ(h.screen.At(4, 8).attr, powered); // right of column 1
+                EXPECT_EQ(h.screen.At(4, 9).attr, powered);
+                EXPECT_EQ(h.screen.At(6, 8).attr, powered);
+                EXPECT_EQ(h.screen.At(4, 2).attr, plat::MakeAttr(1, 14)); // the cursor stays
+                EXPECT_EQ(h.screen.At(7, 1).attr, unpowered);             // row 2
+                EXPECT_EQ(h.screen.At(4, 15).attr, unpowered);            // right of column 2
+                EXPECT_EQ(h.screen.Text(4, 8, 2), "──"_cp);               // characters unchanged
+            });
+            h.keys.Type("p", K::Enter, K::Esc, K::Enter);
+        }
+        return std::nullopt;
+    };
+    h.keys.Type("r", K::Enter, "1", K::Enter);
+    plat::test::RunResult r = h.Run(vkt8::RunVkt8);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(r.ending, Ending::EndedToOs);
+    EXPECT_EQ(h.keys.Pending(), 0u);
+}
+
 struct EditCase {
     const char *what;
     std::vector<LinkNode> logic;    // network 1 before
