@@ -182,10 +182,14 @@ bool ReplyAnswers(const LinkRequest &request, std::span<const uint8_t> reply) {
         request.bytes.size() <= kSubFunctionOffset)
         return true;
     // Programming replies: count, sub-function, then what the request asked.
-    if (reply.size() <= kSubFunctionOffset ||
-        reply[kSubFunctionOffset] != request.bytes[kSubFunctionOffset])
-        return false;
+    // On line, the sub-function with 128 added answers that there is no such
+    // thing (no logic to locate, no segment, nothing found).
     const uint8_t sub = request.bytes[kSubFunctionOffset];
+    if (reply.size() <= kSubFunctionOffset) return false;
+    const uint8_t echoed = reply[kSubFunctionOffset];
+    if (fn == kOnlineProgramming && sub < kExceptionFlag && echoed == sub + kExceptionFlag)
+        return true;
+    if (echoed != sub) return false;
     if (sub != kReadWords && sub != kReadLogic) return true;
     // Quantity, page, high and low byte, repeated before the data.
     constexpr size_t kEcho = kSubFunctionOffset + 1, kEchoBytes = 4;

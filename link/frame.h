@@ -99,8 +99,9 @@ private:
 // True when a normal reply (no exception) can be the answer to the request:
 // it carries the request's function and, for a programming request, its
 // sub-function and, for reads of words and logic, the quantity and address
-// the request asked for.  `reply` is
-// without its check value.
+// the request asked for.  An on-line reply whose sub-function has 128 added
+// answers its request too: there is no such thing.  `reply` is without its
+// check value.
 bool ReplyAnswers(const LinkRequest &request, std::span<const uint8_t> reply);
 
 // The request bytes followed by their check value, low byte first.

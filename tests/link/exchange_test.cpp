@@ -504,6 +504,19 @@ TEST_F(OnlineLink, AcknowledgePollingGivesUpAfter130Timeouts) {
     EXPECT_EQ(port.frames.size(), 130u);
 }
 
+// "No such network" comes back as the sub-function with 128 added; any other
+// sub-function answers some other request.
+TEST_F(OnlineLink, ASubFunctionWith128AddedAnswersItsRequest) {
+    const uint8_t locate[] = {0, 1};
+    plclink::LinkRequest r = link.Requests().Programming(23, locate);
+    port.replies.push_back({Chunk{Framed({1, 13, 2, 151, 12})}});
+    EXPECT_EQ(link.Exchange(r), LinkStatus::Ok);
+    EXPECT_EQ(link.Reply().Byte(3), 151);
+    port.replies.push_back({Chunk{Framed({1, 13, 2, 152, 0})}});
+    port.replies.push_back({Chunk{Framed({1, 13, 2, 152, 0})}});
+    EXPECT_NE(link.Exchange(r), LinkStatus::Ok);
+}
+
 TEST_F(OnlineLink, DamagedReplyIsAskedForAgainSilently) {
     Bytes bad = Framed({1, 13, 7, 3, 1, 0, 0, 0, 0, 1});
     bad.back() ^= 0xFF;
