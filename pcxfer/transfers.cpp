@@ -25,6 +25,7 @@ constexpr std::string_view kLadderMissing = "Ladder Program File Missing     ";
 constexpr std::string_view kFileExceeds = "File Exceed Ladder Memory       ";
 constexpr std::string_view kUnprogrammed = "Unprogrammed Element In Network ";
 constexpr std::string_view kColumnTooLong = "Column Too Long In Network      ";
+constexpr std::string_view kDamagedNetwork = "Damaged Network In File         ";
 constexpr std::string_view kNakInNetwork = "NAK Recieved in Network:  ";
 constexpr std::string_view kPortError = "Port Error...                   ";
 constexpr std::string_view kMultipleCoil = "Multiple Coil Use...    ";
@@ -67,6 +68,12 @@ bool IsModel08(uint16_t w) {
 // Ladder node types as the transfers tell them apart (the whole code byte).
 constexpr int kTypeCoil = 12, kTypeLatchedCoil = 13, kTypeDisc = 18;
 constexpr int kFirstContact = 8, kLastCoil = 13, kLastOperation = 27;
+// Node types of the file walk: nodes from 6, the upper nodes of a block
+// (constant, register, discrete), counters and timers (one upper node),
+// arithmetic (two) and the loadable functions, whose codes carry a sub-code.
+constexpr int kFirstNode = 6, kFirstUpper = 16, kLastUpper = 18, kFirstCounter = 19,
+              kLastTimer = 23, kFirstArithmetic = 24, kFirstFunction = 28;
+constexpr int kColumns = 11, kRowBits = 0x7F, kColumnBits = 0x1FFF;
 
 std::string WithNumber(std::string_view text, int n) {
     return std::string(text) + std::to_string(n);
@@ -368,21 +375,39 @@ bool Transfers::LoadEnvironment() {
 }
 
 // The file is checked before anything changes the controller: a bad file
-// never leaves it cleared or half programmed.
+// never leaves it cleared or half programmed.  The check walks every network
+// whole: a network start, then columns of at most 11, each column record
+// followed by exactly the nodes its row bits announce (a timer, counter or
+// arithmetic node with its upper nodes directly above it), segment marks
+// between networks, and the end of logic.  Whatever the walk cannot account
+// for (a file cut inside a network, a damaged code) refuses the file.
 bool Transfers::CheckLadderFile(const std::vector<FileNode> &nodes, int logicSize) {
     if (static_cast<int>(nodes.size()) > logicSize) {
         view_.ShowMessage(kFileExceeds);
         return false;
     }
-    int network = 0, inColumn = 0;
+    int network = 0, column = 0, rowBits = 0, row = 0, inColumn = 0;
+    int above[kMaxNodesInColumn + 2] = {}; // the type of each row's node in this column
+    auto damaged = [&] {
+        view_.ShowMessage(WithNumber(kDamagedNetwork, std::max(network, 1)));
+        return false;
+    };
     for (const FileNode &n : nodes) {
-        if (n.code == kCodeNetworkStart) {
-            ++network;
-            inColumn = 0;
-        } else if (n.code == kCodeColumn || n.code == kCodeEndOfLogic) {
+        const int type = n.code & 31;
+        if (n.code == kCodeNetworkStart || n.code == kCodeEndOfLogic) {
+            if (rowBits != 0) return damaged(); // a column short of its nodes
             if (n.code == kCodeEndOfLogic && n.value == 0) break;
-            inColumn = 0;
-        } else if (n.code > kCodeEndOfLogic) {
+            if (n.code == kCodeEndOfLogic && n.value != 1) return damaged();
+            if (n.code == kCodeNetworkStart) ++network;
+            column = 0;
+        } else if (n.code == kCodeColumn) {
+            if (network == 0 || rowBits != 0 || ++column > kColumns || (n.value & ~kColumnBits))
+                return damaged();
+            rowBits = n.value & kRowBits;
+            row = inColumn = 0;
+        } else if (n.code < kFirstNode || (type < kFirstFunction && (n.code >> 5) != 0)) {
+            return damaged();
+        } else {
             if (n.code >= kFirstContact && n.code <= kLastCoil && n.value == 0xFFFF) {
                 view_.ShowMessage(WithNumber(kUnprogrammed, network));
                 return false;
@@ -391,8 +416,22 @@ bool Transfers::CheckLadderFile(const std::vector<FileNode> &nodes, int logicSiz
                 view_.ShowMessage(WithNumber(kColumnTooLong, network));
                 return false;
             }
+            if (rowBits == 0) return damaged(); // a node no row bit announced
+            do
+                ++row;
+            while (!(rowBits & (1 << (row - 1))));
+            rowBits &= ~(1 << (row - 1));
+            above[row] = type;
+            const int uppers = type >= kFirstCounter && type <= kLastTimer          ? 1
+                               : type >= kFirstArithmetic && type <= kLastOperation ? 2
+                                                                                    : 0;
+            for (int k = 1; k <= uppers; ++k)
+                if (row - k < 1 || above[row - k] < kFirstUpper || above[row - k] > kLastUpper)
+                    return damaged();
+            if (row < kMaxNodesInColumn) above[row + 1] = 0;
         }
     }
+    if (rowBits != 0) return damaged(); // the file ends inside a column
     return true;
 }
 

@@ -23,8 +23,9 @@ struct DownloadFixture : ::testing::Test {
         plc.words[77] = 0x7000;
         plc.words[106] = 1; // segments
         files.environment = EnvironmentData{1, {256, 256, 16, 2048}, {}};
-        // Two networks: a contact and a coil; a column mask using the top bits.
-        files.ladder = std::vector<FileNode>{{4, 0}, {0, 1}, {8, 256}, {0, 0x1345}, {6, 0}, {12, 4},
+        // Two networks: a contact and a coil; a column mask using the top bits
+        // (rows 1 and 7, a link below row 6).
+        files.ladder = std::vector<FileNode>{{4, 0}, {0, 1}, {8, 256}, {0, 0x1341}, {6, 0}, {12, 4},
                                              {4, 0}, {0, 1}, {9, 300}, {0, 1},      {13, 5}};
     }
 
@@ -73,17 +74,17 @@ TEST_F(DownloadFixture, NodesTravelOnePerColumnWithSonAlone) {
     ASSERT_TRUE(xfer.DownloadLadder());
     // SON alone, each column with its nodes, the end of logic alone (G = 1).
     EXPECT_EQ(WriteSizes(), (std::vector<int>{1, 2, 3, 1, 2, 2, 1}));
-    const std::vector<plclink::LinkNode> expected = {{4, 0},   {0, 1},  {8, 256}, {2, 0x0345},
+    const std::vector<plclink::LinkNode> expected = {{4, 0},   {0, 1},  {8, 256}, {2, 0x0341},
                                                      {6, 0},   {12, 4}, {4, 0},   {0, 1},
                                                      {9, 300}, {0, 1},  {13, 5},  {5, 0}};
     EXPECT_EQ(Written(), expected);
     // Before each write the record count minus the next record number (the
     // box shows no negative count), then the coil-usage table's groups.
     EXPECT_EQ(view.remaining, (std::vector<int>{9, 6, 3, 3, 0, -1, -1, 17, 9, 1}));
-    // The column 0x1345 as the node bytes 02 03 45.
+    // The column 0x1341 as the node bytes 02 03 41.
     const auto &third = *plc.WithSub(7)[2];
     EXPECT_EQ(std::vector<uint8_t>(third.bytes.begin() + 8, third.bytes.begin() + 11),
-              (std::vector<uint8_t>{2, 3, 0x45}));
+              (std::vector<uint8_t>{2, 3, 0x41}));
     // The coil-usage table: coil values 4 and 5 are bits 11 and 10 of group 0.
     EXPECT_EQ(plc.words[0x7000], 0x0C00);
     EXPECT_EQ(plc.words[0x7000 + 16], 0);
@@ -182,6 +183,34 @@ TEST_F(DownloadFixture, BadFilesStopBeforeLogin) {
          std::vector<FileNode>{
              {4, 0}, {0, 0x7F}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}},
          1000, "Column Too Long In Network      1"},
+        // Whatever the walk of the networks cannot account for.
+        {"cut inside a network",
+         std::vector<FileNode>{{4, 0}, {0, 1}, {8, 1}, {4, 0}, {0, 3}, {8, 2}}, 1000,
+         "Damaged Network In File         2"},
+        {"a column short of its nodes", std::vector<FileNode>{{4, 0}, {0, 3}, {8, 1}, {4, 0}}, 1000,
+         "Damaged Network In File         1"},
+        {"a node no row announced", std::vector<FileNode>{{4, 0}, {0, 1}, {8, 1}, {12, 2}}, 1000,
+         "Damaged Network In File         1"},
+        {"a column before any network", std::vector<FileNode>{{0, 1}, {8, 1}}, 1000,
+         "Damaged Network In File         1"},
+        {"an unknown code", std::vector<FileNode>{{4, 0}, {2, 1}}, 1000,
+         "Damaged Network In File         1"},
+        {"a sub-code on a contact", std::vector<FileNode>{{4, 0}, {0, 1}, {0x28, 1}}, 1000,
+         "Damaged Network In File         1"},
+        {"a timer without its preset", std::vector<FileNode>{{4, 0}, {0, 2}, {21, 1}}, 1000,
+         "Damaged Network In File         1"},
+        {"an addition with one register", std::vector<FileNode>{{4, 0}, {0, 6}, {17, 1}, {24, 2}},
+         1000, "Damaged Network In File         1"},
+        {"a twelfth column",
+         [] {
+             std::vector<FileNode> f{{4, 0}};
+             for (int c = 0; c < 12; ++c)
+                 f.insert(f.end(), {{0, 1}, {7, 0}});
+             return f;
+         }(),
+         1000, "Damaged Network In File         1"},
+        {"a mark that is no mark", std::vector<FileNode>{{4, 0}, {0, 1}, {12, 1}, {5, 7}}, 1000,
+         "Damaged Network In File         1"},
     };
     for (const auto &c : cases) {
         plc.sent.clear();
