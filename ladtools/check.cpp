@@ -23,6 +23,8 @@ long LengthOf(const Node &node) {
     return static_cast<uint16_t>(node.value) / 8;
 }
 
+} // namespace
+
 Range RangeOf(RefKind kind, const Limits &limits) {
     switch (kind) {
     case RefKind::Coil:
@@ -38,7 +40,6 @@ Range RangeOf(RefKind kind, const Limits &limits) {
     }
 }
 
-// Value plus its extents against the range: 0, or message 5 or 6.
 int RangeTest(const NodeWindow &window, int position, Range range) {
     const WindowNode &n = window.at[static_cast<std::size_t>(position)];
     const bool disc = n.node.Type() == ladder::kDiscrete;
@@ -54,6 +55,8 @@ int RangeTest(const NodeWindow &window, int position, Range range) {
     if (v + x + e > range.high) return message::TooBig;
     return 0;
 }
+
+namespace {
 
 // The range check of one node on its own, without the coil-usage step.
 int NodeRangeFailure(const NodeWindow &window, int position, RefKind kind, const Limits &limits) {

@@ -40,6 +40,19 @@ struct Limits {
 };
 Limits LimitsOf(const LadderEnvironment &environment);
 
+// The values of a kind: its reference range, -1 .. the limit for constants.
+Range RangeOf(RefKind kind, const Limits &limits);
+constexpr bool IsReference(RefKind kind) {
+    return kind == RefKind::Coil || kind == RefKind::Input || kind == RefKind::InputRegister ||
+           kind == RefKind::HoldingRegister;
+}
+// The value of a reference not given yet: -1 for discretes, 0 for registers.
+constexpr int Unprogrammed(RefKind kind) {
+    return kind == RefKind::Coil || kind == RefKind::Input ? -1 : 0;
+}
+// The node's value with its extents against a range: 0, or message 5 or 6.
+int RangeTest(const NodeWindow &window, int position, Range range);
+
 // The range check of the node at `position` of a block.  Returns 0 or the
 // failing message (1-6); kind is the node's kind as the caller found it.  A
 // function node also tests its upper nodes (the top one first) and returns

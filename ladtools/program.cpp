@@ -97,6 +97,8 @@ void Ladtools::ReadSettings() {
     params.source = settings.ProjectBase();
     params.sourceEnvironment = settings.EnvironmentFile();
     params.list = settings.ListDevice();
+    params.index = settings.IndexFile();
+    params.mnemonics = settings.MnemonicFile();
 }
 
 // ---------------------------------------------------------------- screen
@@ -161,8 +163,8 @@ void Ladtools::Refuse(std::string_view text) {
     BlankRow(4);
 }
 
-void Ladtools::PromptSource() {
-    const std::string answer = Ask("SOURCE= ");
+void Ladtools::PromptSource(std::string_view prompt) {
+    const std::string answer = Ask(prompt);
     if (!answer.empty()) {
         params.source = answer;
         params.sourceEnvironment = EnvironmentName(answer);
@@ -170,8 +172,8 @@ void Ladtools::PromptSource() {
     BlankRow(4);
 }
 
-void Ladtools::PromptOutput() {
-    const std::string answer = Ask("OUTPUT= ");
+void Ladtools::PromptOutput(std::string_view prompt) {
+    const std::string answer = Ask(prompt);
     if (!answer.empty()) {
         params.output = answer;
         params.outputEnvironment = EnvironmentName(answer);
@@ -179,48 +181,57 @@ void Ladtools::PromptOutput() {
     BlankRow(4);
 }
 
-void Ladtools::PromptList() {
-    const std::string answer = Ask("LIST  = ");
+void Ladtools::PromptList(std::string_view prompt) {
+    const std::string answer = Ask(prompt);
     if (!answer.empty()) params.list = answer;
     BlankRow(4);
 }
 
 // A network number within low..high for `network`; anything else refused.
-void Ladtools::PromptNetwork(std::string_view prompt, int &network, int low, int high) {
+void Ladtools::PromptNetwork(std::string_view prompt, std::string_view refusal, int &network,
+                             int low, int high) {
     const std::string answer = Ask(prompt);
     if (!answer.empty()) {
         const long n = NetworkAnswer(answer);
         if (n >= low && n <= high)
             network = static_cast<int>(n);
         else
-            Refuse("BAD NET NUMBER ");
+            Refuse(refusal);
     }
     BlankRow(4);
 }
 
-void Ladtools::PromptFrom() {
-    PromptNetwork("FROM= ", params.from, 1, params.to);
+void Ladtools::PromptFrom(std::string_view prompt, std::string_view refusal) {
+    PromptNetwork(prompt, refusal, params.from, 1, params.to);
 }
 
-void Ladtools::PromptTo() {
-    PromptNetwork("TO NET= ", params.to, params.from, 9999);
+void Ladtools::PromptTo(std::string_view prompt, std::string_view refusal) {
+    PromptNetwork(prompt, refusal, params.to, params.from, 9999);
+}
+
+bool Ladtools::OutputIsSource() {
+    return plat::EqualIgnoringCase(params.output, params.source) ||
+           p.files.SameFile(params.output, params.source);
 }
 
 // ---------------------------------------------------------------- main bar
 
 void RunUtilityBar(common::Frame &frame, const common::Menu &menu, int &chosen,
-                   const std::function<void()> &after) {
+                   const std::function<bool()> &after) {
     common::MenuBar bar(frame, menu, chosen);
     for (;;) {
         const common::MenuEnd end = bar.Run();
         if (bar.Chosen() > 0) chosen = bar.Chosen();
         if (end == common::MenuEnd::Escaped) return;
-        if (after) after();
+        if (after && !after()) return;
     }
 }
 
 void Ladtools::MainBar() {
-    RunUtilityBar(frame, mainMenu_, mainChosen_, [this] { DrawScreen(); });
+    RunUtilityBar(frame, mainMenu_, mainChosen_, [this] {
+        DrawScreen();
+        return true;
+    });
 }
 
 void Ladtools::NotBuilt() {
@@ -240,7 +251,10 @@ void Ladtools::DrawCheckDisplay() {
 
 void Ladtools::CheckUtility() {
     DrawCheckDisplay();
-    RunUtilityBar(frame, checkMenu_, checkChosen_, [this] { DrawCheckDisplay(); });
+    RunUtilityBar(frame, checkMenu_, checkChosen_, [this] {
+        DrawCheckDisplay();
+        return true;
+    });
 }
 
 void Ladtools::ProceedCheck() {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "common/menu.h"
+#include "ladtools/convert.h"
 #include "ladtools/environment.h"
 #include "ladtools/error_list.h"
 #include "ladtools/walk.h"
@@ -21,12 +22,16 @@ inline constexpr int ReadColours = 10, ReadSettings = 20, ReadEnvironment = 30, 
                      WriteOutput = 50, CopyEnvironment = 60;
 }
 
+// Colour slots of a current slot or entry and of an active column (5/4).
+inline constexpr int kCurrentFg = 5, kCurrentBg = 4;
+
 // Held for the program's lifetime and shared by every utility.
 struct UtilityParameters {
     std::string source, sourceEnvironment;
     std::string output, outputEnvironment;
     std::string list;
     int from = 1, to = 9999;
+    std::string index, mnemonics; // the mnemonic index and file
 };
 
 class Ladtools {
@@ -49,12 +54,17 @@ public:
     void Refuse(std::string_view text);
 
     // The parameter prompts.
-    void PromptSource();
-    void PromptOutput();
-    void PromptList();
-    void PromptFrom();
-    void PromptTo();
-    void PromptNetwork(std::string_view prompt, int &network, int low, int high);
+    void PromptSource(std::string_view prompt = "SOURCE= ");
+    void PromptOutput(std::string_view prompt = "OUTPUT= ");
+    void PromptList(std::string_view prompt = "LIST  = ");
+    void PromptFrom(std::string_view prompt = "FROM= ",
+                    std::string_view refusal = "BAD NET NUMBER ");
+    void PromptTo(std::string_view prompt = "TO NET= ",
+                  std::string_view refusal = "BAD NET NUMBER ");
+    void PromptNetwork(std::string_view prompt, std::string_view refusal, int &network, int low,
+                       int high);
+    // Whether the output would be the source: the same name, or one file.
+    bool OutputIsSource();
 
     // Failures: the step and the file text shown if a file operation fails.
     class FileStep {
@@ -89,12 +99,28 @@ private:
     std::string stepText_;
     void NotBuilt();
 
+    // Convert.
+    void ConvertUtility();
+    void DrawConvertDisplay();
+    void DrawSizesTable();
+    void SizesBar();
+    void PromptSize(int row);
+    void ProceedConvert();
+    ConversionTable conversion_;
+    bool closeSizes_ = false;
+
+    // Mnem-Ref (references from mnemonics) and Ref-Mnem.
+    void TransferUtility(bool toReferences);
+    void DrawTransferDisplay(bool toReferences);
+    void PromptTransferFile(bool toReferences);
+    void ProceedTransfer(bool toReferences);
+
     common::Menu mainMenu_{.items = {{"Check", 0, 250, [this] { CheckUtility(); }},
-                                     {"Convert", 0, 251, [this] { NotBuilt(); }},
+                                     {"Convert", 0, 251, [this] { ConvertUtility(); }},
                                      {"Clean", 0, 252, [this] { NotBuilt(); }},
                                      {"Merge", 0, 253, [this] { NotBuilt(); }},
-                                     {"Mnem-Ref", 0, 254, [this] { NotBuilt(); }},
-                                     {"Ref-Mnem", 0, 255, [this] { NotBuilt(); }},
+                                     {"Mnem-Ref", 0, 254, [this] { TransferUtility(true); }},
+                                     {"Ref-Mnem", 0, 255, [this] { TransferUtility(false); }},
                                      {"Cutter", 0, 256, [this] { NotBuilt(); }},
                                      {"Ranger", 0, 257, [this] { NotBuilt(); }},
                                      {.label = "Return", .topic = 258, .closes = true}},
@@ -114,12 +140,71 @@ private:
                             .cell = 10,
                             .escape = [this] { BlankRow(2); }};
     int checkChosen_ = 1;
+    common::Menu convertMenu_{
+        .items = {{"Source", 0, 267, [this] { PromptSource("SOURCE FILE "); }},
+                  {"Output", 0, 268, [this] { PromptOutput("OUTPUT FILE "); }},
+                  {"List", 0, 269, [this] { PromptList("LIST DEVICE "); }},
+                  {"From Net", 0, 270, [this] { PromptFrom("FROM NETWORK ", " BAD NETWORK "); }},
+                  {"To Net", 0, 271, [this] { PromptTo("TO NETWORK ", " BAD NETWORK "); }},
+                  {"Sizes", 0, 272, [this] { SizesBar(); }},
+                  {.label = "Previous", .topic = 273, .closes = true}},
+        .form = common::MenuForm::Line,
+        .row = 2,
+        .cell = 10,
+        .escape = [this] { BlankRow(2); }};
+    int convertChosen_ = 1;
+    common::Menu sizesMenu_{
+        .items = {{"0XXXX", 0, 365, [this] { PromptSize(0); }},
+                  {"1XXXX", 0, 366, [this] { PromptSize(1); }},
+                  {"3XXXX", 0, 367, [this] { PromptSize(2); }},
+                  {"4XXXX", 0, 368, [this] { PromptSize(3); }},
+                  {"CONST", 0, 369,
+                   [this] { conversion_.newLargeConstants = !conversion_.newLargeConstants; }},
+                  {"Proceed", 0, 370,
+                   [this] {
+                       ProceedConvert();
+                       closeSizes_ = true;
+                   }},
+                  {.label = "Previous", .topic = 371, .closes = true}},
+        .form = common::MenuForm::Line,
+        .row = 3,
+        .cell = 10,
+        .keys = {{plat::keys::Left, [this] { conversion_.newActive = !conversion_.newActive; }},
+                 {plat::keys::Right, [this] { conversion_.newActive = !conversion_.newActive; }}},
+        .escape = [this] { BlankRow(3); }};
+    int sizesChosen_ = 1;
+    common::Menu mnemRefMenu_{.items = {{"Source", 0, 291, [this] { PromptSource(); }},
+                                        {"List", 0, 292, [this] { PromptList(); }},
+                                        {"From", 0, 293, [this] { PromptFrom(); }},
+                                        {"To", 0, 294, [this] { PromptTo(); }},
+                                        {"Output", 0, 295, [this] { PromptOutput(); }},
+                                        {"Index", 0, 296, [this] { PromptTransferFile(true); }},
+                                        {"Proceed", 0, 297, [this] { ProceedTransfer(true); }},
+                                        {.label = "Previous", .topic = 298, .closes = true}},
+                              .form = common::MenuForm::Line,
+                              .row = 2,
+                              .cell = 9,
+                              .escape = [this] { BlankRow(2); }};
+    int mnemRefChosen_ = 1;
+    common::Menu refMnemMenu_{.items = {{"Source", 0, 300, [this] { PromptSource(); }},
+                                        {"List", 0, 301, [this] { PromptList(); }},
+                                        {"From", 0, 302, [this] { PromptFrom(); }},
+                                        {"To", 0, 303, [this] { PromptTo(); }},
+                                        {"Output", 0, 304, [this] { PromptOutput(); }},
+                                        {"Mnemonic", 0, 305, [this] { PromptTransferFile(false); }},
+                                        {"Proceed", 0, 306, [this] { ProceedTransfer(false); }},
+                                        {.label = "Previous", .topic = 307, .closes = true}},
+                              .form = common::MenuForm::Line,
+                              .row = 2,
+                              .cell = 9,
+                              .escape = [this] { BlankRow(2); }};
+    int refMnemChosen_ = 1;
 };
 
 // Runs a utility's bar until Esc or its Previous item: it starts on the item
 // chosen last (`chosen`, kept by the caller) and `after` runs after every
-// item.
+// item; it returns false to close the bar.
 void RunUtilityBar(common::Frame &frame, const common::Menu &menu, int &chosen,
-                   const std::function<void()> &after);
+                   const std::function<bool()> &after);
 
 } // namespace ladtools

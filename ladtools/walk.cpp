@@ -20,6 +20,16 @@ void Set(NodeWindow &w, int position, int kinds, int flags = 0, int extra = 0, i
 
 } // namespace
 
+void RecordBuffer::Write(const Node &node) {
+    std::array<uint8_t, ladder::kRecordSize> record;
+    ladder::EncodeRecord(node, record);
+    bytes_.insert(bytes_.end(), record.begin(), record.end());
+}
+
+void RecordBuffer::Save(plat::FileSystem &files, std::string_view name) const {
+    files.WriteAll(name, bytes_);
+}
+
 void NodeWindow::Push(const Node &node) {
     at[2] = at[1];
     at[1] = at[0];

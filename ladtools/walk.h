@@ -88,6 +88,18 @@ private:
     int blockSize_ = 0;
 };
 
+// The records of an output collected in memory, written whole at the end.
+class RecordBuffer : public WalkOutput {
+public:
+    void Write(const ladder::Node &node) override;
+    // Replaces the file (a temporary file renamed into place).
+    void Save(plat::FileSystem &files, std::string_view name) const;
+    const std::vector<uint8_t> &Bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
 struct WalkRequest {
     std::string source;
     int from = 1, to = 9999;

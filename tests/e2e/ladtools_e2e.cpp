@@ -9,12 +9,22 @@
 
 namespace {
 
-// An 8-byte program record: code, value low byte first, five blanks.
-std::string Record(int code, int value) {
+// An 8-byte program record: code, value low byte first, the mnemonic.
+std::string Record(int code, int value, std::string_view mnemonic = "") {
     std::string r(8, ' ');
     r[0] = static_cast<char>(code);
     r[1] = static_cast<char>(value & 0xFF);
     r[2] = static_cast<char>((value >> 8) & 0xFF);
+    r.replace(3, mnemonic.size(), mnemonic);
+    return r;
+}
+
+// A 7-byte index record: the name, the mnemonic file record low byte first.
+std::string IndexRecord(std::string_view name, int record) {
+    std::string r(name);
+    r.resize(5, ' ');
+    r += static_cast<char>(record & 0xFF);
+    r += static_cast<char>(record >> 8);
     return r;
 }
 
@@ -41,9 +51,10 @@ void CheckTo(e2e::TmuxSession &t, std::string_view list) {
     ASSERT_TRUE(t.WaitFor("CHECK COMPLETED")) << t.Capture();
 }
 
-void LeaveToMainMenu(e2e::TmuxSession &t) {
+// Esc on a utility's bar (its first item's text given), Esc on the main bar.
+void LeaveToMainMenu(e2e::TmuxSession &t, std::string_view bar = "Source    List      From Net") {
     t.Keys({"Escape"});
-    ASSERT_TRUE(t.WaitGone("Source    List      From Net", 2)) << t.Capture();
+    ASSERT_TRUE(t.WaitGone(bar, 2)) << t.Capture();
     t.Keys({"Escape"});
     ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
     EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
@@ -71,6 +82,72 @@ TEST(LadtoolsE2e, CheckListsTheErrorsOfAProgram) {
               "         0002     02     1  UNPROGRAMMED REGISTER REFERENCE\r\n");
     EXPECT_EQ(t.ReadFile("VKT7.CFG"), "PUMP\r\nLIB\r\n");
     LeaveToMainMenu(t);
+}
+
+TEST(LadtoolsE2e, ConvertToNewSizesThenReferencesFromMnemonics) {
+    e2e::TmuxSession t;
+    t.CopyHelpFiles();
+    t.WriteDefaultColours();
+    t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\n");
+    t.WriteFile("PUMP.EVN", " 0 \r\n 256 \r\n 256 \r\n 16 \r\n 2048 \r\n 0 \r\n");
+    // Input 10045 (300) and coil 1 named pump; a timer on 40001 (48) with
+    // preset 30001 (32).
+    t.WriteFile("PUMP", Record(4, 0) + Record(0, 1) + Record(8, 300) + Record(0, 1) +
+                            Record(12, 0, "pump") + Record(4, 0) + Record(0, 3) + Record(17, 32) +
+                            Record(21, 48));
+    // The index of a mnemonic file of 16 coils, 16 inputs, 4 and 4 registers
+    // naming coil 3 PUMP (record 4).
+    t.WriteFile("PUMP.INX", IndexRecord("!!!!0", 16) + IndexRecord("!!!!1", 16) +
+                                IndexRecord("!!!!3", 4) + IndexRecord("!!!!4", 4) +
+                                IndexRecord("PUMP", 4));
+    StartFromMainMenu(t);
+
+    // Convert: 512 coils move inputs by 256 and registers by 16.
+    t.Type("C");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Source    Output    List      From Net")) << t.Capture();
+    t.Type("O");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("OUTPUT FILE")) << t.Capture();
+    t.Type("NEW");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("OUTPUT FILE= NEW")) << t.Capture();
+    t.Type("S");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("0XXXX     1XXXX     3XXXX")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("ENTER 0XXXX=")) << t.Capture();
+    t.Type("512");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor(" 512")) << t.Capture();
+    t.Type("P");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("CONVERSION COMPLETED")) << t.Capture();
+    EXPECT_EQ(t.ReadFile("NEW"), Record(4, 0) + Record(0, 1) + Record(8, 556) + Record(0, 1) +
+                                     Record(12, 0, "pump") + Record(4, 0) + Record(0, 3) +
+                                     Record(17, 48) + Record(21, 64));
+    EXPECT_EQ(t.ReadFile("NEW.EVN"), " 0 \r\n 512 \r\n 256 \r\n 16 \r\n 2048 \r\n 0 \r\n");
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitGone("Source    Output    List", 2)) << t.Capture();
+
+    // Mnem-Ref: pump becomes coil 3.
+    t.Type("MM");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Source   List     From     To       Output   Index")) << t.Capture();
+    t.Type("O");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("OUTPUT=")) << t.Capture();
+    t.Type("MREF");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("OUTPUT FILE= MREF")) << t.Capture();
+    t.Type("P");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("OPERATION COMPLETED")) << t.Capture();
+    EXPECT_EQ(t.ReadFile("MREF"), Record(4, 0) + Record(0, 1) + Record(8, 300) + Record(0, 1) +
+                                      Record(12, 2, "pump") + Record(4, 0) + Record(0, 3) +
+                                      Record(17, 32) + Record(21, 48));
+    EXPECT_EQ(t.ReadFile("MREF.EVN"), "0 \r\n256 \r\n256 \r\n16 \r\n2048 \r\n0 \r\n");
+    LeaveToMainMenu(t, "Source   List     From     To");
 }
 
 TEST(LadtoolsE2e, TheDemoProgramChecksWithoutAnError) {

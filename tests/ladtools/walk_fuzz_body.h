@@ -14,4 +14,10 @@ namespace ladtools::fuzz {
 // files must stay as they were and the list must hold every error reported.
 std::string CheckWalk(std::span<const uint8_t> bytes);
 
+// The bytes as an index (the first byte gives its records), a mnemonic file
+// (the second byte gives its records) and a program file (the rest), taken
+// through Mnem-Ref and Ref-Mnem.  The source must stay as it was and each
+// output must hold the source's records from the first network on.
+std::string CheckTransfer(std::span<const uint8_t> bytes);
+
 } // namespace ladtools::fuzz

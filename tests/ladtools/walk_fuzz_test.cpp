@@ -40,5 +40,41 @@ TEST(WalkFuzz, RandomProgramsAgainstRandomEnvironments) {
     }
 }
 
+TEST(WalkFuzz, RandomIndexesAndMnemonicFiles) {
+    std::mt19937 rng(4242);
+    const char *names[] = {"!!!!0", "!!!!1", "!!!!3", "!!!!4", "PUMP ",     "pump ",
+                           " LOW ", "ZZZZZ", "A    ", "     ", "\0\0\0\0\0"};
+    const uint8_t codes[] = {0, 0, 4, 4, 5, 8, 9, 12, 16, 17, 18, 21, 24, 28, 60, 255};
+    for (int run = 0; run < 400; ++run) {
+        std::vector<uint8_t> bytes(2);
+        bytes[0] = static_cast<uint8_t>(rng() % 12);
+        bytes[1] = static_cast<uint8_t>(rng() % 12);
+        for (int i = 0; i < bytes[0]; ++i) {
+            const char *name = names[rng() % std::size(names)];
+            bytes.insert(bytes.end(), name, name + 5);
+            const int record = rng() % 4 == 0 ? static_cast<int>(rng()) : rng() % 20;
+            bytes.push_back(static_cast<uint8_t>(record));
+            bytes.push_back(static_cast<uint8_t>(record >> 8));
+        }
+        for (int i = 0; i < bytes[1]; ++i) {
+            std::string record = i == 0 ? "     " + std::to_string(rng() % 9) + "    x    3" : "";
+            if (i > 0) record = names[rng() % std::size(names)];
+            record.resize(53, ' ');
+            bytes.insert(bytes.end(), record.begin(), record.end());
+        }
+        if (rng() % 3 == 0 && bytes.size() > 22) bytes.resize(bytes.size() - rng() % 20);
+        const int records = rng() % 40;
+        for (int i = 0; i < records; ++i) {
+            bytes.push_back(codes[rng() % std::size(codes)]);
+            const int value = rng() % 3 == 0 ? static_cast<int>(rng()) : rng() % 600 - 1;
+            bytes.push_back(static_cast<uint8_t>(value));
+            bytes.push_back(static_cast<uint8_t>(value >> 8));
+            const char *name = names[rng() % std::size(names)];
+            bytes.insert(bytes.end(), name, name + 5);
+        }
+        ASSERT_EQ(CheckTransfer(bytes), "") << "run " << run;
+    }
+}
+
 } // namespace
 } // namespace ladtools::fuzz
