@@ -117,17 +117,20 @@ void Editor::ListConfig() {
     std::string trimmed = listTitle_;
     trimmed.erase(trimmed.find_last_not_of(' ') + 1);
 
-    std::unique_ptr<plat::ListDevice> out;
-    try {
-        out = p_.lists.Open(printer_, plat::ListMode::Output);
-    } catch (const plat::IoError &) {
-        // A printer that is not ready keeps the configuration and the program.
+    // A printer that is not ready, at the start or on the way, keeps the
+    // configuration and the program.
+    auto notReady = [this] {
         ShowMainBar();
         frame_.UseColours(slot::FrameFg, slot::FrameBg);
         Text(10, 26, "PRINTER NOT READY: " + printer_);
         Text(12, 25, kHitReturn);
         WaitEnter();
-        return;
+    };
+    std::unique_ptr<plat::ListDevice> out;
+    try {
+        out = p_.lists.Open(printer_, plat::ListMode::Output);
+    } catch (const plat::IoError &) {
+        return notReady();
     }
     try {
         out->FormFeed();
@@ -159,11 +162,7 @@ void Editor::ListConfig() {
         out->FormFeed();
         out->Close();
     } catch (const plat::IoError &) {
-        ShowMainBar();
-        frame_.UseColours(slot::FrameFg, slot::FrameBg);
-        Text(10, 26, "PRINTER NOT READY: " + printer_);
-        Text(12, 25, kHitReturn);
-        WaitEnter();
+        notReady();
     }
 }
 
