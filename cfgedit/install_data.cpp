@@ -8,8 +8,8 @@
 
 namespace cfgedit {
 
-std::vector<config::LoadableBlockSpec> ParseLibrarySource(std::string_view text) {
-    std::vector<config::LoadableBlockSpec> blocks;
+std::vector<config::LoadableBlockContents> ParseLibrarySource(std::string_view text) {
+    std::vector<config::LoadableBlockContents> blocks;
     std::istringstream lines{std::string(text)};
     std::string line;
     int number = 0;
@@ -23,7 +23,7 @@ std::vector<config::LoadableBlockSpec> ParseLibrarySource(std::string_view text)
         const size_t colon = line.find(':');
         if (colon == std::string::npos) fail("no ':' before the body");
         std::istringstream head(line.substr(0, colon)), body(line.substr(colon + 1));
-        config::LoadableBlockSpec b;
+        config::LoadableBlockContents b;
         std::string op;
         if (!(head >> b.name >> op >> b.largestLength) || b.name.size() != 4) fail("bad header");
         b.opCode = std::stoi(op, nullptr, 16);

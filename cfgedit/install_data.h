@@ -17,7 +17,7 @@ namespace cfgedit {
 
 // Blocks of a library source (see data/dx/dxk16.txt); throws
 // std::runtime_error naming the line for a line it cannot take.
-std::vector<config::LoadableBlockSpec> ParseLibrarySource(std::string_view text);
+std::vector<config::LoadableBlockContents> ParseLibrarySource(std::string_view text);
 
 // Writes the data files from `source` (the data/dx folder) into `target`;
 // files the target already holds are left as they are.

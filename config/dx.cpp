@@ -42,7 +42,7 @@ std::vector<int> DefinitionValues(const LoadableBlock &block, int slotOpCode) {
     return v;
 }
 
-std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockSpec &source) {
+std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockContents &source) {
     std::vector<uint8_t> bytes = {0, 0, static_cast<uint8_t>(source.nodes.size())};
     for (auto [mask, flags] : source.nodes) {
         bytes.push_back(static_cast<uint8_t>(mask));

@@ -72,8 +72,8 @@ std::optional<LoadableBlock> ParseLoadableBlock(std::span<const uint16_t> words,
 // of the slot the function occupies.
 std::vector<int> DefinitionValues(const LoadableBlock &block, int slotOpCode);
 
-// A loadable block to be built: its ladder definition and body.
-struct LoadableBlockSpec {
+// What a loadable block to be built holds: its ladder definition and body.
+struct LoadableBlockContents {
     std::string name; // 4 characters
     int opCode = 0;
     int largestLength = 0;
@@ -81,7 +81,7 @@ struct LoadableBlockSpec {
     std::vector<uint16_t> body;
 };
 // The block's words, length word first; the header is padded to a word.
-std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockSpec &source);
+std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockContents &source);
 
 // Result of scanning a DX library.
 struct LibraryScan {

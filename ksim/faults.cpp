@@ -35,13 +35,15 @@ std::vector<uint8_t> Hex(const std::string &s) {
     return out;
 }
 
-struct ActionSpec {
+// A fault action of a rule: its name, the fault it makes and how many
+// arguments it takes.
+struct FaultAction {
     const char *name;
     FaultKind kind;
     size_t minArgs, maxArgs;
 };
 
-constexpr ActionSpec kActions[] = {
+constexpr FaultAction kActions[] = {
     {"drop", FaultKind::Drop, 0, 0},
     {"busy", FaultKind::Busy, 0, 1},
     {"busyforever", FaultKind::BusyForever, 0, 0},
@@ -62,8 +64,8 @@ constexpr ActionSpec kActions[] = {
     {"reply", FaultKind::Reply, 1, 1},
 };
 
-const ActionSpec *FindAction(const std::string &name) {
-    for (const ActionSpec &a : kActions)
+const FaultAction *FindAction(const std::string &name) {
+    for (const FaultAction &a : kActions)
         if (name == a.name) return &a;
     return nullptr;
 }
@@ -71,7 +73,7 @@ const ActionSpec *FindAction(const std::string &name) {
 void ParseAction(const std::string &text, FaultRule &rule) {
     size_t colon = text.find(':');
     std::string name = text.substr(0, colon);
-    const ActionSpec *action = FindAction(name);
+    const FaultAction *action = FindAction(name);
     if (!action) throw std::invalid_argument("unknown action '" + name + "'");
     rule.kind = action->kind;
     std::vector<std::string> args;

@@ -177,7 +177,7 @@ TEST_F(EnvironmentTest, UnsoundInstallationFilesStopCreation) {
 }
 
 TEST_F(EnvironmentTest, AStandardOpCodeInTheLibraryIsNotSelected) {
-    config::LoadableBlockSpec block{"BAD7", 0x7E, 10, {{4, 0}}, {0x1234, 0x5678, 0xF000}};
+    config::LoadableBlockContents block{"BAD7", 0x7E, 10, {{4, 0}}, {0x1234, 0x5678, 0xF000}};
     auto words = config::EncodeLoadableBlock(block);
     words.push_back(0);
     h.files.WriteAll("DXK12", config::BytesFromWords(words));
