@@ -155,11 +155,12 @@ private:
             S().Write(row, 80, kBanner.substr(static_cast<std::size_t>(row - 4), 1));
     }
 
-    // Rows 4-24 inside the frame, and rows 2 and 25, as the frame has them.
+    // Rows 2 and 4-25 as the frame has them.
     void ClearWorkArea() {
         UseFrameColours();
         for (int row = 4; row <= 24; ++row)
-            S().Write(row, 2, std::string(78, ' '));
+            S().Write(row, 1, std::string("║"_cp) + std::string(78, ' '));
+        DrawBanner();
         S().Write(25, 1, std::string("╚"_cp) + Repeat("═"_cp, 78) + std::string("╝"_cp));
         frame_.UseColours(slot::MessageFg, slot::MessageBg);
         S().Write(2, 1, std::string(80, ' '));

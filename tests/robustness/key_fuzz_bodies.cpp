@@ -20,7 +20,10 @@
 #include "pcxfer/pcxfer.h"
 #include "platform/cp437.h"
 #include "platform/test/harness.h"
+#include "state/extended_file.h"
+#include "state/state_file.h"
 #include "symbols/symbols.h"
+#include "tabed/tabed.h"
 
 namespace robustness {
 
@@ -52,16 +55,54 @@ std::string_view Letters(Program p) {
         return "SPLQ";
     case Program::Keldrin:
         return "AQ";
+    case Program::Tabed:
+        return ""; // kTabedKeys
     }
     return "";
 }
 
+// TABED's keys: its edit screen takes digits, mode letters and value
+// characters, so those come often and Esc, which leaves, seldom.
+constexpr plat::KeyCode kTabedKeys[] = {
+    K::Enter,     K::Enter,     K::Enter,     K::Enter,     K::Up,        K::Down,
+    K::Left,      K::Right,     K::Right,     K::Right,     K::Ins,       K::Del,
+    K::F7,        K::F8,        K::F9,        K::AltH,      K::Esc,       K::Tab,
+    K::ShiftTab,  K::End,       K::Backspace, K::Space,     K::Char('0'), K::Char('0'),
+    K::Char('0'), K::Char('1'), K::Char('1'), K::Char('2'), K::Char('3'), K::Char('4'),
+    K::Char('4'), K::Char('5'), K::Char('6'), K::Char('7'), K::Char('9'), K::Char('D'),
+    K::Char('O'), K::Char('H'), K::Char('A'), K::Char('B'), K::Char('S'), K::Char('E'),
+    K::Char('d'), K::Char('F'), K::Char('I'), K::Char('C'), K::Char('P'), K::Char('-'),
+};
+
 plat::KeyCode KeyOf(Program p, uint8_t b) {
+    if (p == Program::Tabed) return kTabedKeys[b % std::size(kTabedKeys)];
     const std::string_view letters = Letters(p);
     const std::size_t n = std::size(kFrameKeys) + letters.size();
     const std::size_t k = b % n;
     if (k < std::size(kFrameKeys)) return kFrameKeys[k];
     return K::Char(static_cast<uint8_t>(letters[k - std::size(kFrameKeys)]));
+}
+
+// TABED's scripts start on its edit screen, where its files change, and mix
+// single keys with whole line settings (a reference of a random kind and
+// number, a mode letter, a quantity), so that values get committed often.
+void TypeTabedScript(plat::test::ScriptedKeyboard &keys, std::span<const uint8_t> bytes) {
+    keys.Type(K::Enter);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] % 5 != 0 || i + 3 >= bytes.size()) {
+            keys.Type(KeyOf(Program::Tabed, bytes[i]));
+            continue;
+        }
+        static constexpr std::string_view kKinds = "0134627", kModes = "DOHABSX";
+        const int number = (bytes[i + 1] * 256 + bytes[i + 2]) % 10000;
+        std::string ref(1, kKinds[bytes[i + 1] % kKinds.size()]);
+        ref += std::string(4 - std::min<std::size_t>(4, std::to_string(number).size()), '0') +
+               std::to_string(number);
+        const std::string quantity = "00" + std::to_string(1 + bytes[i + 3] % 9);
+        keys.Type(ref, K::Enter, kModes[bytes[i + 3] % kModes.size()], K::Enter, quantity, K::Enter,
+                  K::Right);
+        i += 3;
+    }
 }
 
 std::vector<uint8_t> ReadHostFile(const std::string &path) {
@@ -129,6 +170,26 @@ void WriteProject(plat::test::Harness &h, Program program, uint8_t variant,
             lines.emplace_back(kLines[b % std::size(kLines)]);
         h.files.WriteLines("LADDMP.TXT", lines);
     }
+    // A state table of nearly every reference, so that random digits name
+    // one, whose coil size is not whole words, with words after its tables as
+    // Create leaves them; an extension file of two records; a text file to
+    // import of lines good and bad.
+    if (program == Program::Tabed) {
+        const state::ReferenceQuantities q{9990, 9984, 9999, 9999};
+        state::Bytes sta = state::EncodeStateFile(state::StateFile::Empty(q));
+        sta.resize(sta.size() + 4, 0);
+        h.files.WriteAll("PUMP.STA", sta);
+        h.files.WriteAll(
+            "PUMP.EXT", state::EncodeExtendedFile(state::Words{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        static constexpr const char *kLines[] = {
+            "00001, 11", "09990, 11", "10016, 01", "30003, -5", "49999,   -25536 ", "40006, 1",
+            "60000, 9",  "20001, 1",  "40001 7",   "4000A, 1",  "40001, 65536",     "00002,10",
+        };
+        std::vector<std::string> lines;
+        for (uint8_t b : damaged.first(std::min<std::size_t>(damaged.size(), 12)))
+            lines.emplace_back(kLines[b % std::size(kLines)]);
+        h.files.WriteLines("PUMP.RTX", lines);
+    }
     // The serial port: silent, echoing each request's header (with the
     // status words for a status read), or echoing with one byte damaged.
     const int answer = (variant >> 2) % 3;
@@ -161,6 +222,8 @@ plat::test::ProgramEntry EntryOf(Program p) {
         return mainmenu::RunMainMenu;
     case Program::Keldrin:
         return keldrin::RunKeldrin;
+    case Program::Tabed:
+        return tabed::RunTabed;
     }
     return {};
 }
@@ -168,6 +231,31 @@ plat::test::ProgramEntry EntryOf(Program p) {
 bool HasExtension(const std::string &name, std::string_view ext) {
     return name.size() > ext.size() &&
            plat::EqualIgnoringCase(std::string_view(name).substr(name.size() - ext.size()), ext);
+}
+
+// A state table file that an editor changed value by value keeps its sizes,
+// its length and every word outside the tables it edits (coil and input
+// states, input and holding registers, coil and input disables).  One that
+// was created anew holds zeros there.
+std::string CheckStateFile(const std::vector<uint8_t> &before, const std::vector<uint8_t> &after) {
+    const auto file = state::DecodeStateFile(after);
+    if (!file) return "shorter than its sizes promise";
+    const state::ReferenceQuantities q = file->quantities;
+    const long first = state::SectionRecord(q, state::StateSection::Coils, 0);
+    const long end = state::SectionRecord(q, state::StateSection::HoldingBitsA, 0);
+    const bool created = after.size() != before.size() ||
+                         !std::equal(after.begin(), after.begin() + 8, before.begin());
+    if (created) {
+        const std::size_t words = 4 + q.TableWords() + q.DiscreteWords0() + q.DiscreteWords1();
+        if (after.size() != 2 * words) return "created with the wrong length";
+    }
+    for (std::size_t i = 8; i < after.size(); ++i) {
+        const long record = static_cast<long>(i / 2) + 1;
+        if (record >= first && record < end) continue;
+        if (after[i] != (created ? 0 : before[i]))
+            return "record " + std::to_string(record) + " outside the edited tables changed";
+    }
+    return {};
 }
 
 } // namespace
@@ -216,6 +304,12 @@ std::string CheckProjectFiles(plat::FileSystem &files, const std::string &dir,
                 const bool shortBefore = had > 0 && had < promised;
                 if (image.Records() < promised && !(shortBefore && image.Records() >= had))
                     return name + " holds fewer records than its header promises";
+            } else if (HasExtension(name, ".STA") && old != before.end()) {
+                if (auto fault = CheckStateFile(old->second, files.ReadAll(name)); !fault.empty())
+                    return name + ": " + fault;
+            } else if (HasExtension(name, ".EXT")) {
+                if (files.ReadAll(name).size() % state::kExtendedRecordBytes != 0)
+                    return name + " ends in a partial record";
             } else if (HasExtension(name, ".INX")) {
                 const std::vector<uint8_t> raw = files.ReadAll(name);
                 if (raw.size() % mnemonic::kIndexRecordLength != 0)
@@ -238,8 +332,11 @@ std::string RunKeyScript(Program program, std::span<const uint8_t> bytes) {
     const uint8_t variant = bytes.empty() ? 0 : bytes[0];
     WriteProject(h, program, variant, bytes);
     const auto before = Snapshot(h.dir);
-    for (std::size_t i = 1; i < bytes.size(); ++i)
-        h.keys.Type(KeyOf(program, bytes[i]));
+    if (program == Program::Tabed)
+        TypeTabedScript(h.keys, bytes.subspan(std::min<std::size_t>(1, bytes.size())));
+    else
+        for (std::size_t i = 1; i < bytes.size(); ++i)
+            h.keys.Type(KeyOf(program, bytes[i]));
     plat::test::RunResult result;
     try {
         result = h.Run(EntryOf(program));

@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, KeyFuzz,
                                            Case{"Symbols", Program::Symbols, 150, 120},
                                            Case{"Pcxfer", Program::Pcxfer, 150, 120},
                                            Case{"MainMenu", Program::MainMenu, 150, 60},
-                                           Case{"Keldrin", Program::Keldrin, 30, 8}),
+                                           Case{"Keldrin", Program::Keldrin, 30, 8},
+                                           Case{"Tabed", Program::Tabed, 100, 120}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -149,7 +149,11 @@ TEST_F(TabedTest, EditScreenShowsItsFieldsAndTheLines) {
         EXPECT_EQ(Row(22, 22, 7), "HEX    ");
         EXPECT_EQ(Row(23, 24, 3), "003");
     });
-    h.keys.Type(K::Esc).Then([&] { EXPECT_EQ(Row(4, 3, 6), "      "); });
+    h.keys.Type(K::Esc).Then([&] {
+        EXPECT_EQ(Row(4, 3, 6), "      ");
+        EXPECT_EQ(Row(19, 1, 79), Row(18, 1, 79)); // the frame as it was
+        EXPECT_EQ(Row(25, 1, 80), Cp("╚" + Repeat("═", 78) + "╝"));
+    });
     h.keys.Type(K::Esc);
     Leave(Run());
 }
