@@ -227,7 +227,10 @@ void Scanner::SolveColumn(Context &c, const int (&rowAt)[8], const bool (&in)[8]
                 break;
             }
             bool s = c.State(n.value), before = c.State(n.value, true);
-            bool pass = n.type == 8 ? s : n.type == 9 ? !s : n.type == 10 ? s && !before : !s && before;
+            bool pass = n.type == 8    ? s
+                        : n.type == 9  ? !s
+                        : n.type == 10 ? s && !before
+                                       : !s && before;
             out[r] = power && pass;
             break;
         }
@@ -240,7 +243,8 @@ void Scanner::SolveColumn(Context &c, const int (&rowAt)[8], const bool (&in)[8]
             BitAddress off = BitOf(c.l.coilDisable, n.value);
             if (!(c.m.page15[off.word] & off.mask)) {
                 BitAddress b = BitOf(c.l.coils, n.value);
-                c.m.page15[b.word] = power ? (c.m.page15[b.word] | b.mask) : (c.m.page15[b.word] & ~b.mask);
+                c.m.page15[b.word] =
+                    power ? (c.m.page15[b.word] | b.mask) : (c.m.page15[b.word] & ~b.mask);
             }
             out[r] = power;
             break;
@@ -317,9 +321,10 @@ void Scanner::SolveColumn(Context &c, const int (&rowAt)[8], const bool (&in)[8]
                     outs[1] = product > limit;
                     c.Write(d, static_cast<int>(product % (limit + 1)));
                 } else {
-                    int64_t dividend = a.type == 17 ? static_cast<int64_t>(c.Read(a.value)) * (limit + 1) +
-                                                          c.Read(a.value + 1)
-                                                    : x;
+                    int64_t dividend = a.type == 17
+                                           ? static_cast<int64_t>(c.Read(a.value)) * (limit + 1) +
+                                                 c.Read(a.value + 1)
+                                           : x;
                     if (y == 0) {
                         outs[2] = true;
                     } else if (dividend / y > limit) {

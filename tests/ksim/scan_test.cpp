@@ -30,8 +30,8 @@ std::vector<WireNode> Program(const std::vector<Network> &networks) {
     for (const Network &net : networks) {
         nodes.push_back({4, 0});
         for (const Column &c : net) {
-            nodes.push_back({static_cast<uint8_t>(c.header >> 11),
-                             static_cast<uint16_t>(c.header & 0x7FF)});
+            nodes.push_back(
+                {static_cast<uint8_t>(c.header >> 11), static_cast<uint16_t>(c.header & 0x7FF)});
             nodes.insert(nodes.end(), c.rows.begin(), c.rows.end());
         }
     }
@@ -108,7 +108,8 @@ TEST(KsimScan, BranchesJoinThroughVerticalLinks) {
 // A timer block in column 2: the top input from 10001, the bottom (reset
 // while off) from 10002; the top output drives coil 7.
 Network Timer(uint8_t type, int preset) {
-    return {{0x03, {{8, In(1)}, {8, In(2)}}}, {0x03, {{16, static_cast<uint16_t>(preset)}, {type, R4(1)}}},
+    return {{0x03, {{8, In(1)}, {8, In(2)}}},
+            {0x03, {{16, static_cast<uint16_t>(preset)}, {type, R4(1)}}},
             {0x01, {{12, Coil(7)}}}};
 }
 
@@ -212,13 +213,15 @@ TEST(KsimScan, ArithmeticAtTheConstantLimits) {
 // Network 1 skips network 2 while 10001 is on, and only when skips are on.
 TEST(KsimScan, SkipsOnlyWhenEnabled) {
     for (bool enabled : {false, true}) {
-        ScanRig rig({{{1, {{8, In(1)}}}, {1, {{14, 1}}}}, Rung({8, In(2)}, 20), Rung({8, In(2)}, 21)},
-                    {.skips = enabled});
+        ScanRig rig(
+            {{{1, {{8, In(1)}}}, {1, {{14, 1}}}}, Rung({8, In(2)}, 20), Rung({8, In(2)}, 21)},
+            {.skips = enabled});
         rig.Input(1, true), rig.Input(2, true);
         rig.Scans();
         EXPECT_EQ(rig.CoilOn(20), !enabled) << enabled;
         EXPECT_TRUE(rig.CoilOn(21)) << "one network skipped, " << enabled;
-        EXPECT_EQ(rig.Flow(2).substr(0, 2), enabled ? "00" : "FE") << "a skipped network has no flow";
+        EXPECT_EQ(rig.Flow(2).substr(0, 2), enabled ? "00" : "FE")
+            << "a skipped network has no flow";
     }
 }
 
@@ -239,7 +242,8 @@ TEST(KsimScan, DisabledCoilsStoppedControllerAndRestart) {
     EXPECT_FALSE(rig.CoilOn(2));
     rig.Input(1, true);
     rig.Scans();
-    EXPECT_EQ(rig.Flow(1), "FE808000000000000000" "00");
+    EXPECT_EQ(rig.Flow(1), "FE808000000000000000"
+                           "00");
     rig.Send(Programming(1, {}, 13));
     EXPECT_EQ(rig.Flow(1), "0000000000000000000000") << "stopped";
     EXPECT_EQ(rig.Flow(3).substr(0, 8), "refused ");
