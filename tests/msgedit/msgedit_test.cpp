@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/colour_table.h"
+#include "common/help_files.h"
 #include "message/words.h"
 #include "platform/cp437.h"
 #include "platform/test/harness.h"
@@ -307,6 +308,35 @@ TEST_F(MsgeditTest, PlayBackOnTheDeviceAndTheScreen) {
     h.keys.Type(K::Esc, "R");
     RunToMainMenu();
     EXPECT_EQ(h.Printed("LPT1"), "ABIIIIIIII\r\nA\r\n");
+}
+
+TEST_F(MsgeditTest, HelpForTheMenusAndTheEditorKeys) {
+    // SHINX/SHELP with a line "topic n" for each of MSGEDIT's topics.
+    std::vector<uint8_t> index, text;
+    for (int t = 1, next = 1; t <= topic::EditorKeys; ++t) {
+        common::HelpTopicEntry e;
+        if (t >= topic::Edit) {
+            e = {next++, 1};
+            const auto r = common::EncodeHelpText(t, "topic " + std::to_string(t));
+            text.insert(text.end(), r.begin(), r.end());
+        }
+        const auto r = common::EncodeHelpIndex(e);
+        index.insert(index.end(), r.begin(), r.end());
+    }
+    h.files.WriteAll("SHINX", index);
+    h.files.WriteAll("SHELP", text);
+    auto help = [&](int topic) {
+        return [this, topic] { EXPECT_EQ(Row(16, 22, 9), "topic " + std::to_string(topic)); };
+    };
+    h.keys.Type(K::Tab, K::AltH).Then(help(topic::Clean));
+    h.keys.Type(K::Esc, "S", K::Down, K::AltH).Then(help(topic::Export));
+    h.keys.Type(K::Esc, K::Esc, "E", K::Tab, K::AltH).Then(help(topic::Write));
+    h.keys.Type(K::Esc, "P", K::AltH).Then(help(topic::Screen));
+    h.keys.Type(K::Esc, K::Esc, "C", K::AltH).Then(help(topic::EditorKeys));
+    // Pback kept the highlight; the bar answers again after the editor.
+    h.keys.Type(K::Esc, K::Esc, K::Tab, K::AltH).Then(help(topic::Delete));
+    h.keys.Type(K::Esc, K::Esc, "R");
+    RunToMainMenu();
 }
 
 } // namespace
