@@ -103,8 +103,14 @@ uint16_t MessageFile::WordAt(int64_t record) {
     return MakeWord(window_[at], window_[at + 1]);
 }
 
+int64_t MessageFile::Records() {
+    if (recordCount_ < 0) recordCount_ = records_.Records();
+    return recordCount_;
+}
+
 void MessageFile::WriteRecords(int64_t first, std::span<const uint8_t> bytes) {
     window_.clear();
+    recordCount_ = -1;
     records_.Write(first, bytes);
 }
 
@@ -112,12 +118,12 @@ std::optional<int> MessageFile::MessageLengthAt(int64_t record) {
     const uint16_t header = WordAt(record);
     const int length = OperandOf(header);
     if (CodeOf(header) != kHeaderCode || length < 3) return std::nullopt;
-    if (record + length - 1 > records_.Records() || WordAt(record + 1) < 1) return std::nullopt;
+    if (record + length - 1 > Records() || WordAt(record + 1) < 1) return std::nullopt;
     return length;
 }
 
 Place MessageFile::Find(int number) {
-    const int64_t records = records_.Records();
+    const int64_t records = Records();
     for (int64_t r = 1;;) {
         if (r > records) return {Place::EndOfFile, r, 0};
         if (CodeOf(WordAt(r)) == 0) return {Place::EndMark, r, 0};
@@ -137,7 +143,7 @@ Words MessageFile::ReadMessage(const Place &at) {
 }
 
 std::optional<int64_t> MessageFile::EndOfMessages(int64_t from) {
-    const int64_t records = records_.Records();
+    const int64_t records = Records();
     for (int64_t r = from;;) {
         if (r > records || CodeOf(WordAt(r)) == 0) return r;
         const auto length = MessageLengthAt(r);
@@ -151,7 +157,7 @@ FileStatus MessageFile::Move(int64_t from, int64_t to) {
     if (!end) return FileStatus::BadFileTerm;
     if (from == to) return FileStatus::Ok;
     // The end mark goes with the messages, so that the moved file still ends.
-    const int64_t count = *end - from + (*end <= records_.Records() ? 1 : 0);
+    const int64_t count = *end - from + (*end <= Records() ? 1 : 0);
     Bytes block;
     auto copy = [&](int64_t offset, int64_t n) {
         block.resize(static_cast<std::size_t>(n) * kRecordBytes);
@@ -194,7 +200,7 @@ FileStatus MessageFile::Write(const Place &at, uint16_t number, std::span<const 
     case Place::EndMark:
     case Place::EndOfFile:
         // Only free records may follow the new last message.
-        if (at.record + length <= records_.Records() && CodeOf(WordAt(at.record + length)) != 0)
+        if (at.record + length <= Records() && CodeOf(WordAt(at.record + length)) != 0)
             WriteRecords(at.record + length, Bytes(kRecordBytes, 0));
         break;
     }
@@ -214,21 +220,30 @@ FileStatus MessageFile::Delete(int from, int to) {
 }
 
 FileStatus MessageFile::CopyTo(RecordStore &out, const std::function<void(int)> &progress) {
-    const int64_t records = records_.Records();
+    const int64_t records = Records();
     int64_t next = 1;
     int count = 0;
-    Bytes block;
+    Bytes pending; // written in runs, not one write a message
+    auto flush = [&] {
+        out.Write(next, pending);
+        next += static_cast<int64_t>(pending.size() / kRecordBytes);
+        pending.clear();
+    };
     for (int64_t r = 1;;) {
-        if (r > records || CodeOf(WordAt(r)) == 0) return FileStatus::Ok;
+        if (r > records || CodeOf(WordAt(r)) == 0) break;
         const auto length = MessageLengthAt(r);
         if (!length) return FileStatus::BadFileTerm;
-        block.resize(static_cast<std::size_t>(*length) * kRecordBytes);
-        records_.Read(r, block);
-        out.Write(next, block);
-        next += *length;
+        for (int i = 0; i < *length; ++i) {
+            const uint16_t w = WordAt(r + i);
+            pending.push_back(CodeOf(w));
+            pending.push_back(OperandOf(w));
+        }
         r += *length;
+        if (pending.size() >= kWindowRecords * kRecordBytes) flush();
         if (progress) progress(++count);
     }
+    if (!pending.empty()) flush();
+    return FileStatus::Ok;
 }
 
 } // namespace message

@@ -127,6 +127,7 @@ public:
 
 private:
     uint16_t WordAt(int64_t record);
+    int64_t Records();
     // Whether a message starts at `record` (header, length, number).
     std::optional<int> MessageLengthAt(int64_t record);
     // The end mark's record (or Records() + 1) after the messages from
@@ -140,6 +141,7 @@ private:
     // Read-ahead of the records, so that a lookup is not one read per header.
     Bytes window_;
     int64_t windowFirst_ = 0;
+    int64_t recordCount_ = -1; // known length in records; -1 after a write
 };
 
 // Opens the named message file (created when missing if asked) for one
