@@ -935,8 +935,16 @@ void NetworkEditor::RunEditorMenu() {
              }},
             {"Ins/dl", needsNetwork([] {})},
             {"Clear", needsNetwork([] {})},
-            {"Asced", [] { return false; }},
-            {"Tabed", [] { return false; }},
+            {"Asced",
+             [this] {
+                 OpenOther(ctx_.openMessages);
+                 return false;
+             }},
+            {"Tabed",
+             [this] {
+                 OpenOther(ctx_.openReferences);
+                 return false;
+             }},
             {"Ledit", needsNetwork([this] { ElementMenus(); })},
             {"Prev", [] { return true; }}});
     m.otherKey = [this](plat::KeyCode k) { EditorKey(k); };
@@ -995,14 +1003,21 @@ Menu NetworkEditor::GroupMenu(int group) {
         items.push_back({"Verts", verts, 57});
         items.push_back({"Prev", [] { return true; }, 64});
         Menu m(text, items);
-        m.otherKey = [this](plat::KeyCode k) { EditorKey(k); };
+        m.otherKey = [this](plat::KeyCode k) { ElementMenuKey(k); };
         return m;
     }
     items.push_back({"Verts", verts});
     items.push_back({"Prev", [] { return true; }});
     Menu m(text, items);
-    m.otherKey = [this](plat::KeyCode k) { EditorKey(k); };
+    m.otherKey = [this](plat::KeyCode k) { ElementMenuKey(k); };
     return m;
+}
+
+void NetworkEditor::OpenOther(const std::function<void()> &editor) {
+    if (!editor) return;
+    editor();
+    ctx_.screens.DrawEditorScreen();
+    Draw();
 }
 
 void NetworkEditor::ElementMenus() {
@@ -1022,8 +1037,15 @@ void NetworkEditor::ElementMenus() {
             {"Dxextr", open(3)},
             {"Specil", [] { return false; }},
             {"Prev", [] { return true; }}});
-    m.otherKey = [this](plat::KeyCode k) { EditorKey(k); };
+    m.otherKey = [this](plat::KeyCode k) { ElementMenuKey(k); };
     RunMenu(ctx_.screens, m);
+}
+
+void NetworkEditor::ElementMenuKey(plat::KeyCode key) {
+    if (common::IsExtended(key, common::scan::F6))
+        OpenOther(ctx_.openReferences);
+    else
+        EditorKey(key);
 }
 
 } // namespace vkt8

@@ -3,6 +3,7 @@
 // element by element, each change sent to the controller at once.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct EditorContext {
     const std::string &mnemonicFile;
     plat::FileSystem &files;
     const bool &controllerStopped;
+    // The reference editor and the ASCII message editor, opened from the menus.
+    std::function<void()> openReferences;
+    std::function<void()> openMessages;
 };
 
 class NetworkEditor {
@@ -52,6 +56,8 @@ public:
 
     // Keys of the editor menus: cursor, paging, F9, F10.
     void EditorKey(plat::KeyCode key);
+    // The same in the element menus, where F6 opens the reference editor.
+    void ElementMenuKey(plat::KeyCode key);
 
     // Placing an element of a menu at the cursor.
     void Place(uint8_t type);
@@ -93,6 +99,8 @@ private:
     bool SendNode(int column, int row, const std::vector<LinkNode> &element, int top,
                   std::optional<std::pair<int, int>> oldBlock);
     void ElementMenus();
+    // Opens an editor of its own and draws the ladder screen again after it.
+    void OpenOther(const std::function<void()> &editor);
     Menu GroupMenu(int group);
 
     EditorContext ctx_;

@@ -58,6 +58,7 @@ void RunMenu(Screens &screens, const Menu &menu) {
     menuBar.Draw();
     while (!leave) {
         plat::KeyCode key = screens.WaitKey();
+        if (menu.firstKey && menu.firstKey(key)) continue;
         if (menuBar.Handle(key) == common::MenuEnd::None && key.extended() &&
             key != plat::keys::ShiftTab && key != plat::keys::AltH && menu.otherKey)
             menu.otherKey(key);

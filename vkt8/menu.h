@@ -34,6 +34,8 @@ struct Menu {
     std::vector<MenuItem> items;
     bool arrowsMoveHighlight = false;
     std::function<void(plat::KeyCode)> otherKey;
+    // Sees every key before the menu; true when it took the key.
+    std::function<bool(plat::KeyCode)> firstKey;
 };
 
 // Draws the menu and runs its items until one leaves it.

@@ -44,9 +44,17 @@ std::string Trimmed(std::string_view text) {
 Program::Program(plat::Platform &platform)
     : p_(platform),
       frame_(platform, {.title = "╡ Ladder Editor ╞"_cp, .banner = "VKT K12/K16 ONLINE"}),
-      screens_(frame_), link_(platform.serial, screens_),
-      editor_({screens_, link_, controller_, mnemonicFile_, platform.files, controllerStopped_}) {
-    screens_.SetIdle([this] { return editor_.PowerFlowPass(); });
+      screens_(frame_), link_(platform.serial, screens_), references_(screens_, link_, controller_),
+      editor_({screens_,
+               link_,
+               controller_,
+               mnemonicFile_,
+               platform.files,
+               controllerStopped_,
+               [this] { references_.Run(); },
+               {}}) {
+    screens_.SetIdle(
+        [this] { return references_.Shown() ? references_.IdlePass() : editor_.PowerFlowPass(); });
 }
 
 void Program::EndModule(std::string_view message) {

@@ -11,6 +11,7 @@
 #include "vkt8/editor.h"
 #include "vkt8/menu.h"
 #include "vkt8/online_link.h"
+#include "vkt8/reference_editor.h"
 #include "vkt8/screens.h"
 #include "vkt8/session.h"
 
@@ -72,6 +73,7 @@ private:
     OnlineLink link_;
     bool controllerStopped_ = false;
     std::string mnemonicFile_; // the open mnemonic file; empty: none
+    ReferenceEditor references_;
     NetworkEditor editor_;
 };
 

@@ -76,6 +76,12 @@ Bytes OnlineController::Answer(const Bytes &r) {
         if (sub == 54) return {a, 126, 1, 54, static_cast<uint8_t>(dim ? 1 : 0)};
         return {a, 126, 1, sub};
     }
+    if (r[1] == 16 && r.size() >= 7) {
+        uint32_t start = r[2] * 256u + r[3], n = r[4] * 256u + r[5];
+        for (uint32_t i = 0; i < n && 7 + 2 * i + 1 < r.size(); ++i)
+            words[words[65] + start + i] = static_cast<uint16_t>(r[7 + 2 * i] * 256 + r[8 + 2 * i]);
+        return {a, 16, r[2], r[3], r[4], r[5]};
+    }
     if (r[1] != 13) return {};
     switch (sub) {
     case 1:
@@ -253,6 +259,20 @@ Bytes OnlineController::Logic13(const Bytes &r) {
         reply.push_back(0);
         PutWord(reply, End());
         return reply;
+    }
+    case 27:
+    case 28:
+    case 30:
+    case 31: {
+        int cls = r[4], ref = r[5] * 256 + r[6];
+        uint32_t table = sub <= 28 ? words[cls ? 61 : 56] : words[cls ? 59 : 54];
+        uint16_t &w = words[table + (ref - 1) / 16];
+        uint16_t bit = static_cast<uint16_t>(0x8000 >> ((ref - 1) % 16));
+        if (sub == 28 || sub == 31)
+            w |= bit;
+        else
+            w &= static_cast<uint16_t>(~bit);
+        return done;
     }
     case 33: {
         Bytes reply{a, 13, 14, 33, 0};
