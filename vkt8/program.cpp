@@ -45,14 +45,14 @@ Program::Program(plat::Platform &platform)
     : p_(platform),
       frame_(platform, {.title = "╡ Ladder Editor ╞"_cp, .banner = "VKT K12/K16 ONLINE"}),
       screens_(frame_), link_(platform.serial, screens_), references_(screens_, link_, controller_),
-      editor_({screens_,
-               link_,
-               controller_,
-               mnemonicFile_,
-               platform.files,
-               controllerStopped_,
+      messages_(screens_, link_, controller_),
+      editor_({screens_, link_, controller_, mnemonicFile_, platform.files, controllerStopped_,
                [this] { references_.Run(); },
-               {}}) {
+               [this] {
+                   editor_.SetPowerFlowAllowed(false);
+                   messages_.Run();
+                   editor_.SetPowerFlowAllowed(true);
+               }}) {
     screens_.SetIdle(
         [this] { return references_.Shown() ? references_.IdlePass() : editor_.PowerFlowPass(); });
 }

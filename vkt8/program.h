@@ -10,6 +10,7 @@
 #include "vkt8/controller_description.h"
 #include "vkt8/editor.h"
 #include "vkt8/menu.h"
+#include "vkt8/message_editor.h"
 #include "vkt8/online_link.h"
 #include "vkt8/reference_editor.h"
 #include "vkt8/screens.h"
@@ -74,6 +75,7 @@ private:
     bool controllerStopped_ = false;
     std::string mnemonicFile_; // the open mnemonic file; empty: none
     ReferenceEditor references_;
+    MessageEditor messages_;
     NetworkEditor editor_;
 };
 

@@ -207,8 +207,9 @@ void ReferenceEditor::DrawLine(int n) {
         else
             f.UseColours(slot::WorkFg, slot::WorkBg);
         s.Write(row, 11 + (k - 1) * width,
-                FormatValue(l.mode, l.values[static_cast<size_t>(k - 1)]).substr(
-                    0, static_cast<size_t>(std::min(width, kLastColumn - 10 - (k - 1) * width))));
+                FormatValue(l.mode, l.values[static_cast<size_t>(k - 1)])
+                    .substr(0, static_cast<size_t>(
+                                   std::min(width, kLastColumn - 10 - (k - 1) * width))));
     }
 }
 
@@ -230,7 +231,8 @@ void ReferenceEditor::Move(int line, int position) {
     const EditorLine &l = lines_[static_cast<size_t>(line_)];
     if (position_ > 0) {
         std::string shown = Trim(FormatValue(l.mode, l.values[static_cast<size_t>(position_ - 1)]));
-        if (l.mode == kModeA) shown = FormatValue(l.mode, l.values[static_cast<size_t>(position_ - 1)]);
+        if (l.mode == kModeA)
+            shown = FormatValue(l.mode, l.values[static_cast<size_t>(position_ - 1)]);
         field_ = std::string(16 - std::min<size_t>(16, shown.size()), ' ') + shown.substr(0, 16);
     } else {
         field_ = std::string(16, ' ');
@@ -339,16 +341,15 @@ void ReferenceEditor::SetReference() {
     for (;;) {
         std::string answer = Trim(screens_.Prompt(msg::EnterReference));
         if (answer.empty()) return;
-        bool ok = answer.size() <= 5 &&
-                  std::all_of(answer.begin(), answer.end(),
-                              [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        bool ok = answer.size() <= 5 && std::all_of(answer.begin(), answer.end(), [](char c) {
+                      return std::isdigit(static_cast<unsigned char>(c));
+                  });
         EditorLine next = l;
         if (ok) {
             next.referenceClass = answer.size() == 5 ? answer[0] - '0' : 0;
             next.reference = std::atoi(answer.size() == 5 ? answer.c_str() + 1 : answer.c_str());
-            ok = next.referenceClass == 0 || next.referenceClass == 1 ||
-                 next.referenceClass == 3 || next.referenceClass == 4 ||
-                 next.referenceClass == 6;
+            ok = next.referenceClass == 0 || next.referenceClass == 1 || next.referenceClass == 3 ||
+                 next.referenceClass == 4 || next.referenceClass == 6;
         }
         if (ok && next.referenceClass != 6) ok = next.reference >= 1;
         if (ok && next.referenceClass == 6) {
@@ -375,7 +376,8 @@ void ReferenceEditor::SetMode() {
     for (;;) {
         std::string answer = Trim(screens_.Prompt(msg::EnterMode));
         if (answer.empty()) return;
-        size_t m = kModeLetters.find(static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0]))), 1);
+        size_t m = kModeLetters.find(
+            static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0]))), 1);
         if (m == std::string_view::npos) {
             screens_.Message(msg::BadMode);
             continue;
@@ -395,9 +397,9 @@ void ReferenceEditor::SetMode() {
 void ReferenceEditor::SetQuantity() {
     std::string answer = Trim(screens_.Prompt(msg::EnterQuantity));
     if (answer.empty()) return;
-    bool digits = answer.size() <= 9 &&
-                  std::all_of(answer.begin(), answer.end(),
-                              [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    bool digits = answer.size() <= 9 && std::all_of(answer.begin(), answer.end(), [](char c) {
+                      return std::isdigit(static_cast<unsigned char>(c));
+                  });
     EditorLine &l = lines_[static_cast<size_t>(line_)];
     if (!digits || l.mode == kModeNone) {
         screens_.Message(msg::BadQuantity);
@@ -436,9 +438,12 @@ void ReferenceEditor::SetFile() {
     if (l.referenceClass != 6 || l.mode == kModeNone) return;
     std::string answer = Trim(screens_.Prompt(msg::EnterFile));
     if (answer.empty()) return;
-    long file = answer.size() <= 4 && std::all_of(answer.begin(), answer.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c));
-    }) ? std::atol(answer.c_str()) : 0;
+    long file =
+        answer.size() <= 4 &&
+                std::all_of(answer.begin(), answer.end(),
+                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })
+            ? std::atol(answer.c_str())
+            : 0;
     if (file < 1 || file > controller_.extended.files) {
         screens_.Message(msg::BadFile);
         return;
@@ -511,9 +516,9 @@ void ReferenceEditor::SendFirstQueued() {
         link_.Send(force);
     } else if (cls == 4) {
         const int start = reference - 1;
-        const uint8_t data[] = {static_cast<uint8_t>(start >> 8), static_cast<uint8_t>(start & 0xFF),
-                                0, 1, 2, static_cast<uint8_t>(value >> 8),
-                                static_cast<uint8_t>(value & 0xFF)};
+        const uint8_t data[] = {
+            static_cast<uint8_t>(start >> 8), static_cast<uint8_t>(start & 0xFF), 0, 1, 2,
+            static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)};
         link_.Send(b.Raw(kWriteHolding, data));
     } else if (cls == 6) {
         const uint16_t words[] = {value};
@@ -527,7 +532,8 @@ void ReferenceEditor::Refresh(int n) {
     if (IsDiscreteClass(l.referenceClass)) {
         const uint32_t offset = static_cast<uint32_t>(l.reference - 1) / 16;
         const uint32_t states = (l.referenceClass ? controller_.inputTable : controller_.coilTable);
-        const uint32_t flags = (l.referenceClass ? controller_.inputTable2 : controller_.coilTable2);
+        const uint32_t flags =
+            (l.referenceClass ? controller_.inputTable2 : controller_.coilTable2);
         auto on = link_.ReadWords(states + offset, 2);
         auto off = on ? link_.ReadWords(flags + offset, 2) : std::nullopt;
         if (!off) return;
@@ -535,17 +541,18 @@ void ReferenceEditor::Refresh(int n) {
             int p = (l.reference - 1) % 16 + j - 1;
             uint16_t mask = static_cast<uint16_t>(0x8000 >> (p % 16));
             int word = p / 16;
-            l.values[static_cast<size_t>(j - 1)] = static_cast<int16_t>(
-                (((*on)[static_cast<size_t>(word)] & mask) ? 1 : 0) +
-                (((*off)[static_cast<size_t>(word)] & mask) ? 2 : 0));
+            l.values[static_cast<size_t>(j - 1)] =
+                static_cast<int16_t>((((*on)[static_cast<size_t>(word)] & mask) ? 1 : 0) +
+                                     (((*off)[static_cast<size_t>(word)] & mask) ? 2 : 0));
         }
     } else if (l.referenceClass == 3 || l.referenceClass == 4) {
-        const uint32_t table =
-            l.referenceClass == 3 ? controller_.inputRegisterTable : controller_.holdingRegisterTable;
+        const uint32_t table = l.referenceClass == 3 ? controller_.inputRegisterTable
+                                                     : controller_.holdingRegisterTable;
         auto words = link_.ReadWords(table + static_cast<uint32_t>(l.reference) - 1, count);
         if (!words) return;
         for (int k = 0; k < count; ++k)
-            l.values[static_cast<size_t>(k)] = static_cast<int16_t>((*words)[static_cast<size_t>(k)]);
+            l.values[static_cast<size_t>(k)] =
+                static_cast<int16_t>((*words)[static_cast<size_t>(k)]);
     } else if (l.referenceClass == 6) {
         plclink::LinkRequest read = link_.Programming().ReadExtended(
             static_cast<uint32_t>(l.file) * 10000 + static_cast<uint32_t>(l.reference),

@@ -67,6 +67,8 @@ inline constexpr std::string_view MessageEmpty = "MESSAGE EMPTY";
 inline constexpr std::string_view NoElement = "NO ELEMENT";
 inline constexpr std::string_view NoFunction = "NO FUNCTION";
 inline constexpr std::string_view VerticalShortBlocked = "VERTICAL SHORT BLOCKED ";
+// A message stored longer than the message words hold.
+inline constexpr std::string_view MessageTooLong = "MESSAGE TOO LONG";
 // Kept with the others; no operation shows them.
 inline constexpr std::string_view BadLength = "BAD LENGTH";
 inline constexpr std::string_view MemoryProtectOn = "MEMORY PROTECT ON";

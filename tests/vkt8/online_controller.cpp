@@ -274,6 +274,9 @@ Bytes OnlineController::Logic13(const Bytes &r) {
             w &= static_cast<uint16_t>(~bit);
         return done;
     }
+    case 55:
+    case 56:
+        return done;
     case 33: {
         Bytes reply{a, 13, 14, 33, 0};
         reply.insert(reply.end(), power.begin(), power.end());

@@ -40,9 +40,12 @@ TEST(ReferenceValues, FormatsAndConversions) {
         }
     }
     EXPECT_EQ(vkt8::ConvertEntry(vkt8::kModeA, "              AB"), 0x4142);
-    for (auto [mode, field] : {std::pair{vkt8::kModeD, "70000"}, {vkt8::kModeO, "200000"},
-                               {vkt8::kModeH, "10000"}, {vkt8::kModeD, "99999999999999999"},
-                               {vkt8::kModeD, "12A"}, {vkt8::kModeO, "8"}})
+    for (auto [mode, field] : {std::pair{vkt8::kModeD, "70000"},
+                               {vkt8::kModeO, "200000"},
+                               {vkt8::kModeH, "10000"},
+                               {vkt8::kModeD, "99999999999999999"},
+                               {vkt8::kModeD, "12A"},
+                               {vkt8::kModeO, "8"}})
         EXPECT_FALSE(vkt8::ConvertEntry(mode, field)) << field;
 }
 
@@ -113,7 +116,8 @@ TEST_F(Vkt8References, ReferenceQuantityAndMode) {
     h.keys.Then([&] { EXPECT_EQ(Line(2).substr(0, 9), "B  :40001"); });
     h.keys.Type("q", K::Enter, "5", K::Enter, "m", K::Enter, "B", K::Enter);
     h.keys.Then([&] {
-        EXPECT_EQ(Line(2).substr(10, 46), "0000000000000000" + std::string(14, ' ') + "0000000000000000");
+        EXPECT_EQ(Line(2).substr(10, 46),
+                  "0000000000000000" + std::string(14, ' ') + "0000000000000000");
         EXPECT_EQ(Line(2).substr(56, 20), std::string(20, ' '));
     });
     Leave();
@@ -152,9 +156,9 @@ TEST_F(Vkt8References, WritesFromTheQueue) {
 
 // A run of ten coils from coil 12 reads two state words and two disable words.
 TEST_F(Vkt8References, DiscretesAcrossTwoWords) {
-    plc.words[0x0100] = 0x0015; // coils 12, 14 and 16
-    plc.words[0x0101] = 0x8800; // coils 17 and 21
-    plc.words[0x0110] = 0x0010; // coil 12 disabled
+    plc.words[0x0100] = 0x0015;                 // coils 12, 14 and 16
+    plc.words[0x0101] = 0x8800;                 // coils 17 and 21
+    plc.words[0x0110] = 0x0010;                 // coil 12 disabled
     h.keys.Type("q", K::Enter, "10", K::Enter); // the line has no reference yet
     Expect("BAD QUANTITY");
     h.keys.Type("r", K::Enter, "00012", K::Enter, "q", K::Enter, "10", K::Enter);
