@@ -38,7 +38,9 @@ std::vector<MessageFrame> MessageFrames(const message::Words &words) {
     for (size_t at = 0; at < n; at += kWordsPerFrame) {
         size_t end = std::min(n, at + kWordsPerFrame);
         uint8_t flag = n < 18 ? 1 : at == 0 ? 0 : end == n ? 255 : 2;
-        frames.push_back({flag, {words.begin() + static_cast<long>(at), words.begin() + static_cast<long>(end)}});
+        frames.push_back(
+            {flag,
+             {words.begin() + static_cast<long>(at), words.begin() + static_cast<long>(end)}});
     }
     return frames;
 }
@@ -92,7 +94,8 @@ void MessageEditor::ReportFailure() {
 void MessageEditor::ReadMessage() {
     std::optional<int> m = AskNumber(false);
     if (!m) return;
-    auto pointer = link_.ReadWords(controller_.messagePointerTable + static_cast<uint32_t>(*m) - 1, 1);
+    auto pointer =
+        link_.ReadWords(controller_.messagePointerTable + static_cast<uint32_t>(*m) - 1, 1);
     if (!pointer) return ReportFailure();
     if ((*pointer)[0] == kEmptyPointer) {
         screens_.Message(msg::MessageEmpty);
@@ -163,7 +166,8 @@ void MessageEditor::EditMessage() {
         if (t.ok()) {
             words_ = t.words;
             dataWords_ = message::DataWordsOf(words_);
-            text_ = message::Decode(words_, message::Checks::Online).text.substr(0, kMessageTextLength);
+            text_ =
+                message::Decode(words_, message::Checks::Online).text.substr(0, kMessageTextLength);
             Draw();
             return;
         }

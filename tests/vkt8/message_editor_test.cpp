@@ -93,9 +93,9 @@ TEST_F(Vkt8Messages, ReadsAStoredMessage) {
     h.keys.Type("r", K::Enter, "3", K::Enter);
     h.keys.Then([&] {
         EXPECT_EQ(Row(7).substr(0, 12), "'AB',I4,/,  "); // a count of 1 is left out
-        EXPECT_EQ(h.screen.Text(25, 10, 56),
-                  "  MESSAGE    3   LENGTH    " + std::to_string(words.size()) +
-                      "   DATA WORDS REQ.       1  ");
+        EXPECT_EQ(h.screen.Text(25, 10, 56), "  MESSAGE    3   LENGTH    " +
+                                                 std::to_string(words.size()) +
+                                                 "   DATA WORDS REQ.       1  ");
     });
     Leave();
     Run();
@@ -113,15 +113,17 @@ TEST_F(Vkt8Messages, EditsAndWritesAMessage) {
     h.keys.Then([&] { before = plc.requests.size(); });
     h.keys.Type("w", K::Enter, "2", K::Enter);
     h.keys.Then([&] {
-        std::vector<Bytes> sent(plc.requests.begin() + static_cast<long>(before), plc.requests.end());
+        std::vector<Bytes> sent(plc.requests.begin() + static_cast<long>(before),
+                                plc.requests.end());
         ASSERT_EQ(sent.size(), 2u);
         EXPECT_EQ(sent[0], (Bytes{1, 13, 3, 56, 0, 2}));
         message::Words words = message::Translate("'HELLO',[0D],", message::Checks::Online).words;
         words[0] = 0x8000;
         words[1] = 2;
-        Bytes frame = {1, 13, static_cast<uint8_t>(2 * words.size() + 5), 55, 0, 2, 1,
-                       static_cast<uint8_t>(words.size())};
-        for (uint16_t w : words) frame.push_back(static_cast<uint8_t>(w >> 8)), frame.push_back(w & 0xFF);
+        Bytes frame = {1, 13, static_cast<uint8_t>(2 * words.size() + 5), 55, 0,
+                       2, 1,  static_cast<uint8_t>(words.size())};
+        for (uint16_t w : words)
+            frame.push_back(static_cast<uint8_t>(w >> 8)), frame.push_back(w & 0xFF);
         EXPECT_EQ(sent[1], frame);
     });
     // A lost frame after the delete is said.
