@@ -24,6 +24,7 @@ enum ErrorCode : int {
     kBadRecordNumber = 1003,
     kSerialReceiveFault = 1004,
     kDeviceNotAvailable = 1005,
+    kReadOnlyFile = 1006, // a file the user may not change is never replaced
 };
 
 // A file or device failure: the failing step, the name involved and the

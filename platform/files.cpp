@@ -75,9 +75,14 @@ std::string TranslateName(std::string_view dosName) {
         dosName.remove_prefix(1);
     while (!dosName.empty() && dosName.back() == ' ')
         dosName.remove_suffix(1);
+    // A drive is dropped, and the name after it is taken from the working
+    // directory: "C:\PLANT\TANK" is PLANT/TANK of the project directory.
     if (dosName.size() >= 2 && dosName[1] == ':' &&
-        ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z')))
+        ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z'))) {
         dosName.remove_prefix(2);
+        while (!dosName.empty() && (dosName.front() == '\\' || dosName.front() == '/'))
+            dosName.remove_prefix(1);
+    }
     std::string s(dosName);
     std::replace(s.begin(), s.end(), '\\', '/');
     return Cp437ToUtf8(s);
@@ -506,13 +511,21 @@ void FileSystem::Rename(std::string_view from, std::string_view to) {
 void FileSystem::ReplaceFile(std::string_view from, std::string_view to) {
     const ResolvedName rf = Resolve(from);
     if (!rf.exists) throw IoError(ENOENT, "rename", std::string(from));
-    const ResolvedName rt = Resolve(to);
-    if (rt.path.empty()) throw IoError(ENOENT, "rename", std::string(to));
+    const std::string target = ReplacedPath(to);
+    if (target.empty()) throw IoError(ENOENT, "rename", std::string(to));
+    // The new file keeps the mode of the old one, and its owner and group
+    // where the user may keep them.
+    struct stat old {};
+    if (::fstatat(rootFd_, target.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmodat(rootFd_, rf.path.c_str(), old.st_mode & 07777, 0);
+        if (::fchownat(rootFd_, rf.path.c_str(), old.st_uid, old.st_gid, 0) != 0)
+            ::fchownat(rootFd_, rf.path.c_str(), static_cast<uid_t>(-1), old.st_gid, 0);
+    }
     SyncPath(rootFd_, rf.path, O_RDONLY, std::string(from));
-    if (::renameat(rootFd_, rf.path.c_str(), rootFd_, rt.path.c_str()) != 0)
+    if (::renameat(rootFd_, rf.path.c_str(), rootFd_, target.c_str()) != 0)
         throw IoError(errno, "rename", std::string(to));
-    const std::string::size_type slash = rt.path.rfind('/');
-    SyncPath(rootFd_, slash == std::string::npos ? "." : rt.path.substr(0, slash == 0 ? 1 : slash),
+    const std::string::size_type slash = target.rfind('/');
+    SyncPath(rootFd_, slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash),
              O_RDONLY | O_DIRECTORY, std::string(to));
 }
 
@@ -569,23 +582,75 @@ void FileSystem::WriteLines(std::string_view dosName, const std::vector<std::str
     w->Close();
 }
 
+bool IsWorkFileName(std::string_view name) {
+    constexpr std::string_view kSuffix = ".TMP";
+    if (name.size() != 2 + 8 + kSuffix.size() || name.substr(0, 2) != kTempPrefix ||
+        name.substr(10) != kSuffix)
+        return false;
+    return std::all_of(name.begin() + 2, name.begin() + 10,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+std::vector<std::string> FileSystem::FileNames() {
+    std::vector<std::string> names;
+    const int dfd = ::openat(rootFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return names;
+    DIR *d = ::fdopendir(dfd);
+    if (!d) {
+        ::close(dfd);
+        return names;
+    }
+    while (const dirent *e = ::readdir(d)) {
+        struct stat st {};
+        if (::fstatat(rootFd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string FileSystem::ReplacedPath(std::string_view target) {
+    const ResolvedName r = Resolve(target);
+    if (!r.exists) return r.path;
+    struct stat st {};
+    if (::fstatat(rootFd_, r.path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return r.path;
+    // A link is written through: the file it stands for is replaced, so that
+    // a shared file stays shared.
+    std::string path = r.path;
+    if (S_ISLNK(st.st_mode)) {
+        const std::string full = r.path[0] == '/' ? r.path : rootDir_ + "/" + r.path;
+        if (char *real = ::realpath(full.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
+    // A file the user may not change is refused, not replaced by a new one
+    // the directory would allow.
+    if (::fstatat(rootFd_, path.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
+        ((st.st_mode & S_IWUSR) == 0 || ::faccessat(rootFd_, path.c_str(), W_OK, AT_EACCESS) != 0))
+        throw IoError(kReadOnlyFile, "replace", std::string(target));
+    return path;
+}
+
 std::string FileSystem::CreateTemp(std::string_view target) {
-    size_t cut = std::string_view::npos;
-    for (size_t i = 0; i < target.size(); ++i)
-        if (target[i] == '\\' || target[i] == '/' || (i == 1 && target[i] == ':')) cut = i;
-    const std::string prefix(cut == std::string_view::npos ? std::string_view()
-                                                           : target.substr(0, cut + 1));
+    // The work file lies beside the file that is replaced.
+    const std::string replaced = ReplacedPath(target);
+    const size_t slash = replaced.rfind('/');
+    const std::string prefix =
+        slash == std::string::npos ? std::string() : replaced.substr(0, slash + 1);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         char name[32];
-        std::snprintf(name, sizeof name, "~K%05X%03X.TMP",
+        std::snprintf(name, sizeof name, "%s%05X%03X.TMP", kTempPrefix,
                       static_cast<unsigned>(::getpid()) & 0xFFFFF, tempCounter_++ & 0xFFF);
         const std::string candidate = prefix + name;
-        try {
-            ::close(OpenRaw(candidate, O_WRONLY | O_CREAT | O_EXCL, "create"));
+        const int fd =
+            ::openat(rootFd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
             return candidate;
-        } catch (const IoError &e) {
-            if (e.code != EEXIST) throw;
         }
+        if (errno != EEXIST) throw IoError(errno, "create", std::string(target));
     }
     throw IoError(EEXIST, "create", std::string(target));
 }

@@ -113,6 +113,12 @@ private:
     std::string buffer_;
 };
 
+// The work files that whole-file replaces write beside their target:
+// "~K" followed by eight hexadecimal digits and ".TMP".  One left behind was
+// a replace that never finished.
+inline constexpr char kTempPrefix[] = "~K";
+bool IsWorkFileName(std::string_view name);
+
 // Resolved form of a DOS name.
 struct ResolvedName {
     std::string path; // relative to the root, or absolute
@@ -137,6 +143,9 @@ public:
     // Written beside the target, renamed into place by Close().
     std::unique_ptr<TextWriter> OpenReplace(std::string_view dosName);
 
+    // The names of the working directory's own files (no directories).
+    std::vector<std::string> FileNames();
+
     // Never creates anything.
     bool Exists(std::string_view dosName);
     std::optional<int64_t> Length(std::string_view dosName);
@@ -159,6 +168,9 @@ public:
     // A new, empty file with a unique name in the directory of target,
     // created exclusively; returns its name for OpenRecords/OpenWrite.
     std::string CreateTemp(std::string_view target);
+    // The path a replace of `target` writes: the file a link stands for.
+    // Throws IoError(kReadOnlyFile) for a file the user may not change.
+    std::string ReplacedPath(std::string_view target);
     // Renames from over to, replacing to (in whatever case it exists).
     void ReplaceFile(std::string_view from, std::string_view to);
 

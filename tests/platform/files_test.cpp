@@ -154,3 +154,51 @@ TEST_F(Files, SameFileSeesThroughCase) {
 }
 
 } // namespace
+
+namespace {
+
+// A drive and a directory in a name are taken from the project directory.
+TEST_F(Files, ADriveAndADirectoryStayInTheProjectDirectory) {
+    std::filesystem::create_directory(h.PathOf("PLANT"));
+    fs.WriteAll("C:\\PLANT\\Tank.EVN", Bytes("tank"));
+    EXPECT_TRUE(OnDisk("PLANT/Tank.EVN"));
+    EXPECT_EQ(fs.ReadAll("c:/plant/TANK.evn"), Bytes("tank"));
+}
+
+// A replace writes through a link, keeps the file's mode and refuses a file
+// the user may not change; its work files have the one form MAINMENU knows.
+TEST_F(Files, ReplacesKeepLinksAndModesAndRefuseReadOnlyFiles) {
+    std::filesystem::create_directory(h.PathOf("shared"));
+    fs.WriteAll("shared/LIB", Bytes("old"));
+    std::filesystem::create_symlink("shared/LIB", h.PathOf("DEMO"));
+    ::chmod(h.PathOf("shared/LIB").c_str(), 0640);
+    fs.WriteAll("DEMO", Bytes("new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(h.PathOf("DEMO")));
+    EXPECT_EQ(fs.ReadAll("shared/LIB"), Bytes("new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(h.PathOf("shared/LIB").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    fs.WriteAll("DEMO.MNE", Bytes("names"));
+    ::chmod(h.PathOf("DEMO.MNE").c_str(), 0444);
+    try {
+        fs.WriteAll("DEMO.MNE", Bytes("lost"));
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const plat::IoError &e) {
+        EXPECT_EQ(e.code, plat::kReadOnlyFile);
+        EXPECT_EQ(e.name, "DEMO.MNE");
+    }
+    EXPECT_EQ(fs.ReadAll("DEMO.MNE"), Bytes("names"));
+    for (const std::string &name : fs.FileNames())
+        EXPECT_FALSE(plat::IsWorkFileName(name)) << name << " left behind";
+
+    for (const auto &[name, work] :
+         std::vector<std::pair<const char *, bool>>{{"~K0012A001.TMP", true},
+                                                    {"~K0012a001.TMP", false},
+                                                    {"~K0012A00.TMP", false},
+                                                    {"~X0012A001.TMP", false},
+                                                    {"~K0012A001.TXT", false}})
+        EXPECT_EQ(plat::IsWorkFileName(name), work) << name;
+}
+
+} // namespace
