@@ -45,11 +45,6 @@ constexpr int kBoxTop = 5, kBoxBottom = 13, kBoxLeft = 20, kBoxRight = 60;
 constexpr int kSizeCol = 31, kSizeValueCol = 40, kIoCol = 23, kBoxMessageRow = 12;
 constexpr int kTextNameWidth = 19;
 
-std::string FiveDigits(long n) {
-    std::string s = std::to_string(n);
-    return std::string(5 - std::min<std::size_t>(5, s.size()), '0') + s;
-}
-
 std::string Digits3(int n) {
     std::string s = std::to_string(n);
     return std::string(3 - std::min<std::size_t>(3, s.size()), '0') + s;
@@ -654,6 +649,12 @@ private:
         S().Write(11, kIoCol, "IMPORT ");
     }
 
+    void ClearTransferField() {
+        if (ioItem_ == 1) textName_.clear();
+        if (ioItem_ == 2) fromText_ = "00000";
+        if (ioItem_ == 3) toText_ = "00000";
+    }
+
     void ImportExport() {
         DrawBox();
         ioItem_ = 1;
@@ -665,6 +666,7 @@ private:
                 if (k.scan == scan::Up || k.scan == scan::Left)
                     ioItem_ = ioItem_ == 1 ? 5 : ioItem_ - 1;
                 if (k.scan == scan::Down || k.scan == scan::Right) ioItem_ = ioItem_ % 5 + 1;
+                if (k.scan == scan::End) ClearTransferField(); // as in the field editor
                 continue;
             }
             if (k.ch == kEnter) {

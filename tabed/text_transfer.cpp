@@ -21,11 +21,6 @@ bool AllDigits(std::string_view s) {
     return true;
 }
 
-std::string FiveDigits(long n) {
-    std::string s = std::to_string(n);
-    return std::string(5 - std::min<std::size_t>(5, s.size()), '0') + s;
-}
-
 } // namespace
 
 std::optional<TextReference> ParseTextReference(std::string_view text, const ValueSpace &space) {

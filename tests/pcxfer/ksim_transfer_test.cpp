@@ -6,9 +6,6 @@
 
 #include "common/frame.h"
 #include "common/project_settings.h"
-#include "config/config_image.h"
-#include "config/controller_config.h"
-#include "config/model_table.h"
 #include "ksim_peer.h"
 #include "ladder/program.h"
 #include "link/link.h"
@@ -358,18 +355,6 @@ TEST(KsimTransfers, DamagedCheckValueIsNeverData) {
     st.h.keys.Type(plat::keys::Enter); // the port error box: retry
     ASSERT_TRUE(st.xfer.UploadConfig());
     EXPECT_EQ(st.File("PUMP.CFG"), good);
-}
-
-// A configuration with extended memory, written by the configuration codec.
-std::string ExtendedConfiguration(const std::string &dir) {
-    config::ControllerConfig c;
-    config::SelectModel(c, config::kK16BQ227);
-    c.extended = 2;
-    config::RecomputeLayout(c);
-    const auto built = config::BuildConfigImage(c, {}, 0);
-    plat::FileSystem fs(dir);
-    fs.WriteAll("EXT.CFG", EncodeWords(built.image, ByteOrder::HighFirst));
-    return dir + "/EXT.CFG";
 }
 
 TEST(KsimTransfers, ExtendedRegistersDownAndUp) {

@@ -6,9 +6,6 @@
 
 #include "../pcxfer/ksim_peer.h"
 #include "common/colour_table.h"
-#include "config/config_image.h"
-#include "config/controller_config.h"
-#include "config/model_table.h"
 #include "pcxfer/pcxfer.h"
 #include "platform/errors.h"
 #include "platform/poll_clock.h"
@@ -22,21 +19,10 @@ namespace tabed {
 namespace {
 
 namespace K = plat::keys;
+using pcxfer::test::ExtendedConfiguration;
 using pcxfer::test::KsimPeer;
 using pcxfer::test::ScratchDir;
 using state::Bytes;
-
-// A configuration of the default model with 16k extended registers.
-std::string ExtendedConfiguration(const std::string &dir) {
-    config::ControllerConfig c;
-    config::SelectModel(c, config::kK16BQ227);
-    c.extended = 2;
-    config::RecomputeLayout(c);
-    const auto built = config::BuildConfigImage(c, {}, 0);
-    plat::FileSystem fs(dir);
-    fs.WriteAll("EXT.CFG", state::EncodeWords(built.image, state::ByteOrder::HighFirst));
-    return dir + "/EXT.CFG";
-}
 
 class Project {
 public:

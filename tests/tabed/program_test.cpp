@@ -454,6 +454,12 @@ TEST_F(TabedTest, ExportAndImportThroughTheBox) {
     // Mismatched kinds are refused.
     h.keys.Type(K::Up, K::Up, "40001", K::Down).Then([&] { EXPECT_EQ(Row(10, 23, 7), "EXPORT "); });
     h.keys.Type(K::Enter).Then([&] { EXPECT_EQ(Row(12, 23, 14), "illegal value "); });
+    // End clears the name: an empty name exports nothing.
+    h.keys.Type(K::Up, K::Up, K::Up, K::End, K::Up, K::Up, K::Up, "00003", K::Down, K::Enter)
+        .Then([&] {
+            EXPECT_EQ(Row(7, 39, 19), std::string(19, ' '));
+            EXPECT_EQ(Row(12, 23, 14), "illegal value ");
+        });
     h.keys.Type(K::Esc).Then([&] { EXPECT_EQ(Row(7, 23, 5), "     "); });
     h.keys.Type(K::Esc);
     Leave(Run());
