@@ -419,6 +419,7 @@ TEST_F(TabedTest, CreateWritesTheSizesAndZeroTables) {
     });
     h.keys.Type("4", K::Enter, "20", K::Enter, "C", K::Enter);
     h.keys.Type("P", K::Enter).Then([&] {
+        EXPECT_NE(Attr(1, 18), Attr(1, 1)); // the item chosen last stays selected
         EXPECT_EQ(Row(2, 1, 48), std::string(48, ' '));
         EXPECT_EQ(Row(7, 31, 8), "        ");
     });
