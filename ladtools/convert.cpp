@@ -33,8 +33,8 @@ LadderEnvironment ConvertedEnvironment(const LadderEnvironment &source,
     return out;
 }
 
-ConvertHandler::ConvertHandler(const LadderEnvironment &source,
-                               const LadderEnvironment &converted, const ConversionTable &table)
+ConvertHandler::ConvertHandler(const LadderEnvironment &source, const LadderEnvironment &converted,
+                               const ConversionTable &table)
     : old_(ComputeRanges(source)), new_(LimitsOf(converted)) {
     offsets_[0] = table.relocation[0];
     offsets_[1] = long{table.now[0]} - table.old[0] + table.relocation[1];
@@ -67,7 +67,7 @@ void ConvertHandler::Element(WalkContext &walk, NodeWindow &window, int blockSiz
             const long moved = n.node.value + OffsetOf(kind);
             const Range range = RangeOf(kind, new_);
             // Computed wide: a value moved out of 16 bits fails the test.
-            int failure = moved < range.low ? message::TooSmall
+            int failure = moved < range.low    ? message::TooSmall
                           : moved > range.high ? message::TooBig
                                                : 0;
             if (!failure) {

@@ -12,7 +12,7 @@ namespace ladtools {
 struct ConversionTable {
     std::array<int, 4> old{}, now{}, relocation{};
     bool oldLargeConstants = false, newLargeConstants = false; // 9999 or 999
-    bool newActive = true; // the column the prompts change
+    bool newActive = true;                                     // the column the prompts change
 
     // NEW from OLD, RELOCATION 0, NEW active.
     void Fill(const LadderEnvironment &environment);

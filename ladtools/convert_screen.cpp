@@ -80,7 +80,8 @@ void Ladtools::PromptSize(int row) {
     if (!answer.empty()) {
         const double typed = std::strtod(answer.c_str(), nullptr);
         const long bound = row <= 1 ? 8192 : 9999;
-        const long value = std::isfinite(typed) && std::fabs(typed) < 1e9 ? std::lround(typed) : bound + 1;
+        const long value =
+            std::isfinite(typed) && std::fabs(typed) < 1e9 ? std::lround(typed) : bound + 1;
         const std::size_t r = static_cast<std::size_t>(row);
         if (value < -bound || value > bound ||
             (conversion_.newActive && !ConversionTable::NewSizeAllowed(row, value)))

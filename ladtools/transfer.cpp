@@ -85,8 +85,7 @@ std::optional<std::array<long, 4>> IndexCounts(const std::vector<mnemonic::Index
     const char digits[] = {'0', '1', '3', '4'};
     for (const mnemonic::IndexRecord &r : index)
         for (std::size_t s = 0; s < 4; ++s)
-            if (!found[s] && std::memcmp(r.name.data(), "!!!!", 4) == 0 &&
-                r.name[4] == digits[s]) {
+            if (!found[s] && std::memcmp(r.name.data(), "!!!!", 4) == 0 && r.name[4] == digits[s]) {
                 counts[s] = r.record;
                 found[s] = true;
             }
@@ -152,8 +151,7 @@ void RefMnemHandler::Element(WalkContext &walk, NodeWindow &window, int blockSiz
         const RefKind kind = KindOf(n.node, limits_.ranges);
         if (!IsReference(kind) || n.node.value == Unprogrammed(kind)) continue;
         const std::size_t s = static_cast<std::size_t>(SectionOfKind(kind));
-        const long bases[] = {0, limits_.ranges.inputs.low, limits_.ranges.b3,
-                              limits_.ranges.b4};
+        const long bases[] = {0, limits_.ranges.inputs.low, limits_.ranges.b3, limits_.ranges.b4};
         const long r = n.node.value - bases[s] + sections_.first[s];
         if (r > sections_.last[s]) {
             const long prefixes[] = {100001, 110001, 130001, 140001};

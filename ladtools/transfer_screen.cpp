@@ -22,7 +22,7 @@ void Ladtools::DrawTransferDisplay(bool toReferences) {
     const bool shown = params.from != 0;
     Display(12, 12, "FROM NETWORK= " + (shown ? LowDigits(params.from, 4) : std::string(4, ' ')));
     Display(12, 43,
-            "TO NETWORK= " + (!shown                ? std::string(4, ' ')
+            "TO NETWORK= " + (!shown              ? std::string(4, ' ')
                               : params.to == 9999 ? std::string("LAST")
                                                   : LowDigits(params.to, 4)));
     Display(14, 12, "OUTPUT FILE= " + Fit(params.output, 38));

@@ -32,7 +32,8 @@ std::string NameOf(int kind, int n) {
 }
 
 Node Rec(int code, int value, std::string_view mnemonic = "") {
-    return {static_cast<uint8_t>(code), static_cast<int16_t>(value), ladder::MakeMnemonic(mnemonic)};
+    return {static_cast<uint8_t>(code), static_cast<int16_t>(value),
+            ladder::MakeMnemonic(mnemonic)};
 }
 
 std::vector<uint8_t> Program(int records) {
@@ -66,9 +67,9 @@ struct Project {
         h.files.WriteAll("BIG", Program(records));
         ladtools::ReadLadderEnvironment(h.files, "BIG.EVN", environment);
         mnemonic::Image image(mnemonic::Header{8192, 8192, 1616, 9999, 0});
-        const mnemonic::Section sections[] = {
-            mnemonic::Section::Coils, mnemonic::Section::Inputs,
-            mnemonic::Section::InputRegisters, mnemonic::Section::HoldingRegisters};
+        const mnemonic::Section sections[] = {mnemonic::Section::Coils, mnemonic::Section::Inputs,
+                                              mnemonic::Section::InputRegisters,
+                                              mnemonic::Section::HoldingRegisters};
         for (int k = 0; k < 4; ++k)
             for (int n = 1; n <= (k == 2 ? 1616 : kNamed); ++n)
                 image.Find({sections[k], n})->SetName(NameOf(k, n));

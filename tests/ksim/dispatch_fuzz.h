@@ -31,7 +31,8 @@ inline std::string BrokenInvariant(ksim::Controller &c) {
             coils[n.value / 16] |= static_cast<uint16_t>(0x8000 >> (n.value % 16));
     }
     if (l.batteryCoil > 0 && l.batteryCoil <= l.q0)
-        coils[(l.batteryCoil - 1) / 16] |= static_cast<uint16_t>(0x8000 >> ((l.batteryCoil - 1) % 16));
+        coils[(l.batteryCoil - 1) / 16] |=
+            static_cast<uint16_t>(0x8000 >> ((l.batteryCoil - 1) % 16));
     for (int g = 0; g < l.coilUsageWords; ++g) {
         uint16_t table = m.page0[l.coilUsage + g];
         if (table != 0xFFFF && table != coils[g]) return "coil-usage group " + std::to_string(g);
@@ -64,8 +65,8 @@ inline FuzzOutcome RunDispatchFuzz(std::span<const uint8_t> data) {
     ksim::Controller c({.virtualClock = true});
     c.LoadConfiguration(ksim::BuildK12Configuration({.messages = 10, .messageWords = 357}));
     const uint8_t login[] = {1, 126, 1, 25}, start[] = {1, 13, 1, 2};
-    const uint8_t rung[] = {1, 126, 23, 7, 6, 0, 0x0C, 0x00, 4, 0, 0, 0, 0, 1, 8, 1, 0,
-                            0, 0, 1, 12, 0, 0, 5, 0, 0};
+    const uint8_t rung[] = {1, 126, 23, 7, 6, 0, 0x0C, 0x00, 4, 0, 0, 0, 0,
+                            1, 8,   1,  0, 0, 0, 1,    12,   0, 0, 5, 0, 0};
     c.Handle(login);
     c.Handle(rung);
     c.memory().page0[c.layout().coilUsage] = 0x8000;

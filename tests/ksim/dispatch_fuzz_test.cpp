@@ -13,29 +13,52 @@ namespace {
 // The parameter lengths that fit each sub-function's layout (0: any).
 int FittingLength(uint8_t sub, uint32_t r) {
     switch (sub) {
-    case 8: return 4 + 3 * (1 + r % 2);
-    case 9: return 4;
-    case 12: return 10 + 3 * (1 + r % 3);
-    case 13: return 10;
-    case 15: return 6;
-    case 17: return 12;
-    case 18: return 9;
-    case 19: return 12 + 3 * (1 + r % 3);
-    case 55: return 4 + 2 * (1 + r % 17);
-    case 56: return 2;
-    default: return 0;
+    case 8:
+        return 4 + 3 * (1 + r % 2);
+    case 9:
+        return 4;
+    case 12:
+        return 10 + 3 * (1 + r % 3);
+    case 13:
+        return 10;
+    case 15:
+        return 6;
+    case 17:
+        return 12;
+    case 18:
+        return 9;
+    case 19:
+        return 12 + 3 * (1 + r % 3);
+    case 55:
+        return 4 + 2 * (1 + r % 17);
+    case 56:
+        return 2;
+    default:
+        return 0;
     }
 }
 
 // Where the parameters of a sub-function hold node addresses.
 std::vector<int> AddressesOf(uint8_t sub) {
     switch (sub) {
-    case 6: case 8: case 9: return {1};
-    case 12: case 13: return {0, 7};
-    case 15: case 20: case 45: return {0};
-    case 17: case 18: return {0, 6};
-    case 19: return {9};
-    default: return {};
+    case 6:
+    case 8:
+    case 9:
+        return {1};
+    case 12:
+    case 13:
+        return {0, 7};
+    case 15:
+    case 20:
+    case 45:
+        return {0};
+    case 17:
+    case 18:
+        return {0, 6};
+    case 19:
+        return {9};
+    default:
+        return {};
     }
 }
 
@@ -57,7 +80,7 @@ TEST(KsimBadInput, BoundedDispatcherFuzzRun) {
             size_t first = data.size();
             for (int i = 0; i < length; ++i) {
                 uint32_t r = random();
-                data.push_back(r % 5 == 0 ? static_cast<uint8_t>(r >> 8)
+                data.push_back(r % 5 == 0   ? static_cast<uint8_t>(r >> 8)
                                : r % 5 == 1 ? static_cast<uint8_t>((r >> 8) % 8)
                                             : common[(r >> 8) % 16]);
             }

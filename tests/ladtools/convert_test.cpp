@@ -60,7 +60,7 @@ protected:
 TEST_F(ConvertTest, NewSizesMoveEachKindByItsOffset) {
     ConversionTable t = Table();
     t.now[0] = 512; // offsets 0, 256, 16, 16
-    const std::vector<Node> in = {Son(), Boc(1), Rec(8, 300), Boc(1), Rec(12, 5),
+    const std::vector<Node> in = {Son(), Boc(1), Rec(8, 300),  Boc(1),      Rec(12, 5),
                                   Son(), Boc(3), Rec(17, kB3), Rec(21, kB4)};
     EXPECT_TRUE(Convert(in, t).empty());
     std::vector<Node> expected = in;
@@ -118,10 +118,9 @@ TEST_F(ConvertTest, OnlyTheChosenNetworksAreWrittenFromRecordOne) {
 TEST_F(ConvertTest, EveryRecordIsWrittenOnceWhateverTheBlocks) {
     // Upper nodes before a column record and a SON, a function without a
     // definition, a timer with one upper node too few, a segment mark.
-    const std::vector<Node> in = {Son(),       Boc(3),         Rec(17, kB4), Boc(3),
-                                  Rec(16, 7),  Rec(kUndefined, 8), Rec(5, 1),    Son(),
-                                  Boc(3),      Rec(17, kB4 + 1), Son(),      Boc(1),
-                                  Rec(21, kB4), Rec(16, 3)};
+    const std::vector<Node> in = {
+        Son(), Boc(3), Rec(17, kB4),     Boc(3), Rec(16, 7), Rec(kUndefined, 8), Rec(5, 1),
+        Son(), Boc(3), Rec(17, kB4 + 1), Son(),  Boc(1),     Rec(21, kB4),       Rec(16, 3)};
     Convert(in, Table());
     EXPECT_EQ(Output(), in);
 }
@@ -132,9 +131,9 @@ TEST(ConversionTableTest, NewSizesFollowTheirRules) {
         long value;
         bool allowed;
     };
-    const Case cases[] = {{0, 16, true},   {0, 8192, true}, {0, 8208, false}, {0, 0, false},
-                          {0, 100, false}, {1, 48, true},   {1, -16, false},  {2, 1, true},
-                          {2, 256, true},  {2, 257, false}, {2, 0, false},    {3, 9999, true},
+    const Case cases[] = {{0, 16, true},    {0, 8192, true}, {0, 8208, false}, {0, 0, false},
+                          {0, 100, false},  {1, 48, true},   {1, -16, false},  {2, 1, true},
+                          {2, 256, true},   {2, 257, false}, {2, 0, false},    {3, 9999, true},
                           {3, 10000, false}};
     for (const Case &c : cases)
         EXPECT_EQ(ConversionTable::NewSizeAllowed(c.row, c.value), c.allowed)
@@ -225,9 +224,7 @@ class TransferTest : public ConvertTest {
 protected:
     // 16 coils, 8 inputs, 4 input registers, 8 holding registers.
     TransferTest() : file(mnemonic::Header{16, 8, 4, 8, 0}) {}
-    void Name(mnemonic::Reference ref, std::string_view name) {
-        file.Find(ref)->SetName(name);
-    }
+    void Name(mnemonic::Reference ref, std::string_view name) { file.Find(ref)->SetName(name); }
     void Save() {
         mnemonic::SaveMnemonicFile(h.files, "PUMP.MNE", file);
         mnemonic::BuildIndexFile(h.files, "PUMP.MNE", "PUMP.INX");
@@ -300,10 +297,14 @@ TEST(LookupMnemonicTest, BisectsTheIndex) {
         const char *key;
         std::optional<uint16_t> odd, even;
     };
-    const Case cases[] = {{"b", 10, 10},          {"K", 14, std::nullopt},
-                          {"H", 13, 13},          {"F", 12, 12},
-                          {"D", 11, 11},          {"A", std::nullopt, std::nullopt},
-                          {"Z", std::nullopt, std::nullopt}, {"E", std::nullopt, std::nullopt},
+    const Case cases[] = {{"b", 10, 10},
+                          {"K", 14, std::nullopt},
+                          {"H", 13, 13},
+                          {"F", 12, 12},
+                          {"D", 11, 11},
+                          {"A", std::nullopt, std::nullopt},
+                          {"Z", std::nullopt, std::nullopt},
+                          {"E", std::nullopt, std::nullopt},
                           {"C", std::nullopt, std::nullopt}};
     for (const Case &c : cases) {
         EXPECT_EQ(LookupMnemonic(odd, ladder::MakeMnemonic(c.key)), c.odd) << c.key;
@@ -328,8 +329,8 @@ TEST(IndexCountsTest, MarkersAreFoundByName) {
 TEST_F(TransferTest, ReferencesGiveTheirMnemonics) {
     Name({Section::Coils, 1}, "MOTOR");
     Name({Section::Inputs, 8}, "STOP");
-    EXPECT_EQ(RefMnem({Son(), Boc(7), Rec(8, 0, "OLD"), Rec(8, 256 + 7), Rec(9, 2, "KEEP"),
-                       Boc(3), Rec(12, 16), Rec(12, 1)}),
+    EXPECT_EQ(RefMnem({Son(), Boc(7), Rec(8, 0, "OLD"), Rec(8, 256 + 7), Rec(9, 2, "KEEP"), Boc(3),
+                       Rec(12, 16), Rec(12, 1)}),
               (std::vector<std::string>{"0001 02 1 " + M(message::NotInMnemonics, "00017")}));
     EXPECT_EQ(Output()[2].mnemonic, ladder::MakeMnemonic("MOTOR"));
     EXPECT_EQ(Output()[3].mnemonic, ladder::MakeMnemonic("STOP"));
@@ -349,8 +350,9 @@ TEST_F(TransferTest, AnIndexWithoutItsEndingWarnsAndRuns) {
     Name({Section::Coils, 3}, "PUMP");
     Save();
     WriteProgram({Son(), Boc(1), Rec(8, 0, "PUMP")});
-    h.keys.Type(K::Right, K::Right, K::Right, K::Right, K::Enter, "O", K::Enter, "OUT", K::Enter,
-                "I", K::Enter, "PUMP.idx", K::Enter)
+    h.keys
+        .Type(K::Right, K::Right, K::Right, K::Right, K::Enter, "O", K::Enter, "OUT", K::Enter, "I",
+              K::Enter, "PUMP.idx", K::Enter)
         .Then([&] {
             EXPECT_EQ(h.screen.Text(4, 40, 20), "WARNING MISSING .INX");
             EXPECT_EQ(h.screen.Text(16, 12, 24), "MNEMONIC INDEX= PUMP.idx");

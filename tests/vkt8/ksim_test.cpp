@@ -1,0 +1,98 @@
+// VKT8 headless with the real link and serial port talking to KSIM: forcing
+// and writing from the reference editor, and a message written and read
+// back, each checked in KSIM's own memory.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/colour_table.h"
+#include "ksim/model.h"
+#include "ksim_peer.h"
+#include "platform/poll_clock.h"
+#include "platform/serial_linux.h"
+#include "platform/test/harness.h"
+#include "vkt8/vkt8.h"
+
+namespace {
+
+namespace K = plat::keys;
+using pcxfer::test::KsimPeer;
+using pcxfer::test::ScratchDir;
+
+std::string WriteConfiguration(const std::string &dir) {
+    std::vector<uint16_t> table =
+        ksim::BuildK12Configuration({.messages = 10, .messageWords = 200});
+    std::ofstream cfg(dir + "/PLANT.CFG", std::ios::binary);
+    for (uint16_t w : table)
+        cfg.put(static_cast<char>(w >> 8)), cfg.put(static_cast<char>(w & 0xFF));
+    return dir + "/PLANT.CFG";
+}
+
+struct KsimVkt8 : ::testing::Test {
+    ScratchDir dir;
+    KsimPeer ksim{dir.path,
+                  {"--pace", "off", "--reset-ms", "0", "--cfg", WriteConfiguration(dir.path)}};
+    plat::test::Harness h{dir.path};
+    plat::RealPollClock clock;
+    plat::LinuxSerialPort port{clock, dir.path};
+    plat::Platform platform{h.screen, h.keys, h.files, h.lists, port, h.launcher};
+
+    KsimVkt8() {
+        h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+        h.keys.Type(K::Enter, " ", "e", K::Enter); // log in, the editor menu
+    }
+    // Runs VKT8 until the script is out and the idle passes have run.
+    void Run() {
+        try {
+            vkt8::RunVkt8(platform);
+            ADD_FAILURE() << "VKT8 returned";
+        } catch (const plat::test::ScriptExhausted &) {
+        }
+    }
+    std::string Row(int row) { return h.screen.Text(row, 1, 80); }
+};
+
+TEST_F(KsimVkt8, ForceADiscreteAndWriteARegister) {
+    ASSERT_TRUE(ksim.Ready());
+    h.keys.Type("t", K::Enter);                                              // Tabed
+    h.keys.Type("r", K::Enter, "5", K::Enter, K::Right, "1", "d", K::Enter); // coil 5 on, disabled
+    h.keys.Type(K::Left, K::Down, "r", K::Enter, "40001", K::Enter, K::Right, "65535", K::Enter);
+    h.keys.maxIdlePolls = 20;
+    Run();
+    EXPECT_EQ(ksim.Command("get 00005"), "OK 1\n");
+    EXPECT_EQ(ksim.Command("get 40001"), "OK 65535\n");
+    // Coil 5 is bit 0x0800 of the first word of the disable table (word 56),
+    // which lies in page 15.
+    const long disables = ksim.Word(0, 56);
+    ASSERT_GE(disables, 0x8000);
+    EXPECT_EQ(ksim.Word(15, static_cast<int>(disables & 0x7FFF)) & 0x0800, 0x0800);
+    const std::string trace = ksim.Command("trace 1000");
+    EXPECT_NE(trace.find("RX 01100000000102FFFF"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("RX 010D041C000005"), std::string::npos) << trace; // disable
+    EXPECT_NE(trace.find("RX 010D041F000005"), std::string::npos) << trace; // force on
+    // The refresh shows what KSIM holds.
+    EXPECT_EQ(Row(7).substr(0, 15), "S  :00005\xB3ON  D");
+    EXPECT_EQ(Row(8).substr(0, 15), "D  :40001\xB3"
+                                    "65535");
+}
+
+TEST_F(KsimVkt8, WriteAMessageAndReadItBack) {
+    ASSERT_TRUE(ksim.Ready());
+    h.keys.Type("a", K::Enter);                               // Asced
+    h.keys.Type("e", K::Enter, "'PUMP ',I4,/,", K::Enter);    // Edmsg
+    h.keys.Type("w", K::Enter, "3", K::Enter, "c", K::Enter); // Wrmsg 3, Clear
+    h.keys.Then([&] { EXPECT_EQ(Row(7).substr(0, 5), "     "); });
+    h.keys.Type("r", K::Enter, "3", K::Enter); // Rdmsg 3
+    h.keys.Then([&] {
+        EXPECT_EQ(Row(7).substr(0, 16), "'PUMP ',I4,/,   ");
+        EXPECT_EQ(h.screen.Text(25, 10, 15), "  MESSAGE    3 ");
+    });
+    Run();
+    EXPECT_NE(
+        ksim.Command("dump messages")
+            .find("MESSAGE 3 OFFSET 0 LENGTH 9: 8009 0003 0001 0205 5055 4D50 2000 0B00 0602"),
+        std::string::npos)
+        << ksim.Command("dump messages");
+}
+
+} // namespace
