@@ -75,4 +75,21 @@ TEST(TabedE2e, EditAHoldingRegisterAndACoilOfTheDemo) {
     EXPECT_EQ(Word(after, disable17), 0x8000);
 }
 
+// The main menu starts TABED by name, and TABED's Return starts it again.
+TEST(TabedE2e, TheMainMenuStartsTabed) {
+    e2e::TmuxSession t;
+    t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\n");
+    t.WriteDefaultColours();
+    t.Start("MAINMENU");
+    ASSERT_TRUE(t.WaitFor("TABED")) << t.Capture();
+    for (int i = 0; i < 7; ++i)
+        t.Keys({"Down"});
+    t.Keys({"s"});
+    ASSERT_TRUE(t.WaitFor("Reference Editor")) << t.Capture();
+    EXPECT_EQ(t.CurrentCommand(), "TABED");
+    t.Keys({"Left", "Enter"}); // Return
+    ASSERT_TRUE(t.WaitFor("Main Menu")) << t.Capture();
+    EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
+}
+
 } // namespace
