@@ -1,8 +1,9 @@
 # Thin front of the CMake build.  `make run` and `make test` are the two commands of the README.
 BUILD  ?= build
+PREFIX ?= /usr/local
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test run bench format format-check clean
+.PHONY: all deps configure build test run bench install format format-check clean
 
 all: build
 
@@ -20,6 +21,9 @@ test: build
 
 run: build
 	@bash scripts/run-demo.sh $(BUILD)
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)

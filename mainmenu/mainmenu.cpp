@@ -21,6 +21,8 @@ namespace {
 constexpr std::string_view kSettingsFile = "VKT7.CFG";
 constexpr std::string_view kColourFile = "VKT7.INI";
 constexpr std::string_view kDefaultLibrary = "LIBRARY";
+constexpr std::array<std::string_view, 8> kInstallationFiles = {
+    "SHINX", "SHELP", "DXPROM", "DXR20", "DXR10", "DXR05", "DXK12", "DXK16"};
 constexpr int kBaseRow = 5, kBaseCol = 21, kBaseWidth = 58; // to column 78
 constexpr int kListRow = 9, kNameCol = 6, kPurposeCol = 17, kStateCol = 62;
 
@@ -37,17 +39,52 @@ public:
             // A project directory without a colour table gets the built-in
             // one, so that the missing file is reported here once and not
             // again by every program the menu starts.
+            RemoveLeftoverWorkFiles();
+            const std::string copied = CopyInstallationFiles();
             const bool hadColours = p_.files.Exists(kColourFile);
             frame_.ReadColourTable();
             if (!hadColours) WriteDefaultColours();
             LoadSettings();
             Draw();
+            if (!copied.empty()) frame_.ShowMessage("Installation files copied:" + copied, "");
             for (;;)
                 Dispatch(frame_.GetKey());
         });
     }
 
 private:
+    // One program of the suite runs at a time, so a work file of a replace
+    // that is still here when the menu starts was left by a program that
+    // never finished its save.
+    void RemoveLeftoverWorkFiles() {
+        for (const std::string &name : p_.files.FileNames())
+            if (plat::IsWorkFileName(name)) try {
+                    p_.files.DeleteIfExists(name);
+                } catch (const plat::IoError &) {
+                }
+    }
+
+    // A new project directory gets the installation files it lacks from the
+    // suite's data directory; a file that is there is never replaced (the
+    // user's DX libraries are edited in place).  Returns the names copied.
+    std::string CopyInstallationFiles() {
+        const std::string dir = p_.launcher.DataDirectory();
+        if (dir.empty()) return {};
+        std::string copied;
+        try {
+            plat::FileSystem data(dir);
+            for (std::string_view name : kInstallationFiles) {
+                if (p_.files.Exists(name) || !data.Exists(name)) continue;
+                p_.files.WriteAll(name, data.ReadAll(name));
+                copied += " " + std::string(name);
+            }
+        } catch (const plat::IoError &) {
+            // A directory that cannot be read or written keeps what it has;
+            // the program that needs a missing file says so.
+        }
+        return copied;
+    }
+
     void WriteDefaultColours() {
         try {
             frame_.WriteColourTable();

@@ -25,6 +25,9 @@ public:
     // Runs a line-mode program to its end and returns its exit status; the
     // screen is repainted afterwards.  Throws IoError when it cannot start.
     virtual int RunChild(std::string_view name) = 0;
+    // The suite's own data directory, found beside the programs (data/ of a
+    // build, share/keldrin of an installed prefix); empty when there is none.
+    virtual std::string DataDirectory() = 0;
 };
 
 } // namespace plat

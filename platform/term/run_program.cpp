@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,16 @@ std::optional<std::string> FindProgram(std::string_view name) {
             found = dir + "/" + best;
     }
     return found;
+}
+
+std::string ExecLauncher::DataDirectory() {
+    const std::string dir = ExecutableDirectory();
+    for (const char *data : {"/../data", "/../share/keldrin"}) {
+        struct stat st {};
+        const std::string path = dir + data;
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return path;
+    }
+    return {};
 }
 
 bool ExecLauncher::CanStart(std::string_view name) {

@@ -41,6 +41,7 @@ public:
     // Runs the program with the terminal handed over, then takes the
     // terminal back and repaints.
     int RunChild(std::string_view name) override;
+    std::string DataDirectory() override;
 
 private:
     Terminal &term_;

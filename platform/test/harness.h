@@ -147,7 +147,9 @@ class FakeLauncher : public ProgramLauncher {
 public:
     bool CanStart(std::string_view name) override;
     int RunChild(std::string_view name) override;
+    std::string DataDirectory() override { return dataDirectory; }
 
+    std::string dataDirectory;                     // empty: no data directory
     std::set<std::string> missing;                 // upper-case names CanStart denies
     std::vector<std::string> children;             // RunChild calls
     std::function<int(std::string_view)> runChild; // default: status 0

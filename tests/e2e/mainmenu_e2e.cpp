@@ -50,3 +50,24 @@ TEST(MainMenuE2e, SmallTerminalShowsAMessageUntilEnlarged) {
 }
 
 } // namespace
+
+namespace {
+
+// A project of one's own: an empty directory and the main menu, which lays
+// in the installation files the programs read from there.
+TEST(MainMenuE2e, AnEmptyDirectoryGetsTheInstallationFiles) {
+    e2e::TmuxSession t;
+    t.Start("MAINMENU");
+    ASSERT_TRUE(t.WaitFor("Color Configuration File Missing: VKT7.INI")) << t.Capture();
+    t.Keys({"Space"});
+    ASSERT_TRUE(t.WaitFor("Installation files copied: SHINX SHELP DXPROM")) << t.Capture();
+    for (const char *name :
+         {"SHINX", "SHELP", "DXPROM", "DXR20", "DXR10", "DXR05", "DXK12", "DXK16"})
+        EXPECT_TRUE(t.Exists(name)) << name;
+    t.Keys({"q"});
+    ASSERT_TRUE(t.WaitFor("Leave Main Menu?")) << t.Capture();
+    t.Keys({"Enter"});
+    EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+}
+
+} // namespace

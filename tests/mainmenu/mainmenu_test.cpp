@@ -167,3 +167,40 @@ TEST_F(MainMenuTest, NotInstalledAndLineModePrograms) {
 
 } // namespace
 } // namespace mainmenu
+
+namespace mainmenu {
+namespace {
+
+// A new project directory gets the installation files it lacks from the
+// suite's data directory, once, and says which; a file that is there is kept.
+// Work files a killed save left behind are removed.
+TEST(MainMenuProject, ANewDirectoryGetsTheInstallationFilesAndLosesLeftoverWorkFiles) {
+    plat::test::Harness data, h;
+    for (const char *name : {"SHINX", "SHELP", "DXPROM", "DXR20", "DXR10", "DXR05", "DXK12"})
+        data.files.WriteLines(name, {std::string("data of ") + name});
+    h.launcher.dataDirectory = data.dir;
+    h.files.WriteLines("DXK12", {"my own library"});
+    h.files.WriteLines("~K0001F002.TMP", {"half a save"});
+    h.files.WriteLines("~KEEP.TMP", {"not a work file"});
+    h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+    h.keys
+        .Then([&] {
+            EXPECT_EQ(h.screen.Text(2, 5, 63),
+                      "Installation files copied: SHINX SHELP DXPROM DXR20 DXR10 DXR05");
+        })
+        .Type("q", K::Enter);
+    EXPECT_EQ(h.Run(RunMainMenu).ending, Ending::EndedToOs);
+    EXPECT_EQ(h.files.ReadLines("DXPROM"), std::vector<std::string>{"data of DXPROM"});
+    EXPECT_EQ(h.files.ReadLines("DXK12"), std::vector<std::string>{"my own library"});
+    EXPECT_FALSE(h.files.Exists("DXK16")); // the data directory has none either
+    EXPECT_FALSE(h.files.Exists("~K0001F002.TMP"));
+    EXPECT_TRUE(h.files.Exists("~KEEP.TMP"));
+
+    // The next start has nothing to copy and says nothing.
+    h.keys.Then([&] { EXPECT_EQ(h.screen.Text(2, 1, 26), std::string(26, ' ')); })
+        .Type("q", K::Enter);
+    EXPECT_EQ(h.Run(RunMainMenu).ending, Ending::EndedToOs);
+}
+
+} // namespace
+} // namespace mainmenu
