@@ -1,11 +1,5 @@
 #include "ksim_peer.h"
 
-#include "config/config_image.h"
-#include "config/controller_config.h"
-#include "config/model_table.h"
-#include "platform/files.h"
-#include "state/word_records.h"
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -43,17 +37,6 @@ int Connect(const std::string &path) {
 }
 
 } // namespace
-
-std::string ExtendedConfiguration(const std::string &dir) {
-    config::ControllerConfig c;
-    config::SelectModel(c, config::kK16BQ227);
-    c.extended = 2;
-    config::RecomputeLayout(c);
-    const auto built = config::BuildConfigImage(c, {}, 0);
-    plat::FileSystem fs(dir);
-    fs.WriteAll("EXT.CFG", state::EncodeWords(built.image, state::ByteOrder::HighFirst));
-    return dir + "/EXT.CFG";
-}
 
 ScratchDir::ScratchDir() {
     char templ[] = "/tmp/pcxfer-e2e-XXXXXX";

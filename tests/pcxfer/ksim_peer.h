@@ -30,10 +30,6 @@ private:
     bool ready_ = false;
 };
 
-// A K16B-Q227 configuration with 16k extended registers, written into dir by
-// the configuration codec; its path, for KSIM's --cfg.
-std::string ExtendedConfiguration(const std::string &dir);
-
 // A fresh scratch directory, removed by the destructor.
 struct ScratchDir {
     ScratchDir();

@@ -6,6 +6,7 @@
 
 #include "common/frame.h"
 #include "common/project_settings.h"
+#include "ksim_config.h"
 #include "ksim_peer.h"
 #include "ladder/program.h"
 #include "link/link.h"

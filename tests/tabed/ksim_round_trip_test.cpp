@@ -4,6 +4,7 @@
 // link on the real serial port over KSIM's pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include "../pcxfer/ksim_config.h"
 #include "../pcxfer/ksim_peer.h"
 #include "common/colour_table.h"
 #include "pcxfer/pcxfer.h"

@@ -1,0 +1,12 @@
+// Controller configurations for KSIM's --cfg in the tests that run against it.
+#pragma once
+
+#include <string>
+
+namespace pcxfer::test {
+
+// A K16B-Q227 configuration with 16k extended registers, written into dir by
+// the configuration codec; its path.
+std::string ExtendedConfiguration(const std::string &dir);
+
+} // namespace pcxfer::test
