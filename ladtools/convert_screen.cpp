@@ -52,7 +52,7 @@ void Ladtools::DrawSizesTable() {
 
 void Ladtools::ConvertUtility() {
     DrawConvertDisplay();
-    RunUtilityBar(frame, convertMenu_, convertChosen_, [this] {
+    RunUtilityBar(convertMenu_, convertChosen_, [this] {
         DrawConvertDisplay();
         return true;
     });
@@ -65,7 +65,7 @@ void Ladtools::SizesBar() {
     }
     conversion_.Fill(environment);
     DrawSizesTable();
-    RunUtilityBar(frame, sizesMenu_, sizesChosen_, [this] {
+    RunUtilityBar(sizesMenu_, sizesChosen_, [this] {
         DrawSizesTable();
         if (!closeSizes_) return true;
         closeSizes_ = false;

@@ -216,27 +216,24 @@ bool Ladtools::OutputIsSource() {
 
 // ---------------------------------------------------------------- main bar
 
-void RunUtilityBar(common::Frame &frame, const common::Menu &menu, int &chosen,
-                   const std::function<bool()> &after) {
+void Ladtools::RunUtilityBar(const common::Menu &menu, int &chosen,
+                             const std::function<bool()> &after) {
     common::MenuBar bar(frame, menu, chosen);
     for (;;) {
         const common::MenuEnd end = bar.Run();
         if (bar.Chosen() > 0) chosen = bar.Chosen();
         if (end == common::MenuEnd::Escaped) return;
         if (after && !after()) return;
+        if (nextItem_ > 0) bar.Highlight(nextItem_);
+        nextItem_ = 0;
     }
 }
 
 void Ladtools::MainBar() {
-    RunUtilityBar(frame, mainMenu_, mainChosen_, [this] {
+    RunUtilityBar(mainMenu_, mainChosen_, [this] {
         DrawScreen();
         return true;
     });
-}
-
-void Ladtools::NotBuilt() {
-    Write(4, 1, "THIS UTILITY IS NOT AVAILABLE YET", slot::MessageFg, slot::MessageBg);
-    frame.WaitKey();
 }
 
 // ---------------------------------------------------------------- check
@@ -251,7 +248,7 @@ void Ladtools::DrawCheckDisplay() {
 
 void Ladtools::CheckUtility() {
     DrawCheckDisplay();
-    RunUtilityBar(frame, checkMenu_, checkChosen_, [this] {
+    RunUtilityBar(checkMenu_, checkChosen_, [this] {
         DrawCheckDisplay();
         return true;
     });

@@ -12,6 +12,8 @@
 #include "ladtools/convert.h"
 #include "ladtools/environment.h"
 #include "ladtools/error_list.h"
+#include "ladtools/ranger.h"
+#include "ladtools/segments.h"
 #include "ladtools/walk.h"
 
 namespace ladtools {
@@ -52,6 +54,13 @@ public:
     std::string Ask(std::string_view prompt);
     // Text at row 4, column 40, a line read and ignored, row 4 blanked.
     void Refuse(std::string_view text);
+
+    // Runs a utility's bar until Esc or its Previous item: it starts on the
+    // item chosen last (`chosen`, kept by the caller); `after` runs after
+    // every item and returns false to close the bar.  An item's action may
+    // set nextItem_ to move the highlight to the item that usually follows.
+    void RunUtilityBar(const common::Menu &menu, int &chosen, const std::function<bool()> &after);
+    int nextItem_ = 0;
 
     // The parameter prompts.
     void PromptSource(std::string_view prompt = "SOURCE= ");
@@ -97,7 +106,6 @@ private:
 
     int step_ = 0;
     std::string stepText_;
-    void NotBuilt();
 
     // Convert.
     void ConvertUtility();
@@ -109,6 +117,55 @@ private:
     ConversionTable conversion_;
     bool closeSizes_ = false;
 
+    // Clean and Map EOS.
+    void CleanUtility();
+    void DrawCleanDisplay();
+    void PromptCleanOutput();
+    void EnterEosLocations();
+    void ProceedClean();
+    void MapEosUtility();
+    void DrawNetHeading();
+    EosLocations eosLocations_ = NoEosLocations();
+    bool removeEos_ = false, insertEos_ = false;
+
+    // Merge and Cutter.
+    struct ProgramSlot {
+        std::string name, environment;
+        bool append = false;     // Cutter
+        int first = 0, last = 0; // Cutter: 0 = not set
+    };
+    void MergeUtility();
+    void DrawMergeDisplay();
+    void MergeSource();
+    void MergeOutput();
+    void ProceedMerge();
+    std::array<ProgramSlot, 8> mergeSlots_{};
+    bool mergeAppend_ = false;
+    int mergeSlot_ = 1;
+    void CutterUtility();
+    void DrawCutterDisplay();
+    void CutterSource();
+    void CutterOutput();
+    void CutterFrom();
+    void CutterTo();
+    void ProceedCutter();
+    std::array<ProgramSlot, 8> cutterSlots_{};
+    int cutterSlot_ = 1;
+    // A name typed in place: `width` positions blanked at (row, column)
+    // and edited there; the text up to its first blank.
+    std::string EditName(int row, int column, int blank, int width);
+    bool SameName(std::string_view a, std::string_view b);
+    void MoveSlot(int &slot, int by) { slot = (slot - 1 + by + 8) % 8 + 1; }
+
+    // Ranger.
+    void RangerUtility();
+    void DrawRangerDisplay();
+    void RangerReference(bool from);
+    void RangerOffset();
+    void ProceedRanger();
+    RangeTable ranges_{};
+    int rangeEntry_ = 1;
+
     // Mnem-Ref (references from mnemonics) and Ref-Mnem.
     void TransferUtility(bool toReferences);
     void DrawTransferDisplay(bool toReferences);
@@ -117,12 +174,12 @@ private:
 
     common::Menu mainMenu_{.items = {{"Check", 0, 250, [this] { CheckUtility(); }},
                                      {"Convert", 0, 251, [this] { ConvertUtility(); }},
-                                     {"Clean", 0, 252, [this] { NotBuilt(); }},
-                                     {"Merge", 0, 253, [this] { NotBuilt(); }},
+                                     {"Clean", 0, 252, [this] { CleanUtility(); }},
+                                     {"Merge", 0, 253, [this] { MergeUtility(); }},
                                      {"Mnem-Ref", 0, 254, [this] { TransferUtility(true); }},
                                      {"Ref-Mnem", 0, 255, [this] { TransferUtility(false); }},
-                                     {"Cutter", 0, 256, [this] { NotBuilt(); }},
-                                     {"Ranger", 0, 257, [this] { NotBuilt(); }},
+                                     {"Cutter", 0, 256, [this] { CutterUtility(); }},
+                                     {"Ranger", 0, 257, [this] { RangerUtility(); }},
                                      {.label = "Return", .topic = 258, .closes = true}},
                            .form = common::MenuForm::Line,
                            .row = 1,
@@ -199,12 +256,88 @@ private:
                               .cell = 9,
                               .escape = [this] { BlankRow(2); }};
     int refMnemChosen_ = 1;
+    common::Menu cleanMenu_{.items = {{"Source", 0, 275, [this] { PromptSource("SOURCE "); }},
+                                      {"Output", 0, 276, [this] { PromptCleanOutput(); }},
+                                      {"Remove", 0, 277, [this] { removeEos_ = !removeEos_; }},
+                                      {"Insert", 0, 278, [this] { insertEos_ = !insertEos_; }},
+                                      {"Proceed", 0, 279, [this] { ProceedClean(); }},
+                                      {"EOS-LOC", 0, 280, [this] { EnterEosLocations(); }},
+                                      {"Map EOS", 0, 281, [this] { MapEosUtility(); }},
+                                      {.label = "Previous", .topic = 282, .closes = true}},
+                            .form = common::MenuForm::Line,
+                            .row = 2,
+                            .cell = 10,
+                            .escape = [this] { BlankRow(2); }};
+    int cleanChosen_ = 1;
+    common::Menu mergeMenu_{.items = {{"Source", 0, 284, [this] { MergeSource(); }},
+                                      {"Output", 0, 285, [this] { MergeOutput(); }},
+                                      {"Append", 0, 286, [this] { mergeAppend_ = !mergeAppend_; }},
+                                      {"Proceed", 0, 287, [this] { ProceedMerge(); }},
+                                      {"Clear", 0, 288,
+                                       [this] {
+                                           mergeSlots_ = {};
+                                           mergeSlot_ = 1;
+                                       }},
+                                      {.label = "Previous", .topic = 289, .closes = true}},
+                            .form = common::MenuForm::Line,
+                            .row = 2,
+                            .cell = 10,
+                            .keys = {{plat::keys::Up, [this] { MoveSlot(mergeSlot_, -1); }},
+                                     {plat::keys::Down, [this] { MoveSlot(mergeSlot_, 1); }}},
+                            .escape = [this] { BlankRow(2); }};
+    int mergeChosen_ = 1;
+    common::Menu cutterMenu_{
+        .items = {{"Source", 0, 309, [this] { CutterSource(); }},
+                  {"Output", 0, 310, [this] { CutterOutput(); }},
+                  {"Append", 0, 311,
+                   [this] {
+                       auto &slot = cutterSlots_[static_cast<std::size_t>(cutterSlot_ - 1)];
+                       slot.append = !slot.append;
+                   }},
+                  {"From", 0, 312, [this] { CutterFrom(); }},
+                  {"To", 0, 313, [this] { CutterTo(); }},
+                  {"Proceed", 0, 314, [this] { ProceedCutter(); }},
+                  {"Clear", 0, 315,
+                   [this] {
+                       cutterSlots_ = {};
+                       cutterSlot_ = 1;
+                   }},
+                  {.label = "Previous", .topic = 316, .closes = true}},
+        .form = common::MenuForm::Line,
+        .row = 2,
+        .cell = 9,
+        .keys = {{plat::keys::Up, [this] { MoveSlot(cutterSlot_, -1); }},
+                 {plat::keys::Down, [this] { MoveSlot(cutterSlot_, 1); }}},
+        .escape = [this] { BlankRow(2); }};
+    int cutterChosen_ = 1;
+    common::Menu rangerMenu_{.items = {{"Source", 0, 318,
+                                        [this] {
+                                            PromptSource("Enter Source ");
+                                            nextItem_ = 2;
+                                        }},
+                                       {"Output", 0, 319,
+                                        [this] {
+                                            PromptOutput("Enter Output ");
+                                            nextItem_ = 3;
+                                        }},
+                                       {"From", 0, 320, [this] { RangerReference(true); }},
+                                       {"To", 0, 321, [this] { RangerReference(false); }},
+                                       {"Offset", 0, 322, [this] { RangerOffset(); }},
+                                       {"Proceed", 0, 323, [this] { ProceedRanger(); }},
+                                       {.label = "Previous", .topic = 324, .closes = true}},
+                             .form = common::MenuForm::Line,
+                             .row = 2,
+                             .cell = 9,
+                             .keys = {{plat::keys::Up, [this] { MoveEntry(-1); }},
+                                      {plat::keys::Down, [this] { MoveEntry(1); }},
+                                      {plat::keys::Left, [this] { MoveEntry(10); }},
+                                      {plat::keys::Right, [this] { MoveEntry(10); }}},
+                             .escape = [this] { BlankRow(2); }};
+    int rangerChosen_ = 1;
+    void MoveEntry(int by) {
+        rangeEntry_ = (rangeEntry_ - 1 + by + 20) % 20 + 1;
+        nextItem_ = 3;
+    }
 };
-
-// Runs a utility's bar until Esc or its Previous item: it starts on the item
-// chosen last (`chosen`, kept by the caller) and `after` runs after every
-// item; it returns false to close the bar.
-void RunUtilityBar(common::Frame &frame, const common::Menu &menu, int &chosen,
-                   const std::function<bool()> &after);
 
 } // namespace ladtools

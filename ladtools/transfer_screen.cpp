@@ -35,7 +35,7 @@ void Ladtools::DrawTransferDisplay(bool toReferences) {
 
 void Ladtools::TransferUtility(bool toReferences) {
     DrawTransferDisplay(toReferences);
-    RunUtilityBar(frame, toReferences ? mnemRefMenu_ : refMnemMenu_,
+    RunUtilityBar(toReferences ? mnemRefMenu_ : refMnemMenu_,
                   toReferences ? mnemRefChosen_ : refMnemChosen_, [this, toReferences] {
                       DrawTransferDisplay(toReferences);
                       return true;

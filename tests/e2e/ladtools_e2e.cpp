@@ -150,6 +150,91 @@ TEST(LadtoolsE2e, ConvertToNewSizesThenReferencesFromMnemonics) {
     LeaveToMainMenu(t, "Source   List     From     To");
 }
 
+// Types a bar's letters and Enter, then waits for the text.
+void Choose(e2e::TmuxSession &t, std::string_view letters, std::string_view shows) {
+    t.Type(letters);
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor(shows)) << t.Capture();
+}
+// Text typed at a prompt or in a field, Enter, then waits for the text.
+void Answer(e2e::TmuxSession &t, std::string_view text, std::string_view shows) {
+    t.Type(text);
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor(shows)) << t.Capture();
+}
+// Esc on a utility's bar, back on the main bar.
+void BackToMainBar(e2e::TmuxSession &t, std::string_view bar) {
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitGone(bar, 2)) << t.Capture();
+}
+
+std::string Net(int n) {
+    return Record(4, 0) + Record(0, 1) + Record(8, n);
+}
+
+TEST(LadtoolsE2e, SegmentsMergeCutAndRange) {
+    e2e::TmuxSession t;
+    t.CopyHelpFiles();
+    t.WriteDefaultColours();
+    t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\n");
+    t.WriteFile("PUMP.EVN", " 0 \r\n 256 \r\n 256 \r\n 16 \r\n 2048 \r\n 0 \r\n");
+    const std::string mark = Record(5, 1), fill = Record(5, 0);
+    t.WriteFile("PUMP", Net(1) + mark + Net(2) + mark + Net(3) + fill + fill);
+    StartFromMainMenu(t);
+
+    // Clean: the map of the marks, then a copy without them.
+    Choose(t, "CC", "Source    Output    Remove    Insert");
+    Choose(t, "M", "utility done");
+    EXPECT_NE(t.Row(21).find("    1    2"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Row(22).find("EOL    3"), std::string::npos) << t.Capture();
+    Choose(t, "O", "OUTPUT");
+    Answer(t, "CLEAN", "OUTPUT FILE=  CLEAN");
+    Choose(t, "R", "REMOVE EOS FROM FILE=  YES");
+    Choose(t, "P", "CLEAN COMPLETED");
+    EXPECT_EQ(t.ReadFile("CLEAN"), Net(1) + Net(2) + Net(3));
+    EXPECT_EQ(t.ReadFile("CLEAN.EVN"), "0 \r\n256 \r\n256 \r\n16 \r\n2048 \r\n0 \r\n");
+    BackToMainBar(t, "Source    Output    Remove");
+
+    // Cutter: networks 2 and 3 with the mark between them.
+    Choose(t, "C", "Source   Output   Append   From");
+    Choose(t, "O", "Source   Output");
+    Answer(t, "CUT", "1  CUT");
+    Choose(t, "", "FROM NET=");
+    Answer(t, "2", "   2");
+    Choose(t, "", "LAST NET=");
+    Answer(t, "3", "   3");
+    Choose(t, "P", "OPERATION COMPLETED");
+    EXPECT_EQ(t.ReadFile("CUT"), Net(2) + mark + Net(3));
+    BackToMainBar(t, "Source   Output   Append");
+
+    // Merge: the cleaned program, then the cut (the output, shared with
+    // Clean, is named first: a slot may not be the output).
+    Choose(t, "M", "SOURCE FILES");
+    Choose(t, "O", "OUTPUT FILE=");
+    Answer(t, "MERGED", "OUTPUT FILE= MERGED");
+    Choose(t, "S", "MERGE  1");
+    Answer(t, "CLEAN", "MERGE  1  CLEAN");
+    Choose(t, "", "MERGE  2");
+    Answer(t, "CUT", "MERGE  2  CUT");
+    Choose(t, "P", "MERGE COMPLETED");
+    EXPECT_EQ(t.ReadFile("MERGED"), Net(1) + Net(2) + Net(3) + Net(2) + mark + Net(3));
+    BackToMainBar(t, "Source    Output    Append");
+
+    // Ranger: coils and contacts 00001-00002 (values 0-1) move by 10.
+    Choose(t, "RR", "FROM      TO   OFFSET");
+    Choose(t, "O", "Enter Output");
+    Answer(t, "RANGED", "OUTPUT= RANGED");
+    Choose(t, "", "Enter From Reference");
+    Answer(t, "00001", "00001");
+    Choose(t, "", "Enter To Reference");
+    Answer(t, "2", "00002");
+    Choose(t, "", "Enter Offset");
+    Answer(t, "10", "   10");
+    Choose(t, "P", "Operation Complete");
+    EXPECT_EQ(t.ReadFile("RANGED"), Net(11) + mark + Net(2) + mark + Net(3) + fill + fill);
+    LeaveToMainMenu(t, "Source   Output   From");
+}
+
 TEST(LadtoolsE2e, TheDemoProgramChecksWithoutAnError) {
     e2e::TmuxSession t;
     t.CopyHelpFiles();
