@@ -128,11 +128,17 @@ EnvironmentRead ParseEnvironment(std::string_view text) {
             continue;
         }
         const auto numbers = NumbersOf(lines[i]);
-        if (!numbers || numbers->size() != 1 || (*numbers)[0] < 0 || (*numbers)[0] > kLargest) {
+        // The quantities are controller words, written as signed numbers: a
+        // negative one is the word above 32767 that it stands for.
+        const bool quantity = i >= 1 && i <= 4;
+        const int lowest = quantity ? -32768 : 0;
+        if (!numbers || numbers->size() != 1 || (*numbers)[0] < lowest ||
+            (*numbers)[0] > kLargest) {
             out.problems.push_back(LineProblem(i + 1, "not a number"));
             continue;
         }
-        (i < 5 ? *heads[i] : declared) = (*numbers)[0];
+        const int value = (*numbers)[0];
+        (i < 5 ? *heads[i] : declared) = value < 0 ? value + 65536 : value;
     }
 
     const DefinitionsRead defs = ReadDefinitions(lines, 6, declared);

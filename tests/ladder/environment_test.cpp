@@ -117,5 +117,19 @@ TEST(Environment, WrittenInTheTextNumberConvention) {
     EXPECT_EQ(FormatEnvironment(back.environment), text);
 }
 
+// A quantity word above 32767 is written as the signed number it is and read
+// back as that word: a file the transfer program writes is one it reads.
+TEST(Environment, AQuantityAbove32767ReadsBackAsItsWord) {
+    const EnvironmentRead r =
+        ParseEnvironment(" 1 \r\n -1 \r\n 256 \r\n 16 \r\n -32768 \r\n 0 \r\n");
+    EXPECT_TRUE(r.problems.empty());
+    EXPECT_EQ(r.environment.ranges.coils, 65535);
+    EXPECT_EQ(r.environment.ranges.holdingRegisters, 32768);
+    EXPECT_FALSE(
+        ParseEnvironment(" 1 \r\n -32769 \r\n 1 \r\n 1 \r\n 1 \r\n 0 \r\n").problems.empty());
+    EXPECT_FALSE(ParseEnvironment(" -1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 0 \r\n").problems.empty())
+        << "the model class is no word";
+}
+
 } // namespace
 } // namespace ladder

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/project_settings.h"
+#include "pcxfer/project_files.h"
+#include "platform/test/harness.h"
+
 namespace pcxfer {
 namespace {
 
@@ -36,6 +40,21 @@ TEST(NodeFolding, EndOfLogicIsCodeFiveWithLowByteZero) {
     EXPECT_TRUE(IsEndOfLogic({5, 0x0100}));
     EXPECT_FALSE(IsEndOfLogic({5, 0x0001})); // segment end
     EXPECT_FALSE(IsEndOfLogic({4, 0x0000}));
+}
+
+// An environment uploaded from a controller whose quantity word is above
+// 32767 is written with the signed number and read back as the same word.
+TEST(ProjectEnvironment, WhatTheUploadWritesTheDownloadReads) {
+    plat::test::Harness h;
+    common::ProjectSettings settings = common::CompleteSettings("PUMP", "LIB");
+    DiskProjectFiles files(h.files, settings);
+    const EnvironmentData sent{1, {0xFFFF, 256, 16, 0x8000}, {}};
+    files.WriteEnvironment(sent);
+    EXPECT_EQ(h.files.ReadLines("PUMP.EVN")[1], "-1 ");
+    const auto back = files.ReadEnvironment();
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->quantities.q0, 0xFFFF);
+    EXPECT_EQ(back->quantities.q4, 0x8000);
 }
 
 } // namespace
