@@ -681,12 +681,12 @@ void NetworkEditor::ChangeReference() {
     if (SendNode(c, r, element, f->top, block)) DrawCell(c, r), DrawCursor();
 }
 
-void NetworkEditor::DeleteElement(bool redraw) {
+bool NetworkEditor::DeleteElement(bool redraw) {
     const int c = net_.cursorColumn, r = net_.cursorRow;
     std::optional<Found> f = FindElement(c, r);
     if (!f) {
         ctx_.screens.Message(msg::NoElement);
-        return;
+        return false;
     }
     Column &col = net_.At(c);
     const uint32_t at = net_.address[static_cast<size_t>(c)] + 1 + col.OccupiedAbove(f->top);
@@ -708,7 +708,7 @@ void NetworkEditor::DeleteElement(bool redraw) {
         PutNode(p, {f->type, static_cast<uint16_t>(f->type / 32)});
         if (!Command(kReplaceElement, p, false)) {
             Read(net_.number);
-            return;
+            return false;
         }
     }
     for (int i = 0; i < f->count; ++i) {
@@ -724,7 +724,7 @@ void NetworkEditor::DeleteElement(bool redraw) {
     PutAddress(p, at);
     if (!Command(coil ? kDeleteCoil : kDeleteElement, p, true)) {
         Read(net_.number);
-        return;
+        return false;
     }
     for (int k = c + 1; k <= kColumns; ++k)
         if (net_.address[static_cast<size_t>(k)]) net_.address[static_cast<size_t>(k)] -= f->count;
@@ -742,7 +742,7 @@ void NetworkEditor::DeleteElement(bool redraw) {
             PutAddress(q, start);
             if (!Command(kDeleteNodes, q, true)) {
                 Read(net_.number);
-                return;
+                return false;
             }
             net_.address[static_cast<size_t>(k)] = 0;
             for (int j = k + 1; j <= kColumns; ++j)
@@ -751,6 +751,7 @@ void NetworkEditor::DeleteElement(bool redraw) {
         }
     }
     if (redraw) Draw();
+    return true;
 }
 
 void NetworkEditor::ToggleVertical() {
@@ -933,8 +934,8 @@ void NetworkEditor::RunEditorMenu() {
                  NewNetwork();
                  return false;
              }},
-            {"Ins/dl", needsNetwork([] {})},
-            {"Clear", needsNetwork([] {})},
+            {"Ins/dl", needsNetwork([this] { ColumnRowMenu(); })},
+            {"Clear", needsNetwork([this] { ClearNetwork(); })},
             {"Asced",
              [this] {
                  OpenOther(ctx_.openMessages);
@@ -1011,6 +1012,146 @@ Menu NetworkEditor::GroupMenu(int group) {
     Menu m(text, items);
     m.otherKey = [this](plat::KeyCode k) { ElementMenuKey(k); };
     return m;
+}
+
+// ---------------------------------------------------------------- columns and rows
+
+bool NetworkEditor::DeleteElementAt(int column, int row) {
+    if (!FindElement(column, row)) return true;
+    const int savedRow = net_.cursorRow, savedColumn = net_.cursorColumn;
+    net_.cursorRow = row, net_.cursorColumn = column;
+    const bool deleted = DeleteElement(false);
+    net_.cursorRow = savedRow, net_.cursorColumn = savedColumn;
+    return deleted;
+}
+
+bool NetworkEditor::EmptyColumn(int column) {
+    for (int row = kRows; row >= 1; --row)
+        if (net_.At(column).Occupied(row) && !DeleteElementAt(column, row)) return false;
+    return true;
+}
+
+bool NetworkEditor::DeleteColumnStart(int column) {
+    const uint32_t start = net_.address[static_cast<size_t>(column)];
+    if (!start) return true;
+    std::vector<uint8_t> p{1};
+    PutAddress(p, start);
+    if (!Command(kDeleteNodes, p, true)) return false;
+    net_.address[static_cast<size_t>(column)] = 0;
+    for (int k = column + 1; k <= kColumns; ++k)
+        if (net_.address[static_cast<size_t>(k)]) --net_.address[static_cast<size_t>(k)];
+    --net_.end;
+    return true;
+}
+
+void NetworkEditor::InsertColumn() {
+    const int c = net_.cursorColumn;
+    if (net_.address[kColumns]) return;
+    // Only where the column to the left has a start to insert after.
+    if (c > 1 && !net_.address[static_cast<size_t>(c - 1)]) return;
+    std::vector<uint8_t> p{1};
+    PutAddress(p, net_.AddressAfter(c - 1));
+    PutNode(p, ColumnStart(0));
+    Command(kInsertNodes, p, true);
+    Read(net_.number);
+}
+
+void NetworkEditor::DeleteColumn() {
+    const int c = net_.cursorColumn, r = net_.cursorRow;
+    if (EmptyColumn(c)) DeleteColumnStart(c);
+    Read(net_.number);
+    MoveCursor(r, c);
+}
+
+// Moves the rows from the cursor row down by one (Insrow) or up by one over
+// the cursor row (Delrow) in every column that allows it.
+void NetworkEditor::ShiftRows(bool insert) {
+    static constexpr uint16_t kInsertMasks[] = {0x1FFF, 0x1F7E, 0x1E7C, 0x1C78, 0x1870, 0x1060};
+    static constexpr std::pair<uint16_t, uint16_t> kDeleteMasks[] = {
+        {0x1FFF, 0x1F7E}, {0x1F7E, 0x1E7C}, {0x1E7C, 0x1C78}, {0x1C78, 0x1870},
+        {0x1870, 0x1060}, {0x1060, 64},     {64, 0}};
+    const int r = net_.cursorRow;
+    if (insert && r == kRows) return;
+    int last = kColumns;
+    if (insert) {
+        for (int c = 1; c <= kColumns; ++c)
+            if (net_.At(c).Occupied(kRows)) return;
+    } else {
+        bool elementInRow = false;
+        for (int c = 1; c <= kColumns; ++c)
+            elementInRow |= net_.At(c).Occupied(r) && net_.NodeAt(c, r).type >= node::Short;
+        if (elementInRow)
+            for (int c = kColumns; c >= 1; --c)
+                for (int row = 1; row <= kRows; ++row)
+                    if (net_.At(c).Occupied(row) && IsCoil(net_.NodeAt(c, row).type)) last = c;
+    }
+    for (int c = 1; c <= last; ++c) {
+        const Column &col = net_.At(c);
+        if (!net_.address[static_cast<size_t>(c)] || col.header == 0) continue;
+        const uint8_t here = col.Occupied(r) ? net_.NodeAt(c, r).type : 0;
+        const bool above = r > 1 && col.Occupied(r - 1) && IsOperand(net_.NodeAt(c, r - 1).type);
+        if (above) continue;
+        if (insert &&
+            (here == node::SkipConstant || here == node::SkipRegister || here >= node::DownCounter))
+            continue;
+        if (!insert && here >= node::Short) continue;
+        uint16_t h = col.header;
+        if (insert) {
+            const uint16_t m = kInsertMasks[r - 1];
+            h = static_cast<uint16_t>((((h & m) << 1) | (h & ~m)) & kHeaderMask);
+        } else {
+            const auto [m, m2] = kDeleteMasks[r - 1];
+            h = static_cast<uint16_t>((h & ~m) | ((h & m2) >> 1));
+        }
+        std::vector<uint8_t> p{1};
+        PutAddress(p, net_.address[static_cast<size_t>(c)]);
+        PutNode(p, ColumnStart(h));
+        if (!Command(kOverwriteNodes, p, false)) break;
+    }
+    Read(net_.number);
+    if (insert) MoveCursor(r, 1);
+}
+
+void NetworkEditor::ColumnRowMenu() {
+    Menu m("Inscol Delcol Insrow Delrow Prev", {{"Inscol",
+                                                 [this] {
+                                                     InsertColumn();
+                                                     return false;
+                                                 }},
+                                                {"Delcol",
+                                                 [this] {
+                                                     DeleteColumn();
+                                                     return false;
+                                                 }},
+                                                {"Insrow",
+                                                 [this] {
+                                                     ShiftRows(true);
+                                                     return false;
+                                                 }},
+                                                {"Delrow",
+                                                 [this] {
+                                                     ShiftRows(false);
+                                                     return false;
+                                                 }},
+                                                {"Prev", [] { return true; }}});
+    m.otherKey = [this](plat::KeyCode k) { EditorKey(k); };
+    RunMenu(ctx_.screens, m);
+}
+
+void NetworkEditor::ClearNetwork() {
+    if (!ctx_.screens.Confirm("CLEAR NETWORK")) return;
+    const int number = net_.number;
+    bool ok = true;
+    for (int c = kColumns; ok && c >= 1; --c) {
+        ok = EmptyColumn(c);
+        if (ok && net_.At(c).header == 0) ok = DeleteColumnStart(c);
+    }
+    if (ok && ctx_.screens.Confirm("DELETE NETWORK")) {
+        std::vector<uint8_t> p{1};
+        PutAddress(p, net_.address[0] ? net_.address[0] : net_.start);
+        Command(kDeleteNodes, p, true);
+    }
+    Read(number);
 }
 
 void NetworkEditor::OpenOther(const std::function<void()> &editor) {

@@ -62,7 +62,9 @@ public:
     // Placing an element of a menu at the cursor.
     void Place(uint8_t type);
     void ToggleVertical();
-    void DeleteElement(bool redraw = true);
+    // False when there was none, or the controller refused (the network is
+    // then read again).
+    bool DeleteElement(bool redraw = true);
     void ChangeReference();
     void NewNetwork();
 
@@ -99,6 +101,16 @@ private:
     bool SendNode(int column, int row, const std::vector<LinkNode> &element, int top,
                   std::optional<std::pair<int, int>> oldBlock);
     void ElementMenus();
+    void ColumnRowMenu();
+    void InsertColumn();
+    void DeleteColumn();
+    void ShiftRows(bool insert);
+    void ClearNetwork();
+    // Deletes the element with a node in (column, row), if any; false when the
+    // controller refused and the network was read again.
+    bool DeleteElementAt(int column, int row);
+    bool EmptyColumn(int column);
+    bool DeleteColumnStart(int column);
     // Opens an editor of its own and draws the ladder screen again after it.
     void OpenOther(const std::function<void()> &editor);
     Menu GroupMenu(int group);

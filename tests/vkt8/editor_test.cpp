@@ -9,6 +9,12 @@
 #include "platform/test/harness.h"
 #include "vkt8/vkt8.h"
 
+namespace plclink {
+void PrintTo(const LinkNode &n, std::ostream *os) {
+    *os << int{n.type} << ":" << n.value;
+}
+} // namespace plclink
+
 namespace {
 
 using namespace plat::literals;
@@ -354,6 +360,49 @@ TEST(Vkt8EditorCases, PlacingDeletingAndRefusals) {
          [](vkt8::test::OnlineController &c) {
              c.refuse = {{17, 6}};
          }},
+        {"Inscol before column 1",
+         contact,
+         {"i", "Enter", "Enter", "p", "Enter"},
+         "",
+         {},
+         Nodes({{4, 0}, {0, 0}, {0, 1}, {8, 256}})},
+        {"Inscol beyond the last column",
+         contact,
+         {"Right", "Right", "i", "Enter", "Enter", "p", "Enter"},
+         "",
+         {},
+         {}},
+        {"Delcol", contact, {"i", "Enter", "d", "Enter", "p", "Enter"}, "", {}, Nodes({{4, 0}})},
+        {"Insrow at row 1",
+         contact,
+         {"i", "Enter", "i", "Enter", "p", "Enter"},
+         "",
+         {},
+         Nodes({{4, 0}, {0, 2}, {8, 256}})},
+        {"Delrow over an empty row 1",
+         Nodes({{4, 0}, {0, 2}, {8, 256}}),
+         {"i", "Enter", "d", "d", "Enter", "p", "Enter"},
+         "",
+         {},
+         Nodes({{4, 0}, {0, 1}, {8, 256}})},
+        {"Delrow leaves a row with an element",
+         contact,
+         {"i", "Enter", "d", "d", "Enter", "p", "Enter"},
+         "",
+         {},
+         {}},
+        {"Clear and delete the network",
+         Nodes({{4, 0}, {0, 1}, {8, 256}, {4, 0}}),
+         {"c", "Enter", "Enter", "Enter"},
+         "",
+         {},
+         Nodes({{4, 0}})},
+        {"Clear keeping the network start",
+         contact,
+         {"c", "Enter", "Enter", "n"},
+         "",
+         {},
+         Nodes({{4, 0}})},
         {"a refused contact", empty, Join({kRelay, {"Enter", "10001", "Enter"}}), "ERROR CODE  12",
          kBack, Nodes({{4, 0}, {0, 0}}),
          [](vkt8::test::OnlineController &c) {
