@@ -8,6 +8,7 @@
 #include "common/frame.h"
 #include "common/help_files.h"
 #include "common/menu.h"
+#include "help_fixture.h"
 #include "platform/cp437.h"
 #include "platform/test/harness.h"
 
@@ -31,37 +32,13 @@ protected:
         });
     }
 
-    // SHINX/SHELP with the given topics; indexBytes cuts the index.
     void WriteHelp(const std::map<int, int> &topicLines, std::optional<size_t> indexBytes = {},
                    std::optional<size_t> textRecords = {}) {
-        std::vector<uint8_t> index, text;
-        int next = 1;
-        const int last = std::max(10, topicLines.empty() ? 0 : topicLines.rbegin()->first);
-        for (int t = 1; t <= last; ++t) {
-            HelpTopicEntry e;
-            if (auto it = topicLines.find(t); it != topicLines.end()) {
-                e = {next, it->second};
-                for (int i = 1; i <= it->second; ++i, ++next) {
-                    auto r = EncodeHelpText(t, "topic " + std::to_string(t) + " line " +
-                                                   std::to_string(i));
-                    text.insert(text.end(), r.begin(), r.end());
-                }
-            }
-            auto r = EncodeHelpIndex(e);
-            index.insert(index.end(), r.begin(), r.end());
-        }
-        if (indexBytes) index.resize(*indexBytes);
-        if (textRecords) text.resize(*textRecords * kHelpTextRecord);
-        h.files.WriteAll("SHINX", index);
-        h.files.WriteAll("SHELP", text);
+        test::WriteHelpFiles(h.files, topicLines, indexBytes, textRecords);
     }
 
     std::string HelpRow(int row) { return h.screen.Text(row, 22, 52); }
-    static std::string Line(int topic, int n) {
-        std::string s = "topic " + std::to_string(topic) + " line " + std::to_string(n);
-        s.resize(52, ' ');
-        return s;
-    }
+    static std::string Line(int topic, int n) { return test::HelpText(topic, n); }
 };
 
 // ------------------------------------------------------------ settings files

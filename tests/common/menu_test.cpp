@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "common/help_files.h"
 #include "common/menu.h"
+#include "help_fixture.h"
 #include "platform/cp437.h"
 #include "platform/test/harness.h"
 
@@ -36,25 +36,14 @@ protected:
         return [this, name] { ran.push_back(name); };
     }
 
-    // SHINX/SHELP with one line for each topic.
     void WriteHelp(std::initializer_list<int> topics) {
-        std::vector<uint8_t> index, text;
-        const int last = std::max(10, std::max(topics)); // an index of at least 10 topics
-        int next = 1;
-        for (int t = 1; t <= last; ++t) {
-            HelpTopicEntry e;
-            if (std::find(topics.begin(), topics.end(), t) != topics.end()) {
-                e = {next++, 1};
-                auto r = EncodeHelpText(t, "topic " + std::to_string(t));
-                text.insert(text.end(), r.begin(), r.end());
-            }
-            auto r = EncodeHelpIndex(e);
-            index.insert(index.end(), r.begin(), r.end());
-        }
-        h.files.WriteAll("SHINX", index);
-        h.files.WriteAll("SHELP", text);
+        std::map<int, int> lines;
+        for (int t : topics)
+            lines[t] = 1;
+        test::WriteHelpFiles(h.files, lines);
     }
-    std::string HelpLine() { return h.screen.Text(16, 22, 8); }
+    // The first line of the help box.
+    std::string HelpLine() { return h.screen.Text(16, 22, 52); }
 };
 
 // A bar whose hot letters are not all the labels' first letters, and whose
@@ -147,7 +136,7 @@ TEST_F(MenuTest, PullDownsOpenTheirNeighboursAndRunTheChosenLine) {
             EXPECT_EQ(h.screen.At(1, 17).attr, MakeAttr(14, 4)); // Six highlighted
         })
         .Type('r', K::AltH)
-        .Then([&] { EXPECT_EQ(HelpLine(), "topic 31"); })
+        .Then([&] { EXPECT_EQ(HelpLine(), test::HelpText(31, 1)); })
         .Type(K::Esc, K::Left, K::Left)
         .Then([&] { EXPECT_EQ(h.screen.Text(4, 20, 4), "Read"); })
         .Type(K::Down, K::Enter)
@@ -227,7 +216,7 @@ TEST_F(MenuTest, SelectionLineMovesOnLettersAndChoosesOnEnter) {
         .Type(K::AltH)
         .Then([&] { EXPECT_EQ(h.screen.At(14, 20).ch, ' '); }) // Solve has no topic
         .Type(K::Left, K::AltH)
-        .Then([&] { EXPECT_EQ(HelpLine(), "topic 6 "); })
+        .Then([&] { EXPECT_EQ(HelpLine(), test::HelpText(6, 1)); })
         .Type(K::Esc, K::Right, K::Right, K::Tab, K::Enter, K::Up, K::Esc);
     RunFrame([&](Frame &f) {
         MenuBar b(f, line);
