@@ -56,10 +56,6 @@ int DigitValue(char c) {
 
 } // namespace
 
-std::string FiveDigits(long reference) {
-    return Digits(static_cast<unsigned>(reference), 10, 5);
-}
-
 const FormatInfo &Info(Format f) {
     return kFormats.at(static_cast<std::size_t>(f));
 }

@@ -32,9 +32,6 @@ std::optional<Format> FormatOfLetter(char c);
 // or "OFF D".  NONE shows nothing.
 std::string CellText(Format f, uint16_t value);
 
-// A reference as its five digits, leading zeros kept: 00017, 40001.
-std::string FiveDigits(long reference);
-
 inline constexpr int kLines = 15;
 inline constexpr int kMaxValues = 33;
 inline constexpr int kNoKind = -1;

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "state/state_file.h"
 #include "tabed/state_table.h"
 #include "tabed/text_transfer.h"
@@ -44,34 +45,6 @@ constexpr int kInfoRow = 24, kInfoCol = 3, kCellCol = 11;
 constexpr int kBoxTop = 5, kBoxBottom = 13, kBoxLeft = 20, kBoxRight = 60;
 constexpr int kSizeCol = 31, kSizeValueCol = 40, kIoCol = 23, kBoxMessageRow = 12;
 constexpr int kTextNameWidth = 19;
-
-std::string Digits3(int n) {
-    std::string s = std::to_string(n);
-    return std::string(3 - std::min<std::size_t>(3, s.size()), '0') + s;
-}
-
-std::string Pad(std::string_view s, int n) {
-    std::string r(s.substr(0, std::min<std::size_t>(s.size(), n)));
-    r.resize(static_cast<std::size_t>(n), ' ');
-    return r;
-}
-
-std::string Repeat(std::string_view glyph, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += glyph;
-    return s;
-}
-
-std::string TrimRight(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-std::string TrimLeft(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
 
 // Shifts a typed character in from the right of a text of fixed width.
 void ShiftIn(std::string &text, char c) {
@@ -156,7 +129,7 @@ private:
         for (int row = 4; row <= 24; ++row)
             S().Write(row, 1, std::string("║"_cp) + std::string(78, ' '));
         DrawBanner();
-        S().Write(25, 1, std::string("╚"_cp) + Repeat("═"_cp, 78) + std::string("╝"_cp));
+        S().Write(25, 1, std::string("╚"_cp) + plat::Repeat("═"_cp, 78) + std::string("╝"_cp));
         frame_.UseColours(slot::MessageFg, slot::MessageBg);
         S().Write(2, 1, std::string(80, ' '));
     }
@@ -210,7 +183,7 @@ private:
         for (int k = 1; k <= 9; ++k)
             S().Write(2, 7 * k + 12, std::to_string(k));
         UseFrameColours();
-        S().Write(19, 1, std::string("╠"_cp) + Repeat("═"_cp, 78) + std::string("╣"_cp));
+        S().Write(19, 1, std::string("╠"_cp) + plat::Repeat("═"_cp, 78) + std::string("╣"_cp));
         DrawExtensionFile();
         S().Write(kFieldRow, 16, "REFERENCE");
         S().Write(kFieldRow, 36, "VALUE");
@@ -222,7 +195,7 @@ private:
 
     void DrawExtensionFile() {
         UseFrameColours();
-        S().Write(kFieldRow, 2, Pad(" 6XXXX= " + std::to_string(space_.extensionFile), 10));
+        S().Write(kFieldRow, 2, plat::Fit(" 6XXXX= " + std::to_string(space_.extensionFile), 10));
     }
 
     void DrawTable() {
@@ -244,7 +217,7 @@ private:
             return;
         }
         if (here && col_ == 0) UseHighlight();
-        S().Write(row, 3, FiveDigits(l.Reference(0)));
+        S().Write(row, 3, plat::ZeroPadded(l.Reference(0), 5));
         UseFrameColours();
         S().Write(row, 8, ":");
         const int width = Info(l.format).cellWidth;
@@ -268,7 +241,7 @@ private:
         UseFieldColours(Field::Reference);
         S().Write(kFieldRow, kReferenceCol, refText_);
         UseFieldColours(Field::Value);
-        S().Write(kFieldRow, kValueCol, Pad(entry_ ? entry_->Text() : "", kValueWidth));
+        S().Write(kFieldRow, kValueCol, plat::Fit(entry_ ? entry_->Text() : "", kValueWidth));
         UseFieldColours(Field::Mode);
         S().Write(kModeRow, kModeCol, Info(mode_).name);
         UseFieldColours(Field::Quantity);
@@ -281,9 +254,9 @@ private:
     void LoadFields() {
         const TableLine &l = table_.Line(line_);
         col_ = std::clamp(col_, 0, l.quantity);
-        refText_ = l.Empty() ? "00000" : FiveDigits(l.Reference(col_));
+        refText_ = l.Empty() ? "00000" : plat::ZeroPadded(l.Reference(col_), 5);
         mode_ = l.format;
-        qtyText_ = Digits3(l.quantity);
+        qtyText_ = plat::ZeroPadded(l.quantity, 3);
         if (col_ > 0)
             entry_.emplace(l.format, l.values[col_ - 1]);
         else
@@ -482,7 +455,7 @@ private:
     void AskExtensionFile() {
         UseFrameColours();
         const common::FieldResult r = frame_.FieldEdit(3, kFieldRow, 9, "", 1);
-        const std::string text = TrimRight(TrimLeft(r.text));
+        const std::string text = plat::Trim(r.text);
         if (AllDigits(text) && text.size() <= 2) {
             const int f = std::stoi(text);
             if (f >= 1 && f <= state::kExtendedFiles && f != space_.extensionFile) {
@@ -534,7 +507,7 @@ private:
         UseFrameColours();
         S().Write(kInfoRow, 2, std::string(78, ' '));
         if (r.escaped()) return;
-        const std::string typed = TrimRight(r.text);
+        const std::string typed = plat::TrimRight(r.text);
         for (std::size_t i = 0; i < typed.size(); i += 2) {
             const auto hi = static_cast<uint8_t>(typed[i]);
             const auto lo = i + 1 < typed.size() ? static_cast<uint8_t>(typed[i + 1]) : 0;
@@ -551,12 +524,12 @@ private:
         frame_.UseColours(slot::DialogFg, slot::DialogBg);
         const int inner = kBoxRight - kBoxLeft - 1;
         S().Write(kBoxTop, kBoxLeft,
-                  std::string("╔"_cp) + Repeat("═"_cp, inner) + std::string("╗"_cp));
+                  std::string("╔"_cp) + plat::Repeat("═"_cp, inner) + std::string("╗"_cp));
         for (int row = kBoxTop + 1; row < kBoxBottom; ++row)
             S().Write(row, kBoxLeft,
                       std::string("║"_cp) + std::string(inner, ' ') + std::string("║"_cp));
         S().Write(kBoxBottom, kBoxLeft,
-                  std::string("╚"_cp) + Repeat("═"_cp, inner) + std::string("╝"_cp));
+                  std::string("╚"_cp) + plat::Repeat("═"_cp, inner) + std::string("╝"_cp));
     }
 
     void CloseBox() {
@@ -567,7 +540,7 @@ private:
 
     void BoxMessage(std::string_view text) {
         frame_.UseColours(slot::DialogFg, slot::DialogBg);
-        S().Write(kBoxMessageRow, kIoCol, Pad(text, kBoxRight - kIoCol));
+        S().Write(kBoxMessageRow, kIoCol, plat::Fit(text, kBoxRight - kIoCol));
     }
 
     uint16_t &Size(int item) {
@@ -581,7 +554,7 @@ private:
         frame_.UseColours(slot::DialogFg, slot::DialogBg);
         for (int i = 0; i < 4; ++i) {
             S().Write(7 + i, kSizeCol, kLabels[i]);
-            S().Write(7 + i, kSizeValueCol, Pad(std::to_string(Size(i)), 5));
+            S().Write(7 + i, kSizeValueCol, plat::Fit(std::to_string(Size(i)), 5));
         }
     }
 
@@ -600,7 +573,7 @@ private:
         BoxMessage("");
         frame_.UseColours(slot::ValueFg, slot::WorkBg);
         const common::FieldResult r = frame_.FieldEdit(5, 7 + item, kSizeValueCol, "", 1);
-        const std::string text = TrimRight(TrimLeft(r.text));
+        const std::string text = plat::Trim(r.text);
         if (AllDigits(text) && text.size() <= 4) {
             int n = std::stoi(text);
             if (item < 2) n = (n + 15) / 16 * 16; // whole words of discretes
@@ -708,7 +681,7 @@ private:
         frame_.SetStep(step::Export);
         BoxMessage("");
         if (!ReadSizesForTransfer()) return;
-        const std::string name = TrimLeft(textName_);
+        const std::string name = plat::Trim(textName_);
         const auto from = ParseTextReference(fromText_, space_);
         const auto to = ParseTextReference(toText_, space_);
         if (name.empty() || !from || !to || from->kind != to->kind || from->number > to->number) {
@@ -724,7 +697,7 @@ private:
         frame_.SetStep(step::Import);
         BoxMessage("");
         if (!ReadSizesForTransfer()) return;
-        const std::string name = TrimLeft(textName_);
+        const std::string name = plat::Trim(textName_);
         if (name.empty() || !p_.files.Exists(name)) {
             BoxMessage("NO TEXT FILE");
             return;

@@ -2,18 +2,12 @@
 
 #include <charconv>
 
+#include "platform/text.h"
 #include "tabed/state_table.h"
 
 namespace tabed {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    const auto e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
 
 bool AllDigits(std::string_view s) {
     for (char c : s)
@@ -33,7 +27,7 @@ std::optional<TextReference> ParseTextReference(std::string_view text, const Val
 }
 
 std::string ExportLine(int kind, int number, uint16_t value) {
-    std::string line = FiveDigits(kind * 10000L + number) + ",";
+    std::string line = plat::ZeroPadded(kind * 10000L + number, 5) + ",";
     if (IsDiscrete(kind)) {
         line += ' ';
         line += (value & kStateBit) ? '1' : '0';
@@ -51,8 +45,8 @@ std::string ExportLine(int kind, int number, uint16_t value) {
 std::optional<ImportItem> ParseImportLine(std::string_view line, const ValueSpace &space) {
     const auto comma = line.find(',');
     if (comma == std::string_view::npos) return std::nullopt;
-    const auto ref = ParseTextReference(Trim(line.substr(0, comma)), space);
-    const std::string_view value = Trim(line.substr(comma + 1));
+    const auto ref = ParseTextReference(plat::Trim(line.substr(0, comma)), space);
+    const std::string value = plat::Trim(line.substr(comma + 1));
     if (!ref || value.empty()) return std::nullopt;
     if (IsDiscrete(ref->kind)) {
         if (value.find_first_not_of("01") != std::string_view::npos) return std::nullopt;
@@ -85,6 +79,7 @@ ImportCount ImportText(plat::FileSystem &fs, std::string_view textName, ValueFil
     auto in = fs.OpenRead(textName);
     ImportCount count;
     while (const auto line = in->ReadLine()) {
+        if (plat::IsBlank(*line)) continue;
         const auto item = ParseImportLine(*line, space);
         if (!item) {
             ++count.skipped;

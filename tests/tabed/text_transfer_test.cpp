@@ -78,7 +78,7 @@ TEST(TextTransfer, ExportThenImportChangesNothing) {
     EXPECT_EQ(h.files.ReadAll("T.STA"), before);
 
     // CR LF and LF lines mixed, and bad lines among them.
-    const std::string text = "00003, 10\r\nnonsense\n40002, -1\r\n20001, 1\n";
+    const std::string text = "00003, 10\r\nnonsense\n\r\n40002, -1\r\n20001, 1\n";
     h.files.WriteAll("M.RTX", std::vector<uint8_t>(text.begin(), text.end()));
     const ImportCount n = ImportText(h.files, "M.RTX", values, space);
     EXPECT_EQ(n.taken, 2);
