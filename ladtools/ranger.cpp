@@ -60,8 +60,7 @@ void RangeCopy(plat::FileSystem &files, ErrorList &errors, std::string_view sour
         const bool discrete = IsDiscreteNode(node.code), reg = IsRegisterNode(node.code);
         if (discrete || reg) {
             for (const ParsedRange &range : ranges) {
-                if (range.discrete != discrete || node.value < range.low ||
-                    node.value > range.high)
+                if (range.discrete != discrete || node.value < range.low || node.value > range.high)
                     continue;
                 // Kept as its 16-bit pattern, whatever the sum.
                 node.value = static_cast<int16_t>(static_cast<uint16_t>(node.value + range.offset));

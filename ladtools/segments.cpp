@@ -47,8 +47,8 @@ int ProgramImage::LastLogicRecord() const {
 void ProgramImage::Write(int record, const Node &node) {
     const std::size_t at = static_cast<std::size_t>(record - 1) * ladder::kRecordSize;
     if (bytes_.size() < at + ladder::kRecordSize) bytes_.resize(at + ladder::kRecordSize, 0);
-    ladder::EncodeRecord(node, std::span<uint8_t, ladder::kRecordSize>(bytes_.data() + at,
-                                                                         ladder::kRecordSize));
+    ladder::EncodeRecord(
+        node, std::span<uint8_t, ladder::kRecordSize>(bytes_.data() + at, ladder::kRecordSize));
 }
 
 WalkEnd CopyNetworks(plat::FileSystem &files, ErrorList &errors, std::string_view source,

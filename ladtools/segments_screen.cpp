@@ -41,7 +41,8 @@ void Ladtools::DrawCleanDisplay() {
     Display(8, 30, "SOURCE FILE=  " + Fit(params.source.substr(0, 12), 12));
     Display(9, 30, "OUTPUT FILE=  " + Fit(params.output.substr(0, 12), 12));
     Display(10, 30, removeEos_ ? "REMOVE EOS FROM FILE=  YES" : "REMOVE EOS FROM FILE=  NO ");
-    Display(11, 30, insertEos_ ? "INSERT EOS AT THESE LOCATIONS" : "DO NOT INSERT EOS             ");
+    Display(11, 30,
+            insertEos_ ? "INSERT EOS AT THESE LOCATIONS" : "DO NOT INSERT EOS             ");
 }
 
 void Ladtools::CleanUtility() {
@@ -68,7 +69,8 @@ void Ladtools::EnterEosLocations() {
     for (std::size_t i = 0; i < eosLocations_.size();) {
         const std::string answer = Ask("ENTER NET ");
         if (answer.empty()) break;
-        const long n = common::FieldNumber(answer.substr(0, std::min<std::size_t>(answer.size(), 9)));
+        const long n =
+            common::FieldNumber(answer.substr(0, std::min<std::size_t>(answer.size(), 9)));
         if (n < 0 || n > 9999) {
             Refuse("BAD NET");
             continue;
@@ -256,12 +258,15 @@ void Ladtools::DrawCutterDisplay() {
     for (int k = 1; k <= 8; ++k) {
         const ProgramSlot &slot = cutterSlots_[static_cast<std::size_t>(k - 1)];
         const bool set = slot.first != 0;
-        const std::string line =
-            std::to_string(k) + "  " + Fit(slot.name, 29) + " " +
-            (slot.name.empty() ? "   " : slot.append ? "YES" : "NO ") + "   " +
-            (set ? RightAligned(slot.first, 4) : std::string(4, ' ')) + "   " +
-            (!set ? std::string(4, ' ') : slot.last == 9999 ? std::string("LAST")
-                                                             : RightAligned(slot.last, 4));
+        const std::string line = std::to_string(k) + "  " + Fit(slot.name, 29) + " " +
+                                 (slot.name.empty() ? "   "
+                                  : slot.append     ? "YES"
+                                                    : "NO ") +
+                                 "   " + (set ? RightAligned(slot.first, 4) : std::string(4, ' ')) +
+                                 "   " +
+                                 (!set                ? std::string(4, ' ')
+                                  : slot.last == 9999 ? std::string("LAST")
+                                                      : RightAligned(slot.last, 4));
         if (k == cutterSlot_)
             Write(11 + k, 8, line, kCurrentFg, kCurrentBg);
         else

@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
+#include "vkt8/line_editor.h"
 #include "vkt8/texts.h"
 
 namespace vkt8 {
@@ -403,6 +404,12 @@ void NetworkEditor::EditorKey(plat::KeyCode key) {
         break;
     case common::scan::F9:
         ChangeReference();
+        break;
+    case common::scan::F1:
+        StepReferences();
+        break;
+    case common::scan::F2:
+        NextCommentLine();
         break;
     case common::scan::F10:
         DeleteElement();
@@ -1154,6 +1161,300 @@ void NetworkEditor::ClearNetwork() {
     Read(number);
 }
 
+// ---------------------------------------------------------------- search
+
+std::optional<ReferenceNumbering::External> NetworkEditor::ReferenceOf(const LinkNode &n) const {
+    if (IsDiscreteNode(n.type)) return ctx_.controller.numbering.DiscreteOf(n.value);
+    if (IsRegisterNode(n.type) && n.value) return ctx_.controller.numbering.RegisterOf(n.value);
+    return std::nullopt;
+}
+
+std::string NetworkEditor::MnemonicLine(const ReferenceNumbering::External &ref) const {
+    static constexpr mnemonic::Section kSections[] = {
+        mnemonic::Section::Coils, mnemonic::Section::Inputs, mnemonic::Section::Coils,
+        mnemonic::Section::InputRegisters, mnemonic::Section::HoldingRegisters};
+    mnemonic::Record record;
+    try {
+        if (!ctx_.mnemonicFile.empty())
+            if (auto r = mnemonic::ReadReference(
+                    ctx_.files, ctx_.mnemonicFile,
+                    {kSections[static_cast<size_t>(ref.referenceClass)], ref.number}))
+                record = *r;
+    } catch (const plat::IoError &) {
+        // A mnemonic file that went away shows blanks.
+    }
+    const std::string number = Digits(ref.referenceClass * 10000 + ref.number, 5);
+    return FormatUsing("REF=\\   \\ MNE=\\   \\ COMMENT=\\" + std::string(46, ' ') + "\\",
+                       {number, record.Name(), record.Comment()});
+}
+
+void NetworkEditor::ShowKey() {
+    std::string reference = "     ";
+    if (key_.hasReference)
+        reference = key_.referenceClass < 0 ? Digits(key_.value, 5)
+                                            : Digits(key_.referenceClass * 10000 + key_.number, 5);
+    const std::string name = SearchName(key_.type, ctx_.controller);
+    ctx_.screens.Message(FormatUsing("REFERENCE= \\   \\  FUNCTION= \\  \\ ", {reference, name}));
+}
+
+void NetworkEditor::SearchReference() {
+    std::optional<TypedReference> typed =
+        ParseTypedReference(ctx_.screens.Prompt(msg::EnterReference));
+    std::optional<uint16_t> internal;
+    if (typed)
+        internal = ctx_.controller.numbering.Internal(typed->referenceClass,
+                                                      static_cast<int>(typed->number));
+    if (!internal) {
+        ctx_.screens.Message(msg::BadReference);
+        return;
+    }
+    key_.hasReference = true;
+    key_.referenceClass = typed->referenceClass, key_.number = static_cast<int>(typed->number);
+    key_.value = *internal;
+    key_.fromStart = true;
+    ShowKey();
+}
+
+void NetworkEditor::StepFunction(bool back) {
+    int t = key_.type;
+    if (!back) {
+        if (t < node::Short)
+            t = node::Short;
+        else if (t < node::Div)
+            ++t;
+        else if (t == node::Div)
+            t = 28;
+        else if (t + 32 <= 255)
+            t += 32;
+        else
+            t = (t & 3) < 3 ? 28 + (t & 3) + 1 : node::Short;
+    } else {
+        if (t <= node::Short)
+            t = 255;
+        else if (t <= 28)
+            --t;
+        else if (t - 32 >= 28)
+            t -= 32;
+        else
+            t = 224 + 28 + (t & 3) - 1;
+    }
+    key_.type = static_cast<uint8_t>(t);
+    key_.fromStart = true;
+    ShowKey();
+}
+
+void NetworkEditor::EditMnemonic() {
+    if (ctx_.mnemonicFile.empty()) return;
+    std::optional<TypedReference> typed =
+        ParseTypedReference(ctx_.screens.Prompt(msg::EnterReference));
+    if (!typed || typed->shortForm ||
+        !ctx_.controller.numbering.Internal(typed->referenceClass,
+                                            static_cast<int>(typed->number))) {
+        ctx_.screens.Message(msg::BadReference);
+        return;
+    }
+    static constexpr mnemonic::Section kSections[] = {
+        mnemonic::Section::Coils, mnemonic::Section::Inputs, mnemonic::Section::Coils,
+        mnemonic::Section::InputRegisters, mnemonic::Section::HoldingRegisters};
+    const mnemonic::Reference ref{kSections[static_cast<size_t>(typed->referenceClass)],
+                                  static_cast<int>(typed->number)};
+    try {
+        std::optional<mnemonic::Record> record =
+            mnemonic::ReadReference(ctx_.files, ctx_.mnemonicFile, ref);
+        if (!record) {
+            ctx_.screens.Message(msg::BadReference);
+            return;
+        }
+        ctx_.screens.Show(MnemonicLine({typed->referenceClass, static_cast<int>(typed->number)}));
+        record->SetName(EditLine(ctx_.screens, record->Name(), 5, 2, 15));
+        record->SetComment(EditLine(ctx_.screens, record->Comment(), 48, 2, 29));
+        mnemonic::WriteReference(ctx_.files, ctx_.mnemonicFile, ref, *record);
+    } catch (const plat::IoError &) {
+        ctx_.screens.Message(msg::FileNotFound);
+    }
+    ctx_.screens.ClearRow2();
+    Draw();
+}
+
+void NetworkEditor::EditNetworkComment() {
+    std::string answer = Trim(ctx_.screens.Prompt(msg::EnterNetwork));
+    std::optional<long> n = WholeNumber(answer);
+    std::optional<mnemonic::NetworkComment> lines;
+    try {
+        if (n && *n >= 1 && *n <= kLastNetwork && !ctx_.mnemonicFile.empty())
+            lines =
+                mnemonic::ReadNetworkComment(ctx_.files, ctx_.mnemonicFile, static_cast<int>(*n));
+    } catch (const plat::IoError &) {
+    }
+    if (!lines) {
+        ctx_.screens.Message(msg::BadNetworkNumber);
+        return;
+    }
+    bool changed = false;
+    for (int i = 0; i < mnemonic::kLinesPerNetwork; ++i) {
+        mnemonic::Record &line = (*lines)[static_cast<size_t>(i)];
+        ctx_.screens.Show(FormatUsing("NETWORK #### COMMENT #  ", {*n, long{i + 1}}) +
+                          std::string(line.Line()));
+        std::string edited = EditLine(ctx_.screens, line.Line(), 53, 2, 25);
+        edited.resize(53, ' ');
+        if (edited != line.Line()) line.SetLine(edited), changed = true;
+    }
+    try {
+        if (changed)
+            mnemonic::WriteNetworkComment(ctx_.files, ctx_.mnemonicFile, static_cast<int>(*n),
+                                          *lines);
+    } catch (const plat::IoError &) {
+        ctx_.screens.Message(msg::FileNotFound);
+    }
+    ctx_.screens.ClearRow2();
+}
+
+void NetworkEditor::NextFound() {
+    if (!key_.hasReference && key_.type == node::Short) return;
+    const uint32_t from = key_.fromStart ? ctx_.controller.logicStart : key_.lastFound + 1;
+    std::vector<uint8_t> p;
+    PutAddress(p, from);
+    uint8_t sub;
+    if (key_.hasReference && key_.type == node::Short && key_.referenceClass >= 0) {
+        sub = kSearchReference;
+        p.push_back(static_cast<uint8_t>(key_.referenceClass));
+        PutWord(p, key_.number);
+    } else {
+        sub = kSearchNode;
+        p.push_back(key_.type);
+        PutWord(p, key_.hasReference ? key_.value : 0);
+        p.push_back(255);
+        p.push_back(key_.hasReference ? 255 : 0);
+        p.push_back(key_.hasReference ? 255 : 0);
+    }
+    plclink::LinkRequest r = ctx_.link.Programming().Programming(sub, p);
+    r.acknowledgePolling = true;
+    r.replyLength = 3;
+    const bool answered = ctx_.link.Send(r);
+    const plclink::LinkReply &reply = ctx_.link.Reply();
+    if (!answered && ctx_.link.Status() != kLinkNak) {
+        ctx_.screens.Message(msg::CommunicationError);
+        return;
+    }
+    if (!answered || reply.Byte(2) == 2 || reply.Size() < 16) {
+        key_.fromStart = true;
+        ctx_.screens.Message(msg::NotFound);
+        return;
+    }
+    const uint32_t found = reply.Word(6);
+    const int networks = reply.Word(14);
+    const int number = key_.fromStart ? networks : net_.number + networks;
+    key_.lastFound = found;
+    key_.fromStart = false;
+    if (!Read(std::clamp(number, 1, kLastNetwork))) return;
+    int column = 1;
+    for (int c = 1; c <= kColumns; ++c)
+        if (net_.address[static_cast<size_t>(c)] && net_.address[static_cast<size_t>(c)] <= found)
+            column = c;
+    const uint32_t k = found - net_.address[static_cast<size_t>(column)];
+    int row = kRows;
+    for (int r = 1, seen = 0; r <= kRows; ++r)
+        if (net_.At(column).Occupied(r) && ++seen == static_cast<int>(k)) {
+            row = r;
+            break;
+        }
+    MoveCursor(row, column);
+}
+
+void NetworkEditor::KeyFromNode() {
+    const LinkNode &n = net_.NodeAt(net_.cursorColumn, net_.cursorRow);
+    if (!net_.At(net_.cursorColumn).Occupied(net_.cursorRow) || n.type < node::NoContact) return;
+    key_ = SearchKey{};
+    key_.type = n.type;
+    if (auto ref = ReferenceOf(n)) {
+        key_.hasReference = true;
+        key_.referenceClass = ref->referenceClass, key_.number = ref->number;
+        key_.value = n.value;
+    } else if (IsConstantNode(n.type) || IsLoadable(n.type)) {
+        key_.hasReference = true;
+        key_.referenceClass = -1;
+        key_.value = n.value;
+    }
+    ShowKey();
+}
+
+void NetworkEditor::SearchMenu() {
+    auto item = [this](void (NetworkEditor::*action)()) {
+        return [this, action] {
+            (this->*action)();
+            return false;
+        };
+    };
+    Menu m(" Sref  Sfunc  Mnedit Netcom ClearS NextS  Snode  Prev",
+           {{"Sref", item(&NetworkEditor::SearchReference)},
+            {"Sfunc",
+             [this] {
+                 StepFunction(false);
+                 return false;
+             }},
+            {"Mnedit", item(&NetworkEditor::EditMnemonic)},
+            {"Netcom", item(&NetworkEditor::EditNetworkComment)},
+            {"ClearS",
+             [this] {
+                 key_ = SearchKey{};
+                 ShowKey();
+                 return false;
+             }},
+            {"NextS", item(&NetworkEditor::NextFound)},
+            {"Snode", item(&NetworkEditor::KeyFromNode)},
+            {"Prev", [] { return true; }}});
+    m.otherKey = [this](plat::KeyCode k) { ElementMenuKey(k); };
+    m.space = [this](int highlighted) {
+        if (highlighted == 1) StepFunction(true);
+    };
+    RunMenu(ctx_.screens, m);
+}
+
+// ---------------------------------------------------------------- F1, F2
+
+void NetworkEditor::StepReferences() {
+    if (!net_.Shown()) return;
+    int column = net_.cursorColumn, row = net_.cursorRow;
+    for (;;) {
+        // The next cell down the column, then on to the next column.
+        if (++row > kRows) row = 1, ++column;
+        if (column > kColumns) {
+            MoveCursor(1, 1);
+            return;
+        }
+        const LinkNode &n = net_.NodeAt(column, row);
+        if (!net_.At(column).Occupied(row) || n.type < node::NoContact ||
+            n.type == node::SkipConstant || n.type == node::Constant || n.type > node::Div)
+            continue;
+        MoveCursor(row, column);
+        if (auto ref = ReferenceOf(n))
+            ctx_.screens.Show(MnemonicLine(*ref));
+        else
+            ctx_.screens.ClearRow2();
+        plat::KeyCode k = ctx_.screens.Frame().WaitKey();
+        if (!common::IsExtended(k, common::scan::F1)) {
+            ctx_.screens.ClearRow2();
+            return;
+        }
+    }
+}
+
+void NetworkEditor::NextCommentLine() {
+    if (!net_.Shown()) return;
+    if (commentNetwork_ != net_.number) commentNetwork_ = net_.number, commentLine_ = 0;
+    commentLine_ = commentLine_ % mnemonic::kLinesPerNetwork + 1;
+    std::string text(53, ' ');
+    try {
+        if (!ctx_.mnemonicFile.empty())
+            if (auto lines =
+                    mnemonic::ReadNetworkComment(ctx_.files, ctx_.mnemonicFile, net_.number))
+                text = std::string((*lines)[static_cast<size_t>(commentLine_ - 1)].Line());
+    } catch (const plat::IoError &) {
+    }
+    ctx_.screens.Show(
+        FormatUsing("NETWORK #### COMMENT #  ", {long{net_.number}, long{commentLine_}}) + text);
+}
+
 void NetworkEditor::OpenOther(const std::function<void()> &editor) {
     if (!editor) return;
     editor();
@@ -1176,7 +1477,11 @@ void NetworkEditor::ElementMenus() {
             {"Dxmatr", open(1)},
             {"Ascii", open(2)},
             {"Dxextr", open(3)},
-            {"Specil", [] { return false; }},
+            {"Specil",
+             [this] {
+                 SearchMenu();
+                 return false;
+             }},
             {"Prev", [] { return true; }}});
     m.otherKey = [this](plat::KeyCode k) { ElementMenuKey(k); };
     RunMenu(ctx_.screens, m);

@@ -115,6 +115,35 @@ private:
     void OpenOther(const std::function<void()> &editor);
     Menu GroupMenu(int group);
 
+    // The search menu and its key.
+    void SearchMenu();
+    void ShowKey();
+    void SearchReference();
+    void StepFunction(bool back);
+    void EditMnemonic();
+    void EditNetworkComment();
+    void NextFound();
+    void KeyFromNode();
+    // F1 and F2.
+    void StepReferences();
+    void NextCommentLine();
+    // The reference a node carries, as class and number.
+    std::optional<ReferenceNumbering::External> ReferenceOf(const LinkNode &n) const;
+    // The row 2 text of a reference's mnemonic record.
+    std::string MnemonicLine(const ReferenceNumbering::External &ref) const;
+
+    struct SearchKey {
+        bool hasReference = false;
+        int referenceClass = 0, number = 0; // class -1: a constant or length
+        uint16_t value = 0;                 // the internal reference (or constant)
+        uint8_t type = node::Short;
+        uint32_t lastFound = 0;
+        bool fromStart = true;
+    };
+    SearchKey key_;
+    int commentLine_ = 0;
+    int commentNetwork_ = 0;
+
     EditorContext ctx_;
     Network net_;
     bool powerFlowAllowed_ = true;

@@ -59,6 +59,10 @@ void RunMenu(Screens &screens, const Menu &menu) {
     while (!leave) {
         plat::KeyCode key = screens.WaitKey();
         if (menu.firstKey && menu.firstKey(key)) continue;
+        if (menu.space && key.ch == ' ') {
+            menu.space(menuBar.Highlighted() - 1);
+            continue;
+        }
         if (menuBar.Handle(key) == common::MenuEnd::None && key.extended() &&
             key != plat::keys::ShiftTab && key != plat::keys::AltH && menu.otherKey)
             menu.otherKey(key);

@@ -34,6 +34,8 @@ struct Menu {
     std::vector<MenuItem> items;
     bool arrowsMoveHighlight = false;
     std::function<void(plat::KeyCode)> otherKey;
+    // Space, with the item highlighted (0-based); a menu that gives it a use.
+    std::function<void(int highlighted)> space;
     // Sees every key before the menu; true when it took the key.
     std::function<bool(plat::KeyCode)> firstKey;
 };

@@ -28,7 +28,8 @@ std::vector<uint8_t> Program(int records) {
     const int networks = (records - 64) / 5;
     int p = 1;
     for (int n = 1; n <= networks; ++n) {
-        for (const Node &node : {Rec(4, 0), Rec(0, 1), Rec(8, n % 512), Rec(0, 1), Rec(12, n % 256)})
+        for (const Node &node :
+             {Rec(4, 0), Rec(0, 1), Rec(8, n % 512), Rec(0, 1), Rec(12, n % 256)})
             file.Write(p++, node);
         if (n % (networks / 32) == 0 && n / (networks / 32) <= 31) file.Write(p++, Rec(5, 1));
     }

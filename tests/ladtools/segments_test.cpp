@@ -90,7 +90,11 @@ const CopyCase kCopies[] = {
      {},
      {.remove = true},
      Nets(1, 3)},
-    {"MarksAreKeptWithRemoveOff", Join({Net(1), {kMark}, Net(2), {kFill}}), {}, {}, Join({Net(1), {kMark}, Net(2)})},
+    {"MarksAreKeptWithRemoveOff",
+     Join({Net(1), {kMark}, Net(2), {kFill}}),
+     {},
+     {},
+     Join({Net(1), {kMark}, Net(2)})},
     {"InsertBeforeAfterAndAtTheEnd",
      Join({Nets(1, 10), {kFill}}),
      {},
@@ -112,7 +116,11 @@ const CopyCase kCopies[] = {
      {},
      {.first = 3, .last = 5, .search = true},
      Nets(3, 5)},
-    {"SearchBeyondTheSourceCopiesNothing", Nets(1, 2), Net(9), {.first = 3, .search = true}, Net(9)},
+    {"SearchBeyondTheSourceCopiesNothing",
+     Nets(1, 2),
+     Net(9),
+     {.first = 3, .search = true},
+     Net(9)},
     {"AMissingSourceCopiesNothing", {}, Net(9), {}, Net(9)},
 };
 
@@ -126,8 +134,9 @@ TEST_F(SegmentsTest, AKeyEndsTheCopyAtTheNextNetwork) {
 }
 
 TEST(CompareEnvironmentsTest, LinesNamesAndLength) {
-    const std::vector<std::string> a = {" 0 ", " 256 ", " 256 ", " 16 ", " 2048 ", " 1 ",
-                                        " 2  12  0  1  0  60  0  0  200 ", "BLKM"};
+    const std::vector<std::string> a = {
+        " 0 ", " 256 ", " 256 ", " 16 ", " 2048 ", " 1 ", " 2  12  0  1  0  60  0  0  200 ",
+        "BLKM"};
     struct Case {
         const char *name;
         std::vector<std::string> b;
@@ -293,10 +302,9 @@ TEST_F(MergeTest, TheOutputIsNeverASlotsProgram) {
     Slots({"A"});
     Output("./a");
     h.keys.Then([&] { EXPECT_EQ(h.screen.Text(4, 40, 19), "USED AS SOURCE FILE"); })
-        .Type(K::Enter, "O", K::Enter, "OUT", K::Enter, K::Up, K::Up, "S", K::Enter, "out", K::Enter)
-        .Then([&] {
-            EXPECT_EQ(h.screen.Text(4, 40, 19), "USED AS OUTPUT FILE");
-        })
+        .Type(K::Enter, "O", K::Enter, "OUT", K::Enter, K::Up, K::Up, "S", K::Enter, "out",
+              K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(4, 40, 19), "USED AS OUTPUT FILE"); })
         .Type(K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(15, 12, 12), "MERGE  8    "); })
         .Type(K::Esc, K::Esc);
@@ -394,10 +402,9 @@ TEST(RangerTest, RangesAreParsedFromTheirTexts) {
 }
 
 TEST_F(SegmentsTest, RangerMovesTheReferencesOfItsRanges) {
-    const Records source = {Son(),         Boc(7),         Rec(8, 0),     Rec(12, 15),
-                            Rec(18, 16),   Boc(3),         Rec(17, 5),    Rec(21, kB4),
-                            Rec(8, -1),    Rec(kBlockMove, 0), Rec(12, 16), kFill,
-                            kFill};
+    const Records source = {Son(),       Boc(7),     Rec(8, 0),    Rec(12, 15), Rec(18, 16),
+                            Boc(3),      Rec(17, 5), Rec(21, kB4), Rec(8, -1),  Rec(kBlockMove, 0),
+                            Rec(12, 16), kFill,      kFill};
     WriteProgram(source);
     std::vector<ParsedRange> ranges = {{true, 0, 15, 1}, {true, 0, 16, 100}, {false, 48, 57, -1}};
     common::ColourTable colours = common::DefaultColourTable();
@@ -406,7 +413,7 @@ TEST_F(SegmentsTest, RangerMovesTheReferencesOfItsRanges) {
     Records expected = source;
     expected[2].value = 1; // the first range applies, and only it
     expected[3].value = 16;
-    expected[4].value = 116;      // only the second covers 16
+    expected[4].value = 116; // only the second covers 16
     expected[7].value = kB4 - 1;
     expected[10].value = 116;
     EXPECT_EQ(Read("OUT"), expected); // registers, unprogrammed and functions untouched

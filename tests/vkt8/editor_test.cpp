@@ -232,6 +232,39 @@ TEST_F(Vkt8Editor, PowerFlowColoursTheEdges) {
     EXPECT_EQ(h.keys.Pending(), 0u);
 }
 
+// Snode takes the contact under the cursor as the key; NextS finds it from the
+// start of logic, then one node after the last found, then no more.
+TEST_F(Vkt8Editor, SearchForTheNodeUnderTheCursor) {
+    plc.SetLogic(Nodes({{4, 0}, {0, 1}, {8, 256}, {4, 0}, {0, 3}, {9, 4}, {8, 256}}));
+    h.keys.Type("r", K::Enter, "1", K::Enter, "l", K::Enter, "s", K::Enter); // Ledit, Specil
+    h.keys.Then([&] {
+        EXPECT_EQ(h.screen.Text(1, 1, 53), " Sref  Sfunc  Mnedit Netcom ClearS NextS  Snode  Prev");
+    });
+    h.keys.Type("s", "s", K::Enter); // Snode
+    h.keys.Then([&] { EXPECT_EQ(Row2(), "REFERENCE= 10001  FUNCTION= ] [-"); });
+    h.keys.Type(K::Enter, "n", "n"); // NextS
+    Mark();
+    h.keys.Type(K::Enter);
+    h.keys.Then([&] {
+        ASSERT_FALSE(SinceMark().empty());
+        EXPECT_EQ(SinceMark()[0], (Bytes{1, 13, 10, 20, 0, 0x10, 0x00, 8, 1, 0, 255, 255, 255}));
+        EXPECT_EQ(h.screen.Text(25, 2, 14), " NETWORK     1");
+    });
+    Mark();
+    h.keys.Type(K::Enter);
+    h.keys.Then([&] {
+        ASSERT_FALSE(SinceMark().empty());
+        EXPECT_EQ(SinceMark()[0], (Bytes{1, 13, 10, 20, 0, 0x10, 0x03, 8, 1, 0, 255, 255, 255}));
+        EXPECT_EQ(h.screen.Text(25, 2, 14), " NETWORK     2");
+        EXPECT_EQ(h.screen.At(7, 2).attr, plat::MakeAttr(1, 14)); // the cursor on row 2
+    });
+    h.keys.Type(K::Enter);
+    ExpectMessage("NOT FOUND");
+    h.keys.Type(K::Esc, K::Esc); // the search menu, the element group menu
+    Leave();
+    Run();
+}
+
 struct EditCase {
     const char *what;
     std::vector<LinkNode> logic;    // network 1 before

@@ -277,6 +277,26 @@ Bytes OnlineController::Logic13(const Bytes &r) {
     case 55:
     case 56:
         return done;
+    case 20: {
+        uint32_t from = At(r, 4);
+        plclink::LinkNode key = NodeOf(r, 7);
+        for (uint32_t at = from; at < End(); ++at) {
+            const auto &n = logic[at];
+            bool match = n.type == key.type && (r[11] == 0 || n.value == key.value);
+            if (!match) continue;
+            int networks = 0;
+            for (uint32_t k = from; k <= at; ++k)
+                networks += logic[k].type == 4;
+            Bytes reply{a, 13, 13, 20, 1, 0};
+            PutWord(reply, at);
+            reply.push_back(n.type);
+            PutWord(reply, n.value);
+            reply.insert(reply.end(), {0, 0, 0});
+            PutWord(reply, static_cast<uint32_t>(networks));
+            return reply;
+        }
+        return {a, 13, 2, 148, 0};
+    }
     case 33: {
         Bytes reply{a, 13, 14, 33, 0};
         reply.insert(reply.end(), power.begin(), power.end());
