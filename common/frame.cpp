@@ -385,6 +385,13 @@ void Frame::FatalError(std::string_view message) {
     FatalBox();
 }
 
+void Frame::FatalError(std::string_view message, std::string_view wayOut) {
+    DrawErrorBox();
+    p_.screen.Write(23, 10, message);
+    p_.screen.Write(24, 10, wayOut.substr(0, 49)); // up to the fatal box
+    FatalBox();
+}
+
 void Frame::FatalError(const plat::IoError &error) {
     DrawErrorBox();
     if (IsSettingsFile(error.name))

@@ -150,6 +150,8 @@ public:
     int Step() const { return step_; }
     void ShowFailure(std::string_view message);
     [[noreturn]] void FatalError(std::string_view message);
+    // The same with the way out on the line below the message.
+    [[noreturn]] void FatalError(std::string_view message, std::string_view wayOut);
     [[noreturn]] void FatalError(const plat::IoError &error);
     [[noreturn]] void ExitToMainMenu();
 

@@ -64,7 +64,9 @@ void Editor::ReadProjectEnvironment() {
     frame_.SetStep(step::ReadEnvironment);
     const std::string name = frame_.Settings().ProjectBase() + ".evn";
     std::optional<EnvironmentRead> read = ReadEnvironment(platform_.files, name);
-    if (!read) frame_.FatalError("Ladder Environment File Missing");
+    if (!read)
+        frame_.FatalError("Ladder Environment File Missing",
+                          "CFGEDIT makes it: Environment, Init Evironment");
     env_ = std::move(read->environment);
     BuildFunctionMenus();
 }

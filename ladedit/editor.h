@@ -131,6 +131,7 @@ private:
     bool ReplaceNetworkOf(NetFile f, int k);
     void DeleteNetworksOf(NetFile f, int first, int count);
     void DeleteAllOf(NetFile f);
+    bool HoldsNoNetwork(NetFile f);
     void Page(NetFile f, int delta);
     void NewNetwork();
     void ClearBuffer();

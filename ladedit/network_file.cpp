@@ -64,6 +64,7 @@ void Editor::ReadNetworkOf(NetFile f, int k) {
     if (!s.found && s.at.number < 1) {
         ShowStatusOf(f);
         ShowEndOfFile();
+        ShowCellCursor(); // the empty network on screen is still edited
         return;
     }
     const int row = row_, column = column_;
@@ -77,7 +78,8 @@ void Editor::ReadNetworkOf(NetFile f, int k) {
     if (!report.Clean()) {
         const int lost =
             report.columnsDropped + report.nodesDropped + report.rowsWithoutNode + report.masksCut;
-        ShowEditMessage("Damaged network: " + std::to_string(lost) + " items left out");
+        // Short enough to stay beside the Enter symbol on the message row.
+        ShowEditMessage("Damaged net: " + std::to_string(lost) + " left out");
     }
 }
 
@@ -131,12 +133,21 @@ void Editor::DeleteAllOf(NetFile f) {
 }
 
 // The network on screen is written back silently, whatever file it came
-// from, before the next one is read.
+// from, before the next one is read.  Work typed into an empty file is not
+// thrown away: it becomes the file's first network, as New net would store it.
 void Editor::Page(NetFile f, int delta) {
-    if (Position(f).number >= 1) ReplaceNetworkOf(f, Position(f).number);
+    if (Position(f).number >= 1)
+        ReplaceNetworkOf(f, Position(f).number);
+    else if (buffer_.RecordCount() > 1 && HoldsNoNetwork(f))
+        InsertNetworkOf(f, 1);
     const int k = std::max(1, Position(f).number + delta);
     if (f == NetFile::Program) requested_ = k;
     ReadNetworkOf(f, k);
+}
+
+bool Editor::HoldsNoNetwork(NetFile f) {
+    FileRecords file(platform_.files, FileName(f), plat::Create::IfMissing);
+    return !FindNetwork(file, {}, 1).found;
 }
 
 void Editor::PageProgram(int delta) {

@@ -47,6 +47,18 @@ protected:
     }
 };
 
+// An empty program shows its cell cursor at once, and the rung typed into
+// it is stored as the first network when the user pages, never lost.
+TEST_F(EditingTest, TheFirstRungOfAnEmptyProgramIsKept) {
+    h.files.DeleteIfExists("PUMP");
+    h.keys.Then([&] {
+        EXPECT_EQ(h.screen.At(4, 2).ch, 0xDB) << "the cell cursor";
+        EXPECT_EQ(h.screen.Text(25, 30, 11), "End-of-File");
+    });
+    h.keys.Type(kRelays, K::Enter, "17", K::Enter, K::Enter);
+    EXPECT_EQ(RunAndSave(), (std::vector<Node>{Rec(4, 0), Rec(0, 1), Rec(kContact, 16)}));
+}
+
 TEST_F(EditingTest, ContactWithReferenceAndMnemonicIsSaved) {
     WriteProgram({Rec(4, 0)});
     h.keys.Type(kRelays, K::Enter);

@@ -48,6 +48,7 @@ TEST_F(LadeditTest, MissingEnvironmentIsFatal) {
     h.files.DeleteIfExists("PUMP.EVN");
     h.keys.Then([&] {
         EXPECT_EQ(h.screen.Text(23, 10, 31), "Ladder Environment File Missing");
+        EXPECT_EQ(h.screen.Text(24, 10, 46), "CFGEDIT makes it: Environment, Init Evironment");
         EXPECT_EQ(h.screen.Text(23, 60, 18), "│  Fatal Error   │"_cp);
     });
     h.keys.Type(K::Enter);
