@@ -56,6 +56,26 @@ TEST_F(LadeditTest, MissingEnvironmentIsFatal) {
     EXPECT_EQ(r.next, "MAINMENU");
 }
 
+// A network of twelve columns loads its first eleven and says what it left
+// out on the message row, beside the Enter symbol, the menu bar kept.
+TEST_F(LadeditTest, ADamagedNetworkIsReportedOnTheMessageRow) {
+    std::vector<ladder::Node> net = {Rec(4, 0)};
+    for (int c = 1; c <= 12; ++c) {
+        net.push_back(Rec(0, 1));
+        net.push_back(Rec(8, c));
+    }
+    WriteProgram(net);
+    h.keys.Then([&] {
+        EXPECT_EQ(h.screen.Text(2, 45, 36), "Damaged net: 2 left out    ◄═╛      "_cp);
+        EXPECT_EQ(h.screen.Text(1, 1, 80), std::string(80, ' ')) << "nothing runs into row 1";
+        EXPECT_EQ(h.screen.Text(3, 1, 1), "╔"_cp);
+    });
+    h.keys.Type(K::Enter).Then(
+        [&] { EXPECT_NE(h.screen.Text(1, 1, 80).find("Edit"), std::string::npos); });
+    h.keys.Type(K::Esc, "R", " ");
+    Run();
+}
+
 TEST_F(LadeditTest, EmptyProgramShowsEndOfFile) {
     h.keys.Then([&] {
         EXPECT_EQ(h.screen.Text(25, 30, 11), "End-of-File");
