@@ -1,4 +1,5 @@
 // The Clean (with Map EOS), Merge and Cutter screens.
+#include <algorithm>
 #include <cstdlib>
 
 #include "ladtools/program.h"

@@ -1,4 +1,6 @@
 // The Mnem-Ref and Ref-Mnem screens.
+#include <memory>
+
 #include "ladtools/program.h"
 #include "ladtools/text.h"
 #include "ladtools/transfer.h"

@@ -14,6 +14,9 @@
 #include "common/project_settings.h"
 #include "config/config_file.h"
 #include "keldrin/keldrin.h"
+#include "ladder/environment.h"
+#include "ladder/program_file.h"
+#include "ladtools/ladtools.h"
 #include "link/frame.h"
 #include "mainmenu/mainmenu.h"
 #include "mnemonic/mnemonic_io.h"
@@ -57,6 +60,8 @@ std::string_view Letters(Program p) {
         return "AQ";
     case Program::Tabed:
         return ""; // kTabedKeys
+    case Program::Ladtools:
+        return "PPPPCSLFTOIMRAEU\r\r\r\r\r\r"; // Enter and Proceed often
     }
     return "";
 }
@@ -190,6 +195,22 @@ void WriteProject(plat::test::Harness &h, Program program, uint8_t variant,
             lines.emplace_back(kLines[b % std::size(kLines)]);
         h.files.WriteLines("PUMP.RTX", lines);
     }
+    // A program of networks with a segment mark, errors and its environment,
+    // for the ladder utilities.
+    if (program == Program::Ladtools) {
+        ladder::EnvironmentFile env;
+        env.ranges = {256, 256, 16, 2048};
+        env.functions[1] = {{2, 12, 0, 1, 0, 60, 0, 0, 200}, "BLKM"};
+        ladder::WriteEnvironment(h.files, "PUMP.EVN", env);
+        ladder::FileRecords file(h.files, "PUMP", plat::Create::IfMissing);
+        const std::pair<int, int> records[] = {
+            {4, 0},   {0, 1}, {8, 600}, {0, 1},   {12, 5}, {5, 1}, {4, 0},  {0, 3}, {17, 0},
+            {21, 48}, {4, 0}, {0, 3},   {17, 48}, {60, 8}, {0, 1}, {12, 5}, {5, 0}, {5, 0}};
+        int n = 0;
+        for (const auto &[code, value] : records)
+            file.Write(++n, {static_cast<uint8_t>(code), static_cast<int16_t>(value),
+                             ladder::kBlankMnemonic});
+    }
     // The serial port: silent, echoing each request's header (with the
     // status words for a status read), or echoing with one byte damaged.
     const int answer = (variant >> 2) % 3;
@@ -224,6 +245,8 @@ plat::test::ProgramEntry EntryOf(Program p) {
         return keldrin::RunKeldrin;
     case Program::Tabed:
         return tabed::RunTabed;
+    case Program::Ladtools:
+        return ladtools::RunLadtools;
     }
     return {};
 }

@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, KeyFuzz,
                                            Case{"Pcxfer", Program::Pcxfer, 150, 120},
                                            Case{"MainMenu", Program::MainMenu, 150, 60},
                                            Case{"Keldrin", Program::Keldrin, 30, 8},
-                                           Case{"Tabed", Program::Tabed, 100, 120}),
+                                           Case{"Tabed", Program::Tabed, 100, 120},
+                                           Case{"Ladtools", Program::Ladtools, 300, 120}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
