@@ -18,6 +18,13 @@ namespace {
 constexpr int kNetworkColumn = 10, kColumnColumn = 19, kRowColumn = 26, kMessageColumn = 29;
 constexpr int kErrorsPerPage = 50;
 
+// n right-aligned in `width` positions of `out`, laid in by hand: the
+// processing line is drawn at every network.
+void PutNumber(char *out, int width, long n) {
+    for (int i = width - 1; i >= 0; --i, n /= 10)
+        out[i] = i < width - 1 && n == 0 ? ' ' : static_cast<char>('0' + n % 10);
+}
+
 } // namespace
 
 ErrorLine FormatError(const ErrorPlace &place, int message, std::string_view suffix) {
@@ -58,25 +65,28 @@ void ErrorList::Prepare(std::string listDevice) {
     s.Write(23, 8, "NETWORK  COLUMN  ROW                MESSAGE");
 }
 
-// Drawn at every network: the digits are laid into the line by hand.
 void ErrorList::DrawProcessing() {
     char line[] = "PROCESSING NETWORK=####   ERROR COUNT #####";
-    auto put = [&](std::size_t end, int width, long n) {
-        for (int i = 0; i < width; ++i, n /= 10)
-            line[end - static_cast<std::size_t>(i)] =
-                i > 0 && n == 0 ? ' ' : static_cast<char>('0' + n % 10);
-    };
-    put(22, 4, network_ % 10000);
-    put(42, 5, count_ % 100000);
+    PutNumber(line + 19, 4, network_ % 10000);
+    PutNumber(line + 38, 5, count_ % 100000);
     Colours(common::slot::WorkFg, common::slot::WorkBg);
     p_.screen.Write(21, 10, std::string_view(line, sizeof line - 1));
 }
 
 bool ErrorList::UpdateProcessing(int network) {
-    network_ = network;
-    DrawProcessing();
-    // A key once seen ends the walk at the next network, whatever later
-    // updates find.
+    if (network != network_) {
+        network_ = network;
+        char digits[4];
+        PutNumber(digits, 4, network_ % 10000);
+        Colours(common::slot::WorkFg, common::slot::WorkBg);
+        p_.screen.Write(21, 29, std::string_view(digits, sizeof digits));
+    }
+    return TakeWaitingKey();
+}
+
+// A key once seen ends the walk at the next network, whatever later
+// updates find.
+bool ErrorList::TakeWaitingKey() {
     const bool waiting = p_.keyboard.PollBetweenSteps().has_value();
     keyFound_ = keyFound_ || waiting;
     return waiting;
@@ -126,7 +136,9 @@ void ErrorList::ListLine(const ErrorLine &line) {
 void ErrorList::Report(const ErrorPlace &place, int message, std::string_view suffix) {
     ++count_;
     const ErrorLine line = FormatError(place, message, suffix);
-    UpdateProcessing(place.network);
+    network_ = place.network;
+    DrawProcessing();
+    TakeWaitingKey();
     if (!list_.empty()) ListLine(line);
     plat::Screen &s = p_.screen;
     Colours(common::slot::WorkFg, common::slot::WorkBg);

@@ -77,6 +77,7 @@ private:
     void ListLine(const ErrorLine &line);
     void ListDeviceError();
     void DrawProcessing();
+    bool TakeWaitingKey();
     void Colours(int fg, int bg);
 
     plat::Platform &p_;
