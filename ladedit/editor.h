@@ -132,6 +132,7 @@ private:
     void DeleteNetworksOf(NetFile f, int first, int count);
     void DeleteAllOf(NetFile f);
     bool HoldsNoNetwork(NetFile f);
+    bool bufferDeleted_ = false; // the buffer shows a network just deleted from its file
     void Page(NetFile f, int delta);
     void NewNetwork();
     void ClearBuffer();

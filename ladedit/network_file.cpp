@@ -119,7 +119,10 @@ void Editor::DeleteNetworksOf(NetFile f, int first, int count) {
     const bool deleted =
         DeleteNetworks(image.Records(), KnownPosition(f, image.Records()), first, count);
     image.Commit();
-    if (deleted) SetPosition(f, {});
+    if (deleted) {
+        SetPosition(f, {});
+        bufferDeleted_ = true;
+    }
 }
 
 void Editor::DeleteAllOf(NetFile f) {
@@ -130,16 +133,19 @@ void Editor::DeleteAllOf(NetFile f) {
     frame_.SetStep(step::DeleteNetwork);
     platform_.files.DeleteIfExists(FileName(f));
     SetPosition(f, {});
+    bufferDeleted_ = true;
 }
 
 // The network on screen is written back silently, whatever file it came
 // from, before the next one is read.  Work typed into an empty file is not
-// thrown away: it becomes the file's first network, as New net would store it.
+// thrown away: it becomes the file's first network, as New net would store it
+// (what is left on screen of networks just deleted is not work).
 void Editor::Page(NetFile f, int delta) {
     if (Position(f).number >= 1)
         ReplaceNetworkOf(f, Position(f).number);
-    else if (buffer_.RecordCount() > 1 && HoldsNoNetwork(f))
+    else if (!bufferDeleted_ && buffer_.RecordCount() > 1 && HoldsNoNetwork(f))
         InsertNetworkOf(f, 1);
+    bufferDeleted_ = false;
     const int k = std::max(1, Position(f).number + delta);
     if (f == NetFile::Program) requested_ = k;
     ReadNetworkOf(f, k);
