@@ -210,8 +210,11 @@ void Ladtools::PromptTo(std::string_view prompt, std::string_view refusal) {
 }
 
 bool Ladtools::OutputIsSource() {
-    return plat::EqualIgnoringCase(params.output, params.source) ||
-           p.files.SameFile(params.output, params.source);
+    return SameName(params.output, params.source);
+}
+
+bool Ladtools::SameName(std::string_view a, std::string_view b) {
+    return !a.empty() && !b.empty() && (plat::EqualIgnoringCase(a, b) || p.files.SameFile(a, b));
 }
 
 // ---------------------------------------------------------------- main bar

@@ -3,10 +3,9 @@
 // handler that ends the program on a file error.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
-
-#include <functional>
 
 #include "common/menu.h"
 #include "ladtools/convert.h"
@@ -74,6 +73,8 @@ public:
                        int high);
     // Whether the output would be the source: the same name, or one file.
     bool OutputIsSource();
+    // Two names that are one file (either empty: not).
+    bool SameName(std::string_view a, std::string_view b);
 
     // Failures: the step and the file text shown if a file operation fails.
     class FileStep {
@@ -154,7 +155,6 @@ private:
     // A name typed in place: `width` positions blanked at (row, column)
     // and edited there; the text up to its first blank.
     std::string EditName(int row, int column, int blank, int width);
-    bool SameName(std::string_view a, std::string_view b);
     void MoveSlot(int &slot, int by) { slot = (slot - 1 + by + 8) % 8 + 1; }
 
     // Ranger.

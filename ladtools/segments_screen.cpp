@@ -21,10 +21,6 @@ std::string SignedNumber(long n) {
 
 } // namespace
 
-bool Ladtools::SameName(std::string_view a, std::string_view b) {
-    return !a.empty() && !b.empty() && (plat::EqualIgnoringCase(a, b) || p.files.SameFile(a, b));
-}
-
 std::string Ladtools::EditName(int row, int column, int blank, int width) {
     Display(row, column, std::string(static_cast<std::size_t>(blank), ' '));
     frame.UseColours(common::slot::WorkFg, common::slot::WorkBg);

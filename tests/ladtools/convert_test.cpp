@@ -370,6 +370,22 @@ TEST_F(TransferTest, AnIndexWithoutItsEndingWarnsAndRuns) {
     EXPECT_EQ(env[0], "0 ");
 }
 
+TEST_F(TransferTest, AnOutputThatIsTheSourceLeavesBothAlone) {
+    WriteProgram({Son(), Boc(1), Rec(8, 0, "PUMP")});
+    const auto program = Bytes("PUMP");
+    const std::string environment = Text("PUMP.EVN");
+    h.keys.Type("MM", K::Enter, "O", K::Enter, "./Pump", K::Enter, "P", K::Enter)
+        .Then([&] {
+            // Back on the bar, nothing walked.
+            EXPECT_EQ(h.screen.Text(21, 10, 10), std::string(10, ' '));
+            EXPECT_EQ(h.screen.Text(22, 18, 19), std::string(19, ' '));
+        })
+        .Type(K::Esc, K::Esc);
+    EXPECT_EQ(Run().next, "MAINMENU");
+    EXPECT_EQ(Bytes("PUMP"), program);
+    EXPECT_EQ(Text("PUMP.EVN"), environment);
+}
+
 TEST_F(TransferTest, AKeyDuringTheWalkDeletesTheOutputButNotItsEnvironment) {
     WriteProgram({Son(), Boc(1), Rec(8, 0), Son(), Boc(1), Rec(8, 1)});
     h.files.WriteLines("OUT", {"old"});
