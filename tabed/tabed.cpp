@@ -84,6 +84,7 @@ public:
     void Run() {
         frame_.Run([&] {
             frame_.ReadColourTable();
+            if (!p_.files.Exists("VKT7.CFG")) frame_.FatalError("File Configuration Missing");
             frame_.ReadProjectSettings();
             TakeNames();
             DrawFrame();

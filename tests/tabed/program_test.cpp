@@ -109,6 +109,38 @@ TEST_F(TabedTest, FrameMenuAndTheWayBackToTheMainMenu) {
     EXPECT_EQ(r.next, "MAINMENU");
 }
 
+// The frame's failure handler: the missing settings files, and the fatal box
+// for a state table file that cannot be opened (here a directory).
+TEST_F(TabedTest, FailuresEndInTheFrameHandler) {
+    plat::test::Harness noColours;
+    noColours.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
+    noColours.keys.Then([&] {
+        EXPECT_EQ(noColours.screen.Text(23, 10, 42), "Color Configuration File Missing: VKT7.INI");
+    });
+    noColours.keys.Type(K::Enter, K::Esc);
+    EXPECT_EQ(noColours.Run(RunTabed).next, "MAINMENU");
+
+    plat::test::Harness noSettings;
+    noSettings.files.WriteLines("VKT7.INI",
+                                common::FormatColourTable(common::DefaultColourTable()));
+    noSettings.keys.Then([&] {
+        EXPECT_EQ(noSettings.screen.Text(23, 10, 26), "File Configuration Missing");
+        EXPECT_EQ(noSettings.screen.Text(23, 60, 18), "│  Fatal Error   │"_cp);
+    });
+    noSettings.keys.Type(K::Enter);
+    EXPECT_EQ(noSettings.Run(RunTabed).next, "MAINMENU");
+
+    h.files.DeleteIfExists("PUMP.STA");
+    std::filesystem::create_directory(h.PathOf("PUMP.STA"));
+    std::filesystem::create_directory(h.PathOf("PUMP.STA") + "/x"); // longer than 8 bytes
+    h.keys.Type(K::Enter).Then([&] {
+        EXPECT_EQ(Row(23, 10, 11), "Line Error:");
+        EXPECT_EQ(Row(23, 60, 18), "│  Fatal Error   │"_cp);
+    });
+    h.keys.Type(K::Enter);
+    Leave(Run());
+}
+
 TEST_F(TabedTest, MenuHelpAndFieldHelpShowTheirTopics) {
     CopyHelpFiles();
     h.keys.Type(K::Left, K::AltH).Then([&] {
