@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/text.h"
 #include "vkt8/texts.h"
 
 namespace vkt8 {
@@ -12,13 +13,6 @@ namespace {
 
 constexpr size_t kSerialLine = 12;
 constexpr size_t kMnemonicLine = 3;
-
-std::string Trim(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
 
 // Only the two ports of the PC; anything else is COM1.
 std::string PortName(std::string_view text) {
@@ -32,7 +26,7 @@ std::string PortName(std::string_view text) {
 
 std::string BaudEntry(int index) {
     index = std::clamp(index, 0, kBaudEntries - 1);
-    return Trim(kBaudTable.substr(static_cast<size_t>(index) * 5, 5));
+    return plat::Trim(kBaudTable.substr(static_cast<size_t>(index) * 5, 5));
 }
 
 int BaudIndexOf(double baud) {
@@ -60,19 +54,20 @@ void ConnectionSettings::SetLineControl(uint8_t value) {
 
 std::string ConnectionSettings::OpenString() const {
     double baud = BaudValue();
-    std::string text = baud == std::strtod(baudText.c_str(), nullptr) ? Trim(baudText) : "9600";
+    std::string text =
+        baud == std::strtod(baudText.c_str(), nullptr) ? plat::Trim(baudText) : "9600";
     return portName + text + std::string(kOpenOptions);
 }
 
 ConnectionSettings SettingsFromConfig(const std::vector<std::string> &lines) {
     ConnectionSettings s;
     if (lines.size() < kSerialLine) return s;
-    s.mnemonicFile = Trim(lines[kMnemonicLine - 1]);
+    s.mnemonicFile = plat::Trim(lines[kMnemonicLine - 1]);
     std::string_view line = lines[kSerialLine - 1];
     s.portName = PortName(line);
     std::string_view rest = line.size() > 5 ? line.substr(5) : std::string_view();
     size_t comma = rest.find(',');
-    s.baudText = Trim(rest.substr(0, comma));
+    s.baudText = plat::Trim(rest.substr(0, comma));
     if (comma != std::string_view::npos && comma + 1 < rest.size()) {
         switch (rest[comma + 1]) {
         case 'N':

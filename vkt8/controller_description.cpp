@@ -1,6 +1,6 @@
 #include "vkt8/controller_description.h"
 
-#include <cstdio>
+#include "platform/text.h"
 
 namespace vkt8 {
 
@@ -15,12 +15,6 @@ int NearestSixteenth(int n) {
 
 int UpToSixteen(int n) {
     return (n + 15) / 16 * 16;
-}
-
-std::string FiveDigits(int n) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%05d", n);
-    return text;
 }
 
 } // namespace
@@ -75,12 +69,14 @@ ReferenceNumbering::RegisterOf(uint16_t internal) const {
 
 std::string ReferenceNumbering::DisplayDiscrete(uint16_t internal) const {
     std::optional<External> e = DiscreteOf(internal);
-    return e && e->number <= 9999 ? FiveDigits(e->referenceClass * 10000 + e->number) : "?????";
+    return e && e->number <= 9999 ? plat::ZeroPadded(e->referenceClass * 10000 + e->number, 5)
+                                  : "?????";
 }
 
 std::string ReferenceNumbering::DisplayRegister(uint16_t internal) const {
     std::optional<External> e = RegisterOf(internal);
-    return e && e->number <= 9999 ? FiveDigits(e->referenceClass * 10000 + e->number) : "?????";
+    return e && e->number <= 9999 ? plat::ZeroPadded(e->referenceClass * 10000 + e->number, 5)
+                                  : "?????";
 }
 
 ExtendedMemory ExtendedMemory::From(uint16_t word171, uint16_t word172) {

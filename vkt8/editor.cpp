@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "vkt8/line_editor.h"
 #include "vkt8/texts.h"
 
@@ -73,25 +74,6 @@ void PutHeader(std::vector<uint8_t> &bytes, uint16_t header) {
     bytes.push_back(static_cast<uint8_t>(header & 255));
 }
 
-std::string Digits(long value, int width) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*ld", width, value);
-    return text;
-}
-
-std::string Trim(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-std::optional<long> WholeNumber(std::string_view text) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    return std::atol(std::string(text).c_str());
-}
-
 bool IsDiscreteNode(uint8_t type) {
     return (type >= node::NoContact && type <= node::LatchedCoil) || type == node::Discrete;
 }
@@ -150,8 +132,8 @@ Picture RungPicture(uint8_t type) {
 } // namespace
 
 std::optional<TypedReference> ParseTypedReference(std::string_view answer) {
-    std::string text = Trim(answer);
-    std::optional<long> whole = WholeNumber(text);
+    std::string text = plat::Trim(answer);
+    std::optional<long> whole = TypedNumber(text);
     if (!whole) return std::nullopt;
     if (text.size() < 5) return TypedReference{0, *whole, true};
     if (text.size() > 5) return std::nullopt;
@@ -317,9 +299,9 @@ void NetworkEditor::DrawCell(int column, int row) {
         } else if (IsRegisterNode(n.type)) {
             reference = n.value ? ctx_.controller.numbering.DisplayRegister(n.value) : "?????";
         } else if (IsConstantNode(n.type)) {
-            reference = Digits(n.value, 4);
+            reference = plat::ZeroPadded(n.value, 4);
         } else if (IsLoadable(n.type)) {
-            reference = Digits(n.value / 8, 3);
+            reference = plat::ZeroPadded(n.value / 8, 3);
         }
         if (!reference.empty()) {
             lines[1].replace(1, reference.size(), reference);
@@ -429,7 +411,7 @@ bool NetworkEditor::AskReference(std::string_view prompt, std::vector<LinkNode> 
     const uint8_t mask = d->Mask(index);
     const ReferenceNumbering &numbering = ctx_.controller.numbering;
     for (;;) {
-        std::string answer = Trim(ctx_.screens.Prompt(prompt));
+        std::string answer = plat::Trim(ctx_.screens.Prompt(prompt));
         if (answer.empty()) return false;
         std::optional<TypedReference> typed = ParseTypedReference(answer);
         LinkNode node = element[static_cast<size_t>(index)];
@@ -793,14 +775,14 @@ void NetworkEditor::ToggleVertical() {
 // ---------------------------------------------------------------- new network
 
 void NetworkEditor::NewNetwork() {
-    std::string answer = Trim(ctx_.screens.Prompt(msg::EnterNetwork));
+    std::string answer = plat::Trim(ctx_.screens.Prompt(msg::EnterNetwork));
     uint32_t at = ctx_.controller.logicStart;
     int number = 1;
     bool startOfLogic = false;
     if (!answer.empty() && (std::toupper(static_cast<unsigned char>(answer[0])) == 'S' ||
                             std::toupper(static_cast<unsigned char>(answer[0])) == 'E')) {
         const bool atStart = std::toupper(static_cast<unsigned char>(answer[0])) == 'S';
-        std::optional<long> n = WholeNumber(Trim(answer.substr(1)));
+        std::optional<long> n = TypedNumber(plat::Trim(answer.substr(1)));
         if (!n) n = 0;
         if (atStart && *n <= 1) {
             startOfLogic = true;
@@ -821,7 +803,7 @@ void NetworkEditor::NewNetwork() {
         }
     } else {
         std::optional<long> n =
-            answer.empty() ? std::optional<long>(net_.number + 1) : WholeNumber(answer);
+            answer.empty() ? std::optional<long>(net_.number + 1) : TypedNumber(answer);
         if (!n || *n > kLastNetwork) {
             ctx_.screens.Message(msg::BadNetworkNumber);
             return;
@@ -927,9 +909,9 @@ void NetworkEditor::RunEditorMenu() {
     Menu m("Rd/net Newnet Ins/dl Clear  Asced  Tabed  Ledit  Prev",
            {{"Rd/net",
              [this] {
-                 std::string answer = Trim(ctx_.screens.Prompt(msg::EnterNetwork));
+                 std::string answer = plat::Trim(ctx_.screens.Prompt(msg::EnterNetwork));
                  std::optional<long> n =
-                     answer.empty() ? std::optional<long>(net_.number + 1) : WholeNumber(answer);
+                     answer.empty() ? std::optional<long>(net_.number + 1) : TypedNumber(answer);
                  if (!n || *n < 1 || *n > kLastNetwork)
                      ctx_.screens.Message(msg::BadNetworkNumber);
                  else
@@ -1183,7 +1165,7 @@ std::string NetworkEditor::MnemonicLine(const ReferenceNumbering::External &ref)
     } catch (const plat::IoError &) {
         // A mnemonic file that went away shows blanks.
     }
-    const std::string number = Digits(ref.referenceClass * 10000 + ref.number, 5);
+    const std::string number = plat::ZeroPadded(ref.referenceClass * 10000 + ref.number, 5);
     return FormatUsing("REF=\\   \\ MNE=\\   \\ COMMENT=\\" + std::string(46, ' ') + "\\",
                        {number, record.Name(), record.Comment()});
 }
@@ -1191,8 +1173,9 @@ std::string NetworkEditor::MnemonicLine(const ReferenceNumbering::External &ref)
 void NetworkEditor::ShowKey() {
     std::string reference = "     ";
     if (key_.hasReference)
-        reference = key_.referenceClass < 0 ? Digits(key_.value, 5)
-                                            : Digits(key_.referenceClass * 10000 + key_.number, 5);
+        reference = key_.referenceClass < 0
+                        ? plat::ZeroPadded(key_.value, 5)
+                        : plat::ZeroPadded(key_.referenceClass * 10000 + key_.number, 5);
     const std::string name = SearchName(key_.type, ctx_.controller);
     ctx_.screens.Message(FormatUsing("REFERENCE= \\   \\  FUNCTION= \\  \\ ", {reference, name}));
 }
@@ -1277,8 +1260,8 @@ void NetworkEditor::EditMnemonic() {
 }
 
 void NetworkEditor::EditNetworkComment() {
-    std::string answer = Trim(ctx_.screens.Prompt(msg::EnterNetwork));
-    std::optional<long> n = WholeNumber(answer);
+    std::string answer = plat::Trim(ctx_.screens.Prompt(msg::EnterNetwork));
+    std::optional<long> n = TypedNumber(answer);
     std::optional<mnemonic::NetworkComment> lines;
     try {
         if (n && *n >= 1 && *n <= kLastNetwork && !ctx_.mnemonicFile.empty())

@@ -7,6 +7,7 @@
 #include "common/frame.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "vkt8/line_editor.h"
 #include "vkt8/menu.h"
 #include "vkt8/texts.h"
@@ -22,13 +23,6 @@ constexpr uint8_t kWriteMessageFrame = 55, kDeleteMessage = 56;
 constexpr int kTextRow = 7;
 constexpr int kWordsPerRead = 8;
 constexpr uint16_t kEmptyPointer = 0xFFFF;
-
-std::string DoubleLine() {
-    std::string line;
-    for (int i = 0; i < 80; ++i)
-        line += "═"_cp;
-    return line;
-}
 
 } // namespace
 
@@ -55,28 +49,20 @@ void MessageEditor::Draw() {
     for (int row = 2; row <= 25; ++row)
         s.Write(row, 1, std::string(80, ' '));
     s.Write(4, 30, "ASCII MESSAGE EDITOR");
-    s.Write(6, 1, DoubleLine());
+    s.Write(6, 1, plat::Repeat("═"_cp, 80));
     s.Write(6, 30, "  MESSAGE IS  ");
     for (int i = 0; i < static_cast<int>(text_.size()) && i < kMessageTextLength; i += 80)
         s.Write(kTextRow + i / 80, 1, text_.substr(static_cast<size_t>(i), 80));
-    s.Write(21, 1, DoubleLine());
+    s.Write(21, 1, plat::Repeat("═"_cp, 80));
     s.Write(25, 10,
             FormatUsing("  MESSAGE ####   LENGTH  ###   DATA WORDS REQ.   #####  ",
                         {long{number_}, long{message::LengthOf(words_)}, long{dataWords_}}));
 }
 
 std::optional<int> MessageEditor::AskNumber(bool emptyIsCurrent) {
-    std::string answer = screens_.Prompt(msg::EnterMessageNumber);
-    answer.erase(0, answer.find_first_not_of(' '));
-    answer.erase(answer.find_last_not_of(' ') + 1);
-    long n = -1;
-    if (answer.empty() && emptyIsCurrent)
-        n = number_;
-    else if (!answer.empty() && answer.size() <= 6 &&
-             std::all_of(answer.begin(), answer.end(),
-                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-        n = std::atol(answer.c_str());
+    const std::string answer = plat::Trim(screens_.Prompt(msg::EnterMessageNumber));
     if (answer.empty() && !emptyIsCurrent) return std::nullopt;
+    const long n = answer.empty() ? number_ : TypedNumber(answer).value_or(-1);
     if (n < 1 || n > controller_.messagePointerCount) {
         screens_.Message(msg::BadTypeOrNumber);
         return std::nullopt;

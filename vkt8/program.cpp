@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/launcher.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "vkt8/texts.h"
 #include "vkt8/vkt8.h"
 
@@ -22,22 +23,6 @@ constexpr std::string_view kColourFile = "VKT7.INI";
 constexpr std::string_view kSettingsFile = "VKT7.CFG";
 
 // A whole number typed at a prompt: blanks around digits, at most 9 digits.
-std::optional<long> TypedNumber(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return std::nullopt;
-    size_t last = text.find_last_not_of(' ');
-    std::string_view digits = text.substr(first, last - first + 1);
-    if (digits.empty() || digits.size() > 9) return std::nullopt;
-    for (char c : digits)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    return std::atol(std::string(digits).c_str());
-}
-
-std::string Trimmed(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 } // namespace
 
@@ -320,7 +305,7 @@ bool Program::ToggleMonitor() {
 bool Program::MnemonicFileItem() {
     frame_.SetStep(where::Mnemonics);
     screens_.ClearRow2();
-    std::string name = Trimmed(screens_.Prompt(msg::EnterMnemonicFile));
+    std::string name = plat::Trim(screens_.Prompt(msg::EnterMnemonicFile));
     mnemonicFile_.clear();
     if (name.empty()) return false;
     OpenMnemonicFile(name);

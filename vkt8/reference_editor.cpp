@@ -8,6 +8,7 @@
 #include "common/frame.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "vkt8/line_editor.h"
 #include "vkt8/menu.h"
 #include "vkt8/texts.h"
@@ -27,12 +28,6 @@ constexpr uint8_t kEnable = 27, kDisable = 28, kForceOff = 30, kForceOn = 31;
 constexpr uint8_t kWriteHolding = 16;
 // A queue entry: count, reference (low byte first), class, file, value.
 constexpr size_t kEntryBytes = 7;
-
-std::string Trim(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 // A number in a base from at most 16 digits; nothing when a character is no
 // digit of it or the value passes 65535.
@@ -114,7 +109,7 @@ std::string FormatValue(int mode, int16_t value) {
 }
 
 std::optional<int16_t> ConvertEntry(int mode, std::string_view field) {
-    std::string text = Trim(field);
+    std::string text = plat::Trim(field);
     std::optional<long> v;
     switch (mode) {
     case kModeD:
@@ -165,9 +160,7 @@ void ReferenceEditor::DrawScreen() {
     s.Write(4, 32, "REFERENCE EDITOR");
     for (int k = 0; k <= 9; ++k)
         s.Write(5, 7 * k + 12, std::string(1, static_cast<char>('0' + k)));
-    std::string line;
-    for (int i = 0; i < 70; ++i)
-        line += "═"_cp;
+    const std::string line = plat::Repeat("═"_cp, 70);
     s.Write(6, 1, std::string("═════════╤"_cp) + line);
     s.Write(22, 1, std::string("═════════╧"_cp) + line);
     s.Write(23, 24, "REFERENCE ");
@@ -230,7 +223,8 @@ void ReferenceEditor::Move(int line, int position) {
     line_ = line, position_ = position;
     const EditorLine &l = lines_[static_cast<size_t>(line_)];
     if (position_ > 0) {
-        std::string shown = Trim(FormatValue(l.mode, l.values[static_cast<size_t>(position_ - 1)]));
+        std::string shown =
+            plat::Trim(FormatValue(l.mode, l.values[static_cast<size_t>(position_ - 1)]));
         if (l.mode == kModeA)
             shown = FormatValue(l.mode, l.values[static_cast<size_t>(position_ - 1)]);
         field_ = std::string(16 - std::min<size_t>(16, shown.size()), ' ') + shown.substr(0, 16);
@@ -339,7 +333,7 @@ bool ReferenceEditor::RunFits(const EditorLine &l, int reference, int quantity) 
 void ReferenceEditor::SetReference() {
     EditorLine &l = lines_[static_cast<size_t>(line_)];
     for (;;) {
-        std::string answer = Trim(screens_.Prompt(msg::EnterReference));
+        std::string answer = plat::Trim(screens_.Prompt(msg::EnterReference));
         if (answer.empty()) return;
         bool ok = answer.size() <= 5 && std::all_of(answer.begin(), answer.end(), [](char c) {
                       return std::isdigit(static_cast<unsigned char>(c));
@@ -374,7 +368,7 @@ void ReferenceEditor::SetReference() {
 void ReferenceEditor::SetMode() {
     EditorLine &l = lines_[static_cast<size_t>(line_)];
     for (;;) {
-        std::string answer = Trim(screens_.Prompt(msg::EnterMode));
+        std::string answer = plat::Trim(screens_.Prompt(msg::EnterMode));
         if (answer.empty()) return;
         size_t m = kModeLetters.find(
             static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0]))), 1);
@@ -395,7 +389,7 @@ void ReferenceEditor::SetMode() {
 }
 
 void ReferenceEditor::SetQuantity() {
-    std::string answer = Trim(screens_.Prompt(msg::EnterQuantity));
+    std::string answer = plat::Trim(screens_.Prompt(msg::EnterQuantity));
     if (answer.empty()) return;
     bool digits = answer.size() <= 9 && std::all_of(answer.begin(), answer.end(), [](char c) {
                       return std::isdigit(static_cast<unsigned char>(c));
@@ -436,7 +430,7 @@ void ReferenceEditor::SetQuantity() {
 void ReferenceEditor::SetFile() {
     EditorLine &l = lines_[static_cast<size_t>(line_)];
     if (l.referenceClass != 6 || l.mode == kModeNone) return;
-    std::string answer = Trim(screens_.Prompt(msg::EnterFile));
+    std::string answer = plat::Trim(screens_.Prompt(msg::EnterFile));
     if (answer.empty()) return;
     long file =
         answer.size() <= 4 &&

@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "vkt8/texts.h"
 
 namespace vkt8 {
@@ -15,19 +16,12 @@ namespace slot = common::slot;
 
 namespace {
 
-std::string Repeat(std::string_view glyph, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += glyph;
-    return s;
-}
-
 // A single-line box from (top, left) to (bottom, left + inner + 1).
 void SingleBox(plat::Screen &s, int top, int bottom, int left, int inner) {
-    s.Write(top, left, std::string("┌"_cp) + Repeat("─"_cp, inner) + std::string("┐"_cp));
+    s.Write(top, left, std::string("┌"_cp) + plat::Repeat("─"_cp, inner) + std::string("┐"_cp));
     for (int row = top + 1; row < bottom; ++row)
         s.Write(row, left, std::string("│"_cp) + std::string(inner, ' ') + std::string("│"_cp));
-    s.Write(bottom, left, std::string("└"_cp) + Repeat("─"_cp, inner) + std::string("┘"_cp));
+    s.Write(bottom, left, std::string("└"_cp) + plat::Repeat("─"_cp, inner) + std::string("┘"_cp));
 }
 
 // Bits of word 105 in the order the status screen lists them.
@@ -142,10 +136,10 @@ void Screens::StatusScreen(const ControllerDescription &c, const StatusWords &st
     const common::Rect all{1, 25, 1, 80};
     saved.Save(s, all);
     frame_.UseColours(slot::DialogFg, slot::DialogBg);
-    s.Write(1, 10, std::string("╔"_cp) + Repeat("═"_cp, 59) + std::string("╗"_cp));
+    s.Write(1, 10, std::string("╔"_cp) + plat::Repeat("═"_cp, 59) + std::string("╗"_cp));
     for (int row = 2; row <= 24; ++row)
         s.Write(row, 10, std::string("║"_cp) + std::string(59, ' ') + std::string("║"_cp));
-    s.Write(25, 10, std::string("╚"_cp) + Repeat("═"_cp, 59) + std::string("╝"_cp));
+    s.Write(25, 10, std::string("╚"_cp) + plat::Repeat("═"_cp, 59) + std::string("╝"_cp));
 
     long highestWords = long{st.highestMessageWord} - c.messageAreaStart;
     if (highestWords < 1 || highestWords > 30000) highestWords = 0;

@@ -1,6 +1,19 @@
 #include "vkt8/texts.h"
 
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/text.h"
+
 namespace vkt8 {
+
+std::optional<long> TypedNumber(std::string_view text) {
+    const std::string digits = plat::Trim(text);
+    if (digits.empty() || digits.size() > 9) return std::nullopt;
+    for (char c : digits)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    return std::atol(digits.c_str());
+}
 
 std::string NumberText(long n) {
     return n < 0 ? std::to_string(n) : " " + std::to_string(n);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -73,6 +74,10 @@ inline constexpr std::string_view MessageTooLong = "MESSAGE TOO LONG";
 inline constexpr std::string_view BadLength = "BAD LENGTH";
 inline constexpr std::string_view MemoryProtectOn = "MEMORY PROTECT ON";
 } // namespace msg
+
+// A whole number typed at a prompt: digits only (blanks around them
+// ignored), at most 9 of them; nothing otherwise.
+std::optional<long> TypedNumber(std::string_view text);
 
 // A number as the module prints it: a leading blank (or the minus sign), then
 // the digits.  12 gives " 12".
