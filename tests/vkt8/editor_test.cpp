@@ -26,14 +26,11 @@ using vkt8::test::Bytes;
 class Vkt8Editor : public ::testing::Test {
 protected:
     void SetUp() override {
-        h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+        vkt8::test::WriteColours(h);
         // Log in, leave the status screen, open the editor menu.
         h.keys.Type(K::Enter, " ", "e", K::Enter);
     }
-    std::string Row2() {
-        std::string r = h.screen.Text(2, 1, 80);
-        return r.substr(0, r.find_last_not_of(' ') + 1);
-    }
+    std::string Row2() { return vkt8::test::Row2(h.screen); }
     void ExpectMessage(std::string text) {
         h.keys
             .Then(
@@ -445,15 +442,14 @@ TEST(Vkt8EditorCases, PlacingDeletingAndRefusals) {
     for (const EditCase &c : cases) {
         SCOPED_TRACE(c.what);
         plat::test::Harness h;
-        h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+        vkt8::test::WriteColours(h);
         vkt8::test::OnlineController plc{h.serial};
         plc.SetLogic(c.logic);
         if (c.setUp) c.setUp(plc);
         h.keys.Type(K::Enter, " ", "e", K::Enter, "r", K::Enter, "1", K::Enter);
         TypeKeys(h.keys, c.keys);
         h.keys.Then([&] {
-            std::string row = h.screen.Text(2, 1, 80);
-            EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1),
+            EXPECT_EQ(vkt8::test::Row2(h.screen),
                       c.message.substr(0, c.message.find_last_not_of(' ') + 1));
         });
         if (!c.message.empty()) h.keys.Type(K::Enter);

@@ -39,7 +39,7 @@ TEST(MessageFrames, SizesAndFlags) {
 class Vkt8Messages : public ::testing::Test {
 protected:
     void SetUp() override {
-        h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+        vkt8::test::WriteColours(h);
         plc.words[78] = 10; // message pointers
         for (int m = 0; m < 10; ++m)
             plc.words[0x0800 + m] = 0xFFFF;
@@ -52,10 +52,7 @@ protected:
             plc.words[0x0900 + at + i] = words[i];
     }
     std::string Row(int r) { return h.screen.Text(r, 1, 80); }
-    std::string Row2() {
-        std::string r = Row(2);
-        return r.substr(0, r.find_last_not_of(' ') + 1);
-    }
+    std::string Row2() { return vkt8::test::Row2(h.screen); }
     void Expect(std::string message) {
         h.keys.Then([this, message] { EXPECT_EQ(Row2(), message); }).Type(K::Enter);
     }

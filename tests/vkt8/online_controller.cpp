@@ -1,5 +1,7 @@
 #include "online_controller.h"
 
+#include "common/colour_table.h"
+
 namespace vkt8::test {
 
 namespace {
@@ -15,6 +17,15 @@ uint16_t Crc(const Bytes &bytes) {
 }
 
 } // namespace
+
+void WriteColours(plat::test::Harness &h) {
+    h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+}
+
+std::string Row2(const plat::Screen &screen) {
+    std::string r = screen.Text(2, 1, 80);
+    return r.substr(0, r.find_last_not_of(' ') + 1);
+}
 
 Bytes Framed(Bytes bytes) {
     uint16_t crc = Crc(bytes);

@@ -70,4 +70,9 @@ private:
     int busyLeft_ = 0;
 };
 
+// The colour file VKT8 needs to start.
+void WriteColours(plat::test::Harness &h);
+// Row 2 without its trailing blanks.
+std::string Row2(const plat::Screen &screen);
+
 } // namespace vkt8::test

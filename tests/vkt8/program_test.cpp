@@ -44,7 +44,7 @@ std::vector<Bytes> Join(std::vector<Bytes> a, const std::vector<Bytes> &b) {
 class Vkt8Program : public ::testing::Test {
 protected:
     void SetUp() override {
-        h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+        vkt8::test::WriteColours(h);
         WriteConfig("COM1:9600,E,8,1");
     }
     void WriteConfig(const std::string &line12, const std::string &line3 = "PUMP.MNE") {
@@ -54,10 +54,7 @@ protected:
         h.files.WriteLines("VKT7.CFG", cfg);
     }
     std::string Row(int row) { return h.screen.Text(row, 1, 80); }
-    std::string Row2() {
-        std::string r = Row(2);
-        return r.substr(0, r.find_last_not_of(' ') + 1);
-    }
+    std::string Row2() { return vkt8::test::Row2(h.screen); }
     // Expects row 2 to show the text, then acknowledges it.
     void ExpectMessage(std::string text) {
         h.keys
@@ -164,7 +161,7 @@ TEST_F(Vkt8Program, FailedLoginStaysLoggedOut) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         plat::test::Harness h2;
-        h2.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+        vkt8::test::WriteColours(h2);
         vkt8::test::OnlineController plc2{h2.serial};
         // Asked again, the request fails again.
         plc2.fault = [&](size_t, const Bytes &r) -> std::optional<Bytes> {

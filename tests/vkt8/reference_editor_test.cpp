@@ -52,13 +52,10 @@ TEST(ReferenceValues, FormatsAndConversions) {
 class Vkt8References : public ::testing::Test {
 protected:
     void SetUp() override {
-        h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+        vkt8::test::WriteColours(h);
         h.keys.Type(K::Enter, " ", "e", K::Enter, "t", K::Enter); // log in, Tabed
     }
-    std::string Row2() {
-        std::string r = h.screen.Text(2, 1, 80);
-        return r.substr(0, r.find_last_not_of(' ') + 1);
-    }
+    std::string Row2() { return vkt8::test::Row2(h.screen); }
     std::string Line(int n) { return h.screen.Text(6 + n, 1, 79); }
     void Expect(std::string message) {
         h.keys.Then([this, message] { EXPECT_EQ(Row2(), message); }).Type(K::Enter);
