@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "common/colour_table.h"
 #include "ksim/model.h"
@@ -93,6 +94,56 @@ TEST_F(KsimVkt8, WriteAMessageAndReadItBack) {
             .find("MESSAGE 3 OFFSET 0 LENGTH 9: 8009 0003 0001 0205 5055 4D50 2000 0B00 0602"),
         std::string::npos)
         << ksim.Command("dump messages");
+}
+
+// A rung on a running KSIM takes the power colour once its input is forced on
+// from the reference editor, and loses it again when the input is forced off.
+// A queued force goes out while the reference editor waits for keys, so each
+// step is a session of its own that ends there or on the network.
+TEST_F(KsimVkt8, PowerFlowFollowsTheInput) {
+    ASSERT_TRUE(ksim.Ready());
+    h.keys.Type("n", K::Enter, K::Enter, "l", K::Enter, K::Enter); // Newnet, Ledit, Relay
+    h.keys.Type(K::Enter, "10001", K::Enter);                      // the contact
+    for (int column = 2; column <= 10; ++column)                   // shorts
+        h.keys.Type(K::Tab, K::Tab, K::Tab, K::Tab, K::Enter, K::Esc, K::Enter);
+    h.keys.Type(K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Enter, "00001", K::Enter); // the coil
+    h.keys.Type(K::Esc, K::Esc, K::Esc, "s", "s", K::Enter, K::Enter, " ");           // Start
+    Run();
+    const uint8_t powered = 28, unpowered = 23;
+    // One more session from the log-in; its screen when the keys are out.
+    auto session = [&](const std::vector<std::string> &keys) {
+        auto next = std::make_unique<plat::test::Harness>(dir.path);
+        plat::Platform p{next->screen, next->keys, next->files, next->lists, port, next->launcher};
+        next->keys.Type(K::Enter, " ", "e", K::Enter);
+        for (const std::string &k : keys) {
+            if (k == "Right")
+                next->keys.Type(K::Right);
+            else if (k == "Enter")
+                next->keys.Type(K::Enter);
+            else
+                next->keys.Type(k);
+        }
+        next->keys.maxIdlePolls = 30;
+        try {
+            vkt8::RunVkt8(p);
+            ADD_FAILURE() << "VKT8 returned";
+        } catch (const plat::test::ScriptExhausted &) {
+        }
+        return next;
+    };
+    const std::vector<std::string> network = {"r", "Enter", "1", "Enter"};
+    session({"t", "Enter", "r", "Enter", "10001", "Enter", "Right", "1", "Enter"});
+    auto on = session(network);
+    EXPECT_EQ(on->screen.At(4, 1).attr, powered);  // the rail
+    EXPECT_EQ(on->screen.At(4, 8).attr, powered);  // after the contact
+    EXPECT_EQ(on->screen.At(4, 71).attr, powered); // into the coil's column
+    EXPECT_EQ(ksim.Command("get 00001"), "OK 1\n");
+    session({"t", "Enter", "r", "Enter", "10001", "Enter", "Right", "0", "Enter"});
+    auto off = session(network);
+    EXPECT_EQ(off->screen.At(4, 1).attr, powered);
+    EXPECT_EQ(off->screen.At(4, 8).attr, unpowered);
+    EXPECT_EQ(off->screen.At(4, 71).attr, unpowered);
+    EXPECT_EQ(ksim.Command("get 00001"), "OK 0\n");
 }
 
 } // namespace
