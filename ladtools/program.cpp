@@ -188,17 +188,20 @@ void Ladtools::PromptList(std::string_view prompt) {
 }
 
 // A network number within low..high for `network`; anything else refused.
-void Ladtools::PromptNetwork(std::string_view prompt, std::string_view refusal, int &network,
+bool Ladtools::PromptNetwork(std::string_view prompt, std::string_view refusal, int &network,
                              int low, int high) {
     const std::string answer = Ask(prompt);
+    bool taken = false;
     if (!answer.empty()) {
         const long n = NetworkAnswer(answer);
-        if (n >= low && n <= high)
+        taken = n >= low && n <= high;
+        if (taken)
             network = static_cast<int>(n);
         else
             Refuse(refusal);
     }
     BlankRow(4);
+    return taken;
 }
 
 void Ladtools::PromptFrom(std::string_view prompt, std::string_view refusal) {

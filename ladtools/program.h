@@ -69,7 +69,8 @@ public:
                     std::string_view refusal = "BAD NET NUMBER ");
     void PromptTo(std::string_view prompt = "TO NET= ",
                   std::string_view refusal = "BAD NET NUMBER ");
-    void PromptNetwork(std::string_view prompt, std::string_view refusal, int &network, int low,
+    // Whether a number was taken.
+    bool PromptNetwork(std::string_view prompt, std::string_view refusal, int &network, int low,
                        int high);
     // Whether the output would be the source: the same name, or one file.
     bool OutputIsSource();

@@ -309,18 +309,13 @@ void Ladtools::CutterOutput() {
 
 void Ladtools::CutterFrom() {
     ProgramSlot &slot = cutterSlots_[static_cast<std::size_t>(cutterSlot_ - 1)];
-    int first = slot.first;
-    PromptNetwork("FROM NET= ", "BAD NET NUMBER ", first, 1, 9999);
-    if (first != slot.first) nextItem_ = 5;
-    slot.first = first;
+    if (PromptNetwork("FROM NET= ", "BAD NET NUMBER ", slot.first, 1, 9999)) nextItem_ = 5;
 }
 
 void Ladtools::CutterTo() {
     ProgramSlot &slot = cutterSlots_[static_cast<std::size_t>(cutterSlot_ - 1)];
-    int last = -1;
-    PromptNetwork("LAST NET= ", "BAD NET NUMBER ", last, std::max(slot.first, 1), 9999);
-    if (last < 0) return;
-    slot.last = last;
+    if (!PromptNetwork("LAST NET= ", "BAD NET NUMBER ", slot.last, std::max(slot.first, 1), 9999))
+        return;
     MoveSlot(cutterSlot_, 1);
     nextItem_ = 2;
 }
