@@ -1,5 +1,7 @@
 #include "online_controller.h"
 
+#include <map>
+
 #include "common/colour_table.h"
 
 namespace vkt8::test {
@@ -189,6 +191,23 @@ Bytes OnlineController::Logic13(const Bytes &r) {
         return {a, 141, 7};
     }
     const Bytes done{a, 13, 2, sub, 0};
+    // Node addresses must lie in the logic (its end included, to append).
+    auto inside = [&](size_t offset) {
+        if (r.size() < offset + 3) return false;
+        uint32_t at = At(r, offset);
+        return at >= LogicStart() && at <= End();
+    };
+    static const std::map<uint8_t, std::vector<size_t>> kAddresses = {
+        {7, {5}},  {8, {5}},      {9, {5}},      {12, {4, 11}}, {13, {4, 11}},
+        {15, {4}}, {17, {4, 10}}, {18, {4, 10}}, {19, {13}},    {20, {4}}};
+    if (auto it = kAddresses.find(sub); it != kAddresses.end())
+        for (size_t offset : it->second)
+            if (!inside(offset)) {
+                errorCode = 2;
+                return {a, 141, 7};
+            }
+    if (sub == 9 && (r.size() < 8 || At(r, 5) + r[4] > End())) return {a, 141, 7};
+    if ((sub == 13 || sub == 18) && At(r, sub == 13 ? 11 : 10) >= End()) return {a, 141, 7};
     switch (sub) {
     case 6: {
         int n = r[4];
