@@ -162,6 +162,8 @@ TEST_F(ConvertTest, SizesRefusesBadValuesAndRelocatesInItsOtherColumn) {
         .Then([&] {
             EXPECT_TRUE(HasColours(8, 48, kCurrentFg, kCurrentBg));
             EXPECT_TRUE(HasColours(8, 39, common::slot::WorkFg, common::slot::WorkBg));
+            // Left is the bar's own key: the highlight stays on 3XXXX.
+            EXPECT_TRUE(HasColours(3, 21, common::slot::BarHighFg, common::slot::BarBg));
         })
         .Type("0", K::Enter, "-16", K::Enter, "C", K::Enter)
         .Then([&] {
