@@ -9,6 +9,7 @@
 #include "common/colour_table.h"
 #include "ksim/model.h"
 #include "ksim_peer.h"
+#include "online_controller.h"
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
@@ -22,7 +23,7 @@ using pcxfer::test::ScratchDir;
 
 std::string WriteConfiguration(const std::string &dir) {
     std::vector<uint16_t> table =
-        ksim::BuildK12Configuration({.messages = 10, .messageWords = 200});
+        ksim::BuildK12Configuration({.messages = 10, .messageWords = 200, .extendedRow = 2});
     std::ofstream cfg(dir + "/PLANT.CFG", std::ios::binary);
     for (uint16_t w : table)
         cfg.put(static_cast<char>(w >> 8)), cfg.put(static_cast<char>(w & 0xFF));
@@ -75,6 +76,21 @@ TEST_F(KsimVkt8, ForceADiscreteAndWriteARegister) {
     EXPECT_EQ(Row(7).substr(0, 15), "S  :00005\xB3ON  D");
     EXPECT_EQ(Row(8).substr(0, 15), "D  :40001\xB3"
                                     "65535");
+}
+
+// 16k of extended memory: file 2 ends at record 6382, which takes a write and
+// reads back.
+TEST_F(KsimVkt8, WriteTheLastExtendedRegister) {
+    ASSERT_TRUE(ksim.Ready());
+    h.keys.Type("t", K::Enter, "r", K::Enter, "66382", K::Enter, "f", K::Enter, "3", K::Enter);
+    h.keys.Then([&] { EXPECT_EQ(vkt8::test::Row2(h.screen), "BAD FILE"); });
+    h.keys.Type(K::Enter, "f", K::Enter, "2", K::Enter, K::Right, "123", K::Enter);
+    h.keys.maxIdlePolls = 20;
+    Run();
+    EXPECT_NE(ksim.Command("trace 400").find("RX 01150906000218EE0001007B"), std::string::npos)
+        << ksim.Command("trace 400");
+    EXPECT_EQ(Row(7).substr(0, 15), "D02:66382\xB3"
+                                    "00123");
 }
 
 TEST_F(KsimVkt8, WriteAMessageAndReadItBack) {
