@@ -1,0 +1,116 @@
+// The log-in with its status screen against KSIM paced at the line rate, at
+// 9600 and 19200 baud, against its line limit: for each exchange the bytes on
+// the wire at 11 bits a character, KSIM's turnaround and the reply gap G.
+// Also the CPU used while waiting, and one acknowledge-poll delay of 5500
+// empty passes.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <string>
+
+#include "ksim_peer.h"
+#include "platform/poll_clock.h"
+#include "platform/serial_linux.h"
+#include "vkt8/online_link.h"
+#include "vkt8/session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kTurnaround = 0.005; // KSIM's default reply delay
+
+// Counts what goes over the line; every write starts an exchange.
+class CountingPort : public plat::SerialPort {
+public:
+    explicit CountingPort(plat::SerialPort &inner) : inner_(inner) {}
+    void Open(std::string_view s) override { inner_.Open(s); }
+    void Close() override { inner_.Close(); }
+    bool IsOpen() const override { return inner_.IsOpen(); }
+    void Write(std::span<const uint8_t> b) override {
+        bytes += static_cast<long>(b.size());
+        ++exchanges;
+        inner_.Write(b);
+    }
+    int BytesWaiting() override { return inner_.BytesWaiting(); }
+    PollResult PollUntilChange(int w, int m) override { return inner_.PollUntilChange(w, m); }
+    PollResult PollUntilQuiet(int w, int q) override { return inner_.PollUntilQuiet(w, q); }
+    std::vector<uint8_t> Read(int n) override {
+        std::vector<uint8_t> r = inner_.Read(n);
+        bytes += static_cast<long>(r.size());
+        return r;
+    }
+    void Discard() override { inner_.Discard(); }
+    bool TakeReceiveFault() override { return inner_.TakeReceiveFault(); }
+    void PortOut(uint16_t a, uint8_t v) override { inner_.PortOut(a, v); }
+    void BusyWait(int passes) override { inner_.BusyWait(passes); }
+    long bytes = 0, exchanges = 0;
+
+private:
+    plat::SerialPort &inner_;
+};
+
+class NoMessages : public vkt8::MessageLine {
+    void Message(std::string_view) override {}
+};
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_LoginWithStatus(benchmark::State &state) {
+    const int baud = static_cast<int>(state.range(0));
+    pcxfer::test::ScratchDir dir;
+    pcxfer::test::KsimPeer ksim(dir.path, {"--pace", "real", "--reset-ms", "0"});
+    if (!ksim.Ready()) {
+        state.SkipWithError("KSIM did not start");
+        return;
+    }
+    plat::RealPollClock clock;
+    plat::LinuxSerialPort serial(clock, dir.path);
+    CountingPort port(serial);
+    NoMessages messages;
+    vkt8::OnlineLink link(port, messages);
+    vkt8::ConnectionSettings settings;
+    settings.baudText = std::to_string(baud);
+    vkt8::ControllerDescription controller;
+    double wall = 0, limit = 0, cpu = 0;
+    long exchanges = 0;
+    for (auto _ : state) {
+        port.bytes = port.exchanges = 0;
+        const double cpu0 = CpuSeconds();
+        const auto t0 = Clock::now();
+        bool ok = vkt8::Login(link, settings, controller) == vkt8::LoginOutcome::Done &&
+                  vkt8::ReadStatus(link).has_value();
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        cpu += CpuSeconds() - cpu0;
+        const double gap = link.GapPolls() * 1e-4;
+        limit += static_cast<double>(port.bytes) * 11.0 / baud +
+                 static_cast<double>(port.exchanges) * (kTurnaround + gap);
+        wall += seconds;
+        exchanges = port.exchanges;
+        vkt8::Logout(link);
+        if (!ok) {
+            state.SkipWithError("log-in failed");
+            return;
+        }
+    }
+    state.counters["exchanges"] = static_cast<double>(exchanges);
+    state.counters["wall/limit"] = wall / limit;
+    state.counters["cpu/wall"] = cpu / wall;
+}
+BENCHMARK(BM_LoginWithStatus)->Arg(9600)->Arg(19200)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AcknowledgeDelay(benchmark::State &state) {
+    plat::RealPollClock clock;
+    plat::LinuxSerialPort port(clock, ".");
+    for (auto _ : state)
+        port.BusyWait(5500);
+}
+BENCHMARK(BM_AcknowledgeDelay)->Unit(benchmark::kMillisecond);
+
+} // namespace
