@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/colour_table.h"
+#include "mnemonic/mnemonic_io.h"
 #include "online_controller.h"
 #include "platform/cp437.h"
 #include "platform/test/harness.h"
@@ -258,6 +259,36 @@ TEST_F(Vkt8Editor, SearchForTheNodeUnderTheCursor) {
     h.keys.Type(K::Enter);
     ExpectMessage("NOT FOUND");
     h.keys.Type(K::Esc, K::Esc); // the search menu, the element group menu
+    Leave();
+    Run();
+}
+
+// F1 steps to the next reference and shows its mnemonic record; F2 shows the
+// network's comment lines in turn.
+TEST_F(Vkt8Editor, MnemonicsAndCommentsOnRow2) {
+    mnemonic::Image file(mnemonic::Header{8, 8, 0, 8, 2});
+    file.Find({mnemonic::Section::Coils, 5})->SetName("VALVE");
+    file.Find({mnemonic::Section::Coils, 5})->SetComment("INLET VALVE");
+    file.At(*mnemonic::NetworkLineRecord(file.Counts(), 1, 2)).SetLine("SECOND LINE");
+    mnemonic::SaveMnemonicFile(h.files, "PUMP.MNE", file);
+    std::vector<std::string> cfg(13, "X");
+    cfg[2] = "PUMP.MNE";
+    cfg[11] = "COM1:9600,E,8,1";
+    h.files.WriteLines("VKT7.CFG", cfg);
+    plc.SetLogic(Nodes({{4, 0}, {0, 3}, {8, 256}, {9, 4}}));
+    h.keys.Type("r", K::Enter, "1", K::Enter);
+    h.keys.Then([&] { EXPECT_EQ(h.screen.Text(9, 3, 5), "VALVE"); }); // the mnemonic line
+    h.keys.Type(K::F1);
+    h.keys.Then([&] {
+        EXPECT_EQ(Row2(), "REF=00005 MNE=VALVE COMMENT=INLET VALVE");
+        EXPECT_EQ(h.screen.At(7, 2).attr, plat::MakeAttr(1, 14)); // on row 2
+    });
+    h.keys.Type(K::F1); // no more: back to row 1, column 1
+    h.keys.Then([&] { EXPECT_EQ(h.screen.At(4, 2).attr, plat::MakeAttr(1, 14)); });
+    h.keys.Type(K::Tab, K::F2, K::F2);
+    h.keys.Then([&] { EXPECT_EQ(Row2(), "NETWORK    1 COMMENT 2  SECOND LINE"); });
+    h.keys.Type(K::F2, K::F2, K::F2, K::F2);
+    h.keys.Then([&] { EXPECT_EQ(Row2(), "NETWORK    1 COMMENT 1"); }); // after line 5, line 1
     Leave();
     Run();
 }
