@@ -3,7 +3,7 @@ BUILD  ?= build
 PREFIX ?= /usr/local
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test run bench install format format-check clean
+.PHONY: all deps configure build test run bench install fault-matrix format format-check clean
 
 all: build
 
@@ -24,6 +24,11 @@ run: build
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Every transfer with every fault kind at every exchange, as a table.
+fault-matrix: build
+	@KELDRIN_FAULT_MATRIX=full KELDRIN_BIN=$(CURDIR)/$(BUILD)/bin $(BUILD)/tests/pcxfer_fault_matrix \
+	  | grep -E '^fault matrix:|FAILED|Failure' ; true
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)

@@ -67,6 +67,8 @@ public:
 
     // Keys still queued (checkpoints not counted).
     size_t Pending() const;
+    // Drops what is left of the script (keys meant as slack).
+    void Clear() { queue_.clear(); }
     int maxIdlePolls = 100;
     long waits = 0; // Wait() calls so far
 

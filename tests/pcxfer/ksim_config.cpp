@@ -19,4 +19,18 @@ std::string ExtendedConfiguration(const std::string &dir) {
     return dir + "/EXT.CFG";
 }
 
+std::string SmallConfiguration(const std::string &dir) {
+    config::ControllerConfig c;
+    config::SelectModel(c, config::kK12M);
+    c.size0 = c.size1 = c.size3 = 16;
+    c.size4 = 32;
+    c.messages = 10;
+    c.asciiWords = 200;
+    config::RecomputeLayout(c);
+    const auto built = config::BuildConfigImage(c, {}, 0);
+    plat::FileSystem fs(dir);
+    fs.WriteAll("SMALL.CFG", state::EncodeWords(built.image, state::ByteOrder::HighFirst));
+    return dir + "/SMALL.CFG";
+}
+
 } // namespace pcxfer::test
