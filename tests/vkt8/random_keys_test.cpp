@@ -40,8 +40,15 @@ TEST(Vkt8RandomKeys, EveryRunEndsAndTheLogicStaysWhole) {
         vkt8::test::OnlineController plc{h.serial};
         plc.stopped = seed % 2;
         plc.SetLogic({{4, 0}, {0, 1}, {8, 256}, {4, 0}});
-        plc.fault = [&rng](size_t, const Bytes &r) -> std::optional<Bytes> {
-            switch (rng() % 40) {
+        // While the controller has not taken a log-in, only a log-in may come.
+        bool loggedIn = false;
+        plc.fault = [&rng, &loggedIn](size_t, const Bytes &r) -> std::optional<Bytes> {
+            const bool login = r.size() > 3 && r[1] == 126 && r[3] == 25;
+            if (!loggedIn && !login) ADD_FAILURE() << "a request while logged out";
+            if (r.size() > 3 && r[1] == 126 && r[3] == 26) loggedIn = false;
+            const unsigned dice = rng() % 40;
+            if (login) loggedIn = dice > 3;
+            switch (dice) {
             case 0:
                 return Bytes{}; // silence
             case 1:
@@ -59,7 +66,7 @@ TEST(Vkt8RandomKeys, EveryRunEndsAndTheLogicStaysWhole) {
                 return std::nullopt;
             }
         };
-        h.keys.Type(K::Enter, " "); // most runs log in first
+        if (seed % 4) h.keys.Type(K::Enter, " "); // most runs log in first
         h.keys.Type("e\r");
         for (int i = 0; i < 300; ++i) {
             switch (rng() % 3) {
