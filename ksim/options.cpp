@@ -51,6 +51,8 @@ std::string UsageText() {
            "  --baud auto|N        line rate (default: as the port is set)\n"
            "  --frame 8E1          character format (default 8E1, 11 bits)\n"
            "  --pace real|off      pace replies at the line rate (default real)\n"
+           "  --line strict|lenient  strict: a request inside the silence after a reply is\n"
+           "                       line noise (default lenient)\n"
            "  --reply-delay-ms N   turnaround (default 5)\n"
            "  --reset-ms N         Start's reset time under 126 (default 1500)\n"
            "  --profile immediate|realistic   deferred replies with busy polls\n"
@@ -114,6 +116,11 @@ Options ParseOptions(const std::vector<std::string> &args, bool &help) {
             const std::string &v = value();
             if (v != "real" && v != "off") throw std::invalid_argument("--pace: real or off");
             o.timing.paced = v == "real";
+        } else if (a == "--line") {
+            const std::string &v = value();
+            if (v != "strict" && v != "lenient")
+                throw std::invalid_argument("--line: strict or lenient");
+            o.timing.strictGap = v == "strict";
         } else if (a == "--reply-delay-ms")
             o.timing.turnaround = Integer(a, value(), 0, 60000) / 1000.0;
         else if (a == "--reset-ms")

@@ -207,6 +207,11 @@ int RequestLength(std::span<const uint8_t> b) {
 Station::Station(Controller &controller, FaultEngine &faults, Trace &trace, LineTiming timing)
     : controller_(controller), faults_(faults), trace_(trace), timing_(timing) {}
 
+bool Station::InsideTheGap(double firstByte) const {
+    return timing_.strictGap && timing_.paced && txEnd_ > 0 &&
+           firstByte < txEnd_ + kStrictGapChars * CharTime();
+}
+
 double Station::Silence() const {
     return std::max(3.5 * CharTime(), 0.002);
 }
@@ -232,9 +237,14 @@ void Station::Advance(double now) {
     bytes.swap(rx_);
     if (bytes.size() >= 2 && RequestLength(bytes) < 0 &&
         bytes[0] == controller_.options().station) {
+        if (InsideTheGap(rxFirst_)) return Discard(now, "inside the gap " + HexText(bytes));
         trace_.Line(now, "RX " + HexText(bytes) + " " + RequestName(bytes));
         Bytes reply{bytes[0], static_cast<uint8_t>(bytes[1] | 0x80), 1};
-        Emit(reply, now, {}, false, RequestName(bytes), now);
+        // A request of unknown length ends with the silence after its last
+        // byte on the line; the reply is paced from there like any other.
+        const double ready =
+            timing_.paced ? std::max(now, rxFirst_ + bytes.size() * CharTime() + Silence()) : now;
+        Emit(reply, ready, {}, false, RequestName(bytes), now);
         return;
     }
     Discard(now, "short " + HexText(bytes));
@@ -261,6 +271,7 @@ void Station::Discard(double now, const std::string &reason) {
 
 void Station::Process(std::span<const uint8_t> frame, double firstByte, double now) {
     double ready = timing_.paced ? std::max(now, firstByte + frame.size() * CharTime()) : now;
+    if (InsideTheGap(firstByte)) return Discard(now, "inside the gap " + HexText(frame));
     if (now < resetUntil_) return Discard(now, "reset " + HexText(frame));
     if (!CrcOk(frame)) return Discard(now, "crc " + HexText(frame));
     if (frame[0] != controller_.options().station) return Discard(now, "station " + HexText(frame));

@@ -24,7 +24,13 @@ struct LineTiming {
     int fixedBaud = 0;         // 0: the rate the port was set to
     double turnaround = 0.005; // from the end of a request to the reply
     double resetTime = 1.5;    // a Start under 126 answers after this
+    // A strict line: a request that starts inside the silence after a reply
+    // (less than kStrictGapChars characters after its last byte) runs into
+    // the reply and is line noise, as a real station hears it.
+    bool strictGap = false;
 };
+
+inline constexpr double kStrictGapChars = 3.0;
 
 // One line per event, "t=12.3456 RX 017E0119A19A 126/25 Login".
 class Trace {
@@ -82,6 +88,7 @@ private:
     void Discard(double now, const std::string &reason);
     void TraceEffects(double now, bool wasRunning, int applies, int clears);
     double Silence() const;
+    bool InsideTheGap(double firstByte) const;
 
     Controller &controller_;
     FaultEngine &faults_;

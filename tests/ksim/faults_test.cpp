@@ -158,3 +158,57 @@ TEST(KsimFaults, BadRulesAreRefused) {
 
 } // namespace
 } // namespace ksimtest
+
+namespace ksimtest {
+namespace {
+
+ksim::LineTiming StrictLine() {
+    ksim::LineTiming t;
+    t.strictGap = true;
+    t.resetTime = 0;
+    return t;
+}
+
+// On a strict line a request that starts inside the silence after a reply
+// runs into it and is line noise; one sent after the silence is answered.
+TEST(KsimLine, StrictLineRefusesARequestInsideTheGap) {
+    Rig rig({}, StrictLine());
+    ASSERT_FALSE(rig.Login().empty());
+    const double ch = rig.station.CharTime();
+    rig.now -= 0.01; // back to the end of the reply's last byte
+    rig.now += 1.5 * ch;
+    EXPECT_TRUE(rig.Send(ReadWords(101, 1), 0.2).empty()) << "answered inside the gap";
+    rig.now += 0.01;
+    EXPECT_FALSE(rig.Send(ReadWords(101, 1), 0.2).empty()) << "not answered after the gap";
+    EXPECT_FALSE(Rig({},
+                     [] {
+                         ksim::LineTiming t = StrictLine();
+                         t.strictGap = false;
+                         return t;
+                     }())
+                     .Send(ReadWords(101, 1), 0.2)
+                     .empty());
+}
+
+// The exception to a request of a function it does not know comes after the
+// request's own line time and the silence that ends it, like any reply.
+TEST(KsimLine, AnUnknownFunctionIsAnsweredAtTheLinePace) {
+    ksim::LineTiming paced;
+    paced.resetTime = 0;
+    Rig rig({}, paced);
+    const Bytes request =
+        Frame({1, 0x55, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
+    const double sent = rig.now, ch = rig.station.CharTime();
+    rig.station.Receive(sent, request);
+    double first = -1;
+    for (int i = 0; i < 1000 && first < 0; ++i) {
+        rig.now = std::max(rig.now, rig.station.NextDeadline());
+        rig.station.Advance(rig.now);
+        if (!rig.station.TakeDue(rig.now).empty()) first = rig.now;
+    }
+    ASSERT_GE(first, 0) << "no reply";
+    EXPECT_GE(first - sent, (request.size() + 3.5) * ch);
+}
+
+} // namespace
+} // namespace ksimtest

@@ -70,13 +70,14 @@ private:
 
 struct Rig {
     explicit Rig(const std::string &dir)
-        : ksim(dir, {"--pace", "off", "--reset-ms", "0", "--cfg", SmallConfiguration(dir)}), h(dir), real(clock, dir), port(real),
-          platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
+        : ksim(dir, {"--pace", "off", "--reset-ms", "0", "--cfg", SmallConfiguration(dir)}), h(dir),
+          real(clock, dir),
+          port(real), platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
           frame(platform,
                 {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26, .banner = {}}),
           screenUi(platform, {}), ui(screenUi, screenUi.Printer()), link(port, ui),
-          view(frame, screenUi.Printer()), channel(link, settings), files(h.files, frame.Settings()),
-          xfer(channel, view, files) {
+          view(frame, screenUi.Printer()), channel(link, settings),
+          files(h.files, frame.Settings()), xfer(channel, view, files) {
         frame.Settings() = common::CompleteSettings("PUMP", "LIB");
     }
 
@@ -117,10 +118,10 @@ const Kind kKinds[] = {
 Bytes Program() {
     using ladder::Node;
     const auto blank = ladder::kBlankMnemonic;
-    const std::vector<Node> program = {Node{4, 0, blank},  Node{0, 1, blank},  Node{8, 256, blank},
-                                       Node{0, 1, blank},  Node{12, 3, blank}, Node{4, 0, blank},
-                                       Node{0, 3, blank},  Node{9, 300, blank}, Node{10, 301, blank},
-                                       Node{0, 1, blank},  Node{13, 4, blank}};
+    const std::vector<Node> program = {Node{4, 0, blank}, Node{0, 1, blank},   Node{8, 256, blank},
+                                       Node{0, 1, blank}, Node{12, 3, blank},  Node{4, 0, blank},
+                                       Node{0, 3, blank}, Node{9, 300, blank}, Node{10, 301, blank},
+                                       Node{0, 1, blank}, Node{13, 4, blank}};
     return ladder::MemoryRecords(std::span<const Node>(program)).Bytes();
 }
 
@@ -175,8 +176,8 @@ std::string Controller(Rig &r) {
            r.ksim.Command("dump messages");
 }
 
-const char *const kFaults[] = {"drop",       "busy",       "busyforever", "nak",
-                               "badcrc",     "truncate:3", "dropbyte:2",  "station:9"};
+const char *const kFaults[] = {"drop",   "busy",       "busyforever", "nak",
+                               "badcrc", "truncate:3", "dropbyte:2",  "station:9"};
 
 struct Cell {
     int kind, fault;
