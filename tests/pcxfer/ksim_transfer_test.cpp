@@ -346,6 +346,18 @@ TEST(KsimTransfers, AStaleReplyIsNeverTakenForData) {
     EXPECT_GT(failed, 0) << "the busy replies were never met";
 }
 
+// On a strict line, paced at the line rate, every request of a transfer
+// comes after the silence that ends the reply before it: none is heard as
+// line noise, so the transfers pass as they do on the lenient line.
+TEST(KsimTransfers, TheLinkWaitsTheGapOfAStrictLine) {
+    ScratchDir dir;
+    Station st(dir.path, {"--reset-ms", "0", "--line", "strict"});
+    ASSERT_TRUE(st.ksim.Ready());
+    EXPECT_TRUE(st.xfer.UploadEnvironment());
+    EXPECT_TRUE(st.xfer.UploadConfig());
+    EXPECT_EQ(st.ksim.Command("trace 100000").find("inside the gap"), std::string::npos);
+}
+
 TEST(KsimTransfers, DamagedCheckValueIsNeverData) {
     ScratchDir dir;
     Station st(dir.path);
