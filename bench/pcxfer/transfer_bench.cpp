@@ -101,8 +101,8 @@ std::string BigConfiguration(const std::string &dir) {
 
 struct Rig {
     explicit Rig(int baud)
-        : ksim(dir.path,
-               {"--pace", "real", "--reply-delay-ms", "0", "--cfg", BigConfiguration(dir.path)}),
+        : ksim(dir.path, {"--pace", "real", "--line", "strict", "--reply-delay-ms", "0", "--cfg",
+                          BigConfiguration(dir.path)}),
           h(dir.path),
           port(clock, dir.path), platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
           frame(platform, {.title = "PCXFER", .titleColumn = 30, .banner = {}}), ui(platform, {}),
