@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/menu.h"
 #include "ladder/program_file.h"
 #include "ladedit/editor.h"
 #include "platform/cp437.h"
@@ -23,11 +24,7 @@ namespace slot = common::slot;
 
 namespace {
 
-constexpr std::string_view kMenu =
-    "Function  Reference Next      First     All       List Dev. Clear     Previous  ";
-constexpr int kItems = 8, kItemWidth = 10;
-enum Item { kFunction = 1, kReference, kNext, kFirst, kAll, kListDevice, kClear, kPrevious };
-constexpr int kHelpBase = 189; // topic of the first item
+constexpr int kHelpBase = 189; // topic of the first item of the search bar
 constexpr std::string_view kNoMore = " NO MORE           ";
 constexpr int kResultRow = 8, kAnswerRow = 20;
 constexpr int kKeyCheckRecords = 256; // records read between looks at the keyboard
@@ -172,82 +169,37 @@ public:
     SearchSession(common::Frame &frame, plat::Platform &platform, const EnvironmentFile &env,
                   int &item)
         : frame_(frame), p_(platform), screen_(platform.screen), env_(env), item_(item),
-          names_(SearchNames(env)), selected_(item) {}
+          names_(SearchNames(env)) {}
 
     void Run() {
+        namespace K = plat::keys;
+        const common::Menu bar{
+            .items = {{"Function", 0, kHelpBase, [this] { StepName(+1); }},
+                      {"Reference", 0, kHelpBase + 1, [this] { AskReference(); }},
+                      {"Next", 0, kHelpBase + 2, [this] { Scan(false, false); }},
+                      {"First", 0, kHelpBase + 3, [this] { Scan(true, false); }},
+                      {"All", 0, kHelpBase + 4, [this] { Scan(true, true); }},
+                      {"List Dev.", 0, kHelpBase + 5, [this] { AskDevice(); }},
+                      {"Clear", 0, kHelpBase + 6, [this] { ClearResults(); }},
+                      {.label = "Previous", .topic = kHelpBase + 7, .closes = true}},
+            .form = common::MenuForm::Line,
+            .row = 1,
+            .cell = 10,
+            .keys = {{K::Up, [this] { StepName(+1); }}, {K::Down, [this] { StepName(-1); }}}};
+        common::MenuBar menu(frame_, bar, item_);
         DrawScreen();
         for (;;) {
-            DrawMenu();
+            // The frame answers Alt-H with the highlighted item's topic.
+            menu.Draw();
+            frame_.SetHelpTopic(bar.items[menu.Highlighted() - 1].topic);
             const plat::KeyCode k = frame_.GetKey();
-            namespace sc = common::scan;
-            if (k.ch == common::kEsc) return;
-            if (k.extended()) {
-                switch (k.scan) {
-                case sc::Right:
-                    selected_ = selected_ % kItems + 1;
-                    break;
-                case sc::Left:
-                case sc::ShiftTab:
-                    selected_ = selected_ == 1 ? kItems : selected_ - 1;
-                    break;
-                case sc::Up:
-                    StepName(+1);
-                    break;
-                case sc::Down:
-                    StepName(-1);
-                    break;
-                default:
-                    break;
-                }
-                continue;
-            }
-            if (k.ch == common::kTab) {
-                selected_ = selected_ % kItems + 1;
-            } else if (k.ch >= 'A' && k.ch <= 'Z') {
-                for (int i = 1; i <= kItems; ++i) {
-                    const int candidate = (selected_ + i - 1) % kItems + 1;
-                    if (kMenu[(candidate - 1) * kItemWidth] == k.ch) {
-                        selected_ = candidate;
-                        break;
-                    }
-                }
-            } else if (k.ch == common::kEnter) {
-                item_ = selected_;
-                if (!RunItem(selected_)) return;
-            }
+            if (k.ch >= 'a' && k.ch <= 'z') continue; // the letters are the capitals
+            if (common::IsKey(k, common::kEnter)) item_ = menu.Highlighted();
+            if (menu.Handle(k) == common::MenuEnd::Escaped) return;
         }
     }
 
 private:
-    // False when the item leaves the search.
-    bool RunItem(int item) {
-        switch (item) {
-        case kFunction:
-            StepName(+1);
-            return true;
-        case kReference:
-            AskReference();
-            return true;
-        case kNext:
-            Scan(false, false);
-            return true;
-        case kFirst:
-            Scan(true, false);
-            return true;
-        case kAll:
-            Scan(true, true);
-            return true;
-        case kListDevice:
-            AskDevice();
-            return true;
-        case kClear:
-            ClearResults();
-            return true;
-        default:
-            return false;
-        }
-    }
-
     void Colours() { frame_.UseColours(slot::WorkFg, slot::WorkBg); }
 
     void DrawScreen() {
@@ -273,15 +225,6 @@ private:
                       "CURRENT FILE= " + plat::Fit(frame_.Settings().ProjectBase(), 19) +
                           std::string(4, ' ') +
                           "LIST FILE= " + plat::Fit(device_.empty() ? "NUL" : device_, 6));
-    }
-
-    void DrawMenu() {
-        for (int i = 1; i <= kItems; ++i) {
-            frame_.UseColours(i == selected_ ? slot::BarHighFg : slot::BarFg, slot::BarBg);
-            screen_.Write(1, (i - 1) * kItemWidth + 1,
-                          kMenu.substr((i - 1) * kItemWidth, kItemWidth));
-        }
-        frame_.SetHelpTopic(kHelpBase + selected_ - 1);
     }
 
     void StepName(int step) {
@@ -473,9 +416,8 @@ private:
     plat::Platform &p_;
     plat::Screen &screen_;
     const EnvironmentFile &env_;
-    int &item_;
+    int &item_; // the item chosen last, kept between visits
     const std::array<std::string, kSearchNames> names_;
-    int selected_;
     int name_ = kAnyName;
     std::string reference_ = "ALL";
     std::string device_; // empty: no listing
