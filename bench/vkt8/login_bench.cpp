@@ -1,8 +1,8 @@
 // The log-in with its status screen against KSIM paced at the line rate, at
 // 9600 and 19200 baud, against its line limit: for each exchange the bytes on
 // the wire at 11 bits a character, KSIM's turnaround and the reply gap G.
-// Also the CPU used while waiting, and one acknowledge-poll delay of 5500
-// empty passes.
+// Also the CPU used while waiting, one acknowledge-poll delay of 5500 empty
+// passes, and the power flow of a shown network.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -10,10 +10,17 @@
 #include <chrono>
 #include <string>
 
+#include <fstream>
+
+#include "common/colour_table.h"
+#include "common/frame.h"
 #include "ksim_peer.h"
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
+#include "platform/test/harness.h"
+#include "vkt8/editor.h"
 #include "vkt8/online_link.h"
+#include "vkt8/screens.h"
 #include "vkt8/session.h"
 
 namespace {
@@ -112,5 +119,65 @@ void BM_AcknowledgeDelay(benchmark::State &state) {
         port.BusyWait(5500);
 }
 BENCHMARK(BM_AcknowledgeDelay)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Power flow of a shown network against a running KSIM: refreshes a second
+// against the line limit of one exchange (8 + 18 bytes at 11 bits, the
+// turnaround and the gap).
+void BM_PowerFlow(benchmark::State &state) {
+    const int baud = static_cast<int>(state.range(0));
+    pcxfer::test::ScratchDir dir;
+    {
+        std::ofstream ladder(dir.path + "/PLANT", std::ios::binary);
+        ladder.write("\x04\x00\x00     \x00\x01\x00     \x08\x00\x01     ", 24);
+    }
+    pcxfer::test::KsimPeer ksim(
+        dir.path, {"--pace", "real", "--reset-ms", "0", "--ladder", dir.path + "/PLANT"});
+    if (!ksim.Ready()) {
+        state.SkipWithError("KSIM did not start");
+        return;
+    }
+    plat::test::Harness h(dir.path);
+    plat::RealPollClock clock;
+    plat::LinuxSerialPort port(clock, dir.path);
+    plat::Platform platform{h.screen, h.keys, h.files, h.lists, port, h.launcher};
+    common::Frame frame(platform, {});
+    frame.Colours() = common::DefaultColourTable();
+    vkt8::Screens screens(frame);
+    vkt8::OnlineLink link(port, screens);
+    vkt8::ConnectionSettings settings;
+    settings.baudText = std::to_string(baud);
+    vkt8::ControllerDescription controller;
+    const std::string noMnemonics;
+    const bool stopped = false;
+    if (vkt8::Login(link, settings, controller) != vkt8::LoginOutcome::Done) {
+        state.SkipWithError("log-in failed");
+        return;
+    }
+    plclink::LinkRequest start = link.Programming().Start();
+    start.acknowledgePolling = true;
+    link.Send(start);
+    vkt8::NetworkEditor editor({screens, link, controller, noMnemonics, h.files, stopped, {}, {}});
+    if (!editor.Read(1)) {
+        state.SkipWithError("no network");
+        return;
+    }
+    long passes = 0;
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        editor.PowerFlowPass();
+        ++passes;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double limit = 26.0 * 11.0 / baud + kTurnaround + link.GapPolls() * 1e-4;
+    state.counters["refreshes/s"] = passes / seconds;
+    state.counters["limit/s"] = 1.0 / limit;
+    state.counters["rate/limit"] = passes / seconds * limit;
+    vkt8::Logout(link);
+}
+BENCHMARK(BM_PowerFlow)->Arg(9600)->Arg(19200)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
