@@ -8,6 +8,7 @@
 #include "online_controller.h"
 #include "platform/cp437.h"
 #include "platform/test/harness.h"
+#include "platform/text.h"
 #include "vkt8/vkt8.h"
 
 namespace plclink {
@@ -289,6 +290,18 @@ TEST_F(Vkt8Editor, MnemonicsAndCommentsOnRow2) {
     h.keys.Then([&] { EXPECT_EQ(Row2(), "NETWORK    1 COMMENT 2  SECOND LINE"); });
     h.keys.Type(K::F2, K::F2, K::F2, K::F2);
     h.keys.Then([&] { EXPECT_EQ(Row2(), "NETWORK    1 COMMENT 1"); }); // after line 5, line 1
+    // Mnedit: the record shown, the mnemonic and the comment edited in place.
+    h.keys.Type("l", K::Enter, "s", K::Enter, "m", K::Enter, "00005", K::Enter);
+    h.keys.Then([&] { EXPECT_EQ(Row2(), "REF=00005 MNE=VALVE COMMENT=INLET VALVE"); });
+    h.keys.Type("PUMPS", K::Enter, K::End, "OUTLET", K::Enter);
+    h.keys.Then([&] {
+        auto record = mnemonic::ReadReference(h.files, "PUMP.MNE", {mnemonic::Section::Coils, 5});
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->Name(), "PUMPS");
+        EXPECT_EQ(plat::Trim(record->Comment()), "OUTLET");
+        EXPECT_EQ(h.screen.Text(9, 3, 5), "PUMPS"); // the network shows the new mnemonic
+    });
+    h.keys.Type(K::Esc, K::Esc);
     Leave();
     Run();
 }
