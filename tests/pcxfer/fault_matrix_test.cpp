@@ -113,6 +113,9 @@ const Kind kKinds[] = {
     {"DownloadLadder", &Transfers::DownloadLadder, true},
     {"DownloadState", &Transfers::DownloadState, true},
     {"DownloadAscii", &Transfers::DownloadAscii, true},
+    {"DownloadConfig", &Transfers::DownloadConfig, true},
+    {"UploadComplete", &Transfers::UploadComplete, false},
+    {"DownloadComplete", &Transfers::DownloadComplete, true},
 };
 
 Bytes Program() {
@@ -132,6 +135,26 @@ void Prepare(Rig &r, const Kind &kind) {
     ASSERT_TRUE(r.ksim.Ready());
     const std::string name = kind.name;
     const Bytes stale{1, 2, 3, 4};
+    if (name == "DownloadConfig") ASSERT_TRUE(r.xfer.UploadConfig());
+    if (name == "UploadComplete" || name == "DownloadComplete") {
+        // The whole project, in the controller and on disk.
+        ASSERT_TRUE(r.xfer.UploadEnvironment());
+        ASSERT_TRUE(r.xfer.UploadConfig());
+        r.h.files.WriteAll("PUMP", Program());
+        StateFile sta = StateFile::Empty({16, 16, 16, 32});
+        sta.holdingRegisters[3] = 77;
+        r.h.files.WriteAll("PUMP.STA", EncodeStateFile(sta));
+        const Words asc{0x8004, 1, 0x4142, 0x4300};
+        r.h.files.WriteAll("PUMP.ASC", EncodeWords(asc, ByteOrder::HighFirst));
+        if (name == "UploadComplete") {
+            ASSERT_TRUE(r.xfer.DownloadLadder());
+            ASSERT_TRUE(r.xfer.DownloadState());
+            ASSERT_TRUE(r.xfer.DownloadAscii());
+            for (const char *file : {"PUMP", "PUMP.STA", "PUMP.ASC"})
+                r.h.files.WriteAll(file, stale);
+        }
+        return;
+    }
     if (name == "UploadEnvironment") r.h.files.WriteAll("PUMP.EVN", stale);
     if (name == "UploadConfig") r.h.files.WriteAll("PUMP.CFG", stale);
     if (name == "UploadLadder" || name == "DownloadLadder") {
@@ -256,7 +279,16 @@ TEST_P(FaultMatrix, NoFaultCostsAFileOrHidesAHalfWrittenController) {
         const Files after = ProjectFiles(r);
         for (const auto &[name, bytes] : after)
             EXPECT_FALSE(plat::IsWorkFileName(name)) << name << " left behind";
-        EXPECT_TRUE(after == before || after == clean) << "the project files are neither";
+        // File by file: a transfer of several files (Complete) may have
+        // replaced some and kept others.
+        for (const auto &[name, bytes] : after) {
+            const bool old = before.count(name) && before.at(name) == bytes;
+            const bool fresh = clean.count(name) && clean.at(name) == bytes;
+            EXPECT_TRUE(old || fresh)
+                << name << " is neither as it was nor as the clean run left it";
+        }
+        for (const auto &[name, bytes] : before)
+            EXPECT_TRUE(after.count(name) || !clean.count(name)) << name << " is gone";
         const std::string controller = Controller(r);
         if (ok) {
             EXPECT_EQ(after, clean) << "reported success";
