@@ -304,6 +304,64 @@ TEST(Vkt8E2e, BuildARungOnKsim) {
     EXPECT_EQ(ksim.DumpLogic().substr(0, expected.size()), expected);
 }
 
+// The reference editor in a real terminal: coil 5 forced on and disabled, 40001
+// set to 65535, each written on KSIM while the editor waits for keys.
+TEST(Vkt8E2e, ReferenceEditorAgainstKsim) {
+    e2e::TmuxSession t;
+    LayOut(t);
+    Simulator ksim(t, "");
+    ASSERT_TRUE(ksim.ok);
+    t.Start("VKT8");
+    ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
+    Login(t);
+    ASSERT_TRUE(t.WaitFor("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
+    t.Keys({"Space"});
+    ASSERT_TRUE(t.WaitGone("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
+    t.Type("e");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Rd/net Newnet")) << t.Capture();
+    t.Type("t");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("REFERENCE EDITOR")) << t.Capture();
+    t.Type("r");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("ENTER REFERENCE :")) << t.Capture();
+    t.Type("5");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("S  :00005│OFF E")) << t.Capture();
+    t.Keys({"Right"});
+    t.Type("1d");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("S  :00005│ON  D")) << t.Capture(); // read back from KSIM
+    t.Keys({"Left", "Down"});
+    t.Type("r");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("ENTER REFERENCE :")) << t.Capture();
+    t.Type("40001");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("D  :40001│00000")) << t.Capture();
+    t.Keys({"Right"});
+    t.Type("65535");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitUntil([&] {
+        const auto r = ksim.Requests();
+        return std::find(r.begin(), r.end(), "01100000000102FFFF") != r.end();
+    }));
+    ASSERT_TRUE(t.WaitFor("D  :40001│65535")) << t.Capture();
+    const auto requests = ksim.Requests();
+    EXPECT_NE(std::find(requests.begin(), requests.end(), "010D041C000005"), requests.end());
+    EXPECT_NE(std::find(requests.begin(), requests.end(), "010D041F000005"), requests.end());
+    t.Keys({"Left"});
+    t.Type("p");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
+    t.Type("p");
+    t.Keys({"Enter", "Escape"});
+    ASSERT_TRUE(t.WaitFor("EXIT ONLINE MODULE")) << t.Capture();
+    t.Keys({"Enter"});
+    EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+}
+
 // The controller's refusals and silences at log-in leave the module logged out.
 TEST(Vkt8E2e, LoginFailuresAgainstKsim) {
     struct Case {
