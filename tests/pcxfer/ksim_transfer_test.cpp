@@ -11,6 +11,7 @@
 #include "ladder/program.h"
 #include "link/link.h"
 #include "link/screen_ui.h"
+#include "message/message_file.h"
 #include "pcxfer/project_files.h"
 #include "pcxfer/screens.h"
 #include "pcxfer/transfers.h"
@@ -136,6 +137,41 @@ TEST(KsimTransfers, DownloadsAndUploadsGiveTheSameFiles) {
     };
     EXPECT_EQ(withoutStatus(st.File("PUMP.CFG")), withoutStatus(cfg));
     EXPECT_NE(st.ksim.Command("state").find("running=1"), std::string::npos);
+}
+
+// A message file as the message editor leaves it after its writes and a
+// Clean goes down and comes back byte for byte.
+TEST(KsimTransfers, ACleanedMessageFileComesBackTheSame) {
+    ScratchDir dir;
+    Station st(dir.path);
+    ASSERT_TRUE(st.ksim.Ready());
+    st.ksim.Command("word 0 78 10");
+    st.ksim.Command("word 0 79 30000");
+    st.ksim.Command("word 0 145 200");
+    st.ksim.Command("word 0 146 30100");
+    // The message area takes effect when the controller starts, at the end
+    // of a ladder download.
+    ASSERT_TRUE(st.xfer.UploadEnvironment());
+    st.Put("PUMP", ProgramBytes());
+    ASSERT_TRUE(st.xfer.DownloadLadder());
+    message::MemoryRecords edited;
+    message::MessageFile file(edited);
+    const std::pair<int, const char *> writes[] = {
+        {9, "'PRESS',3X,2I4,/,[0D],"}, {2, "3(I5,),A,"}, {5, "'X',"}, {5, "'LEVEL ',2F3,/,"}};
+    for (const auto &[number, text] : writes) {
+        const message::Translation t = message::Translate(text, message::Checks::File);
+        ASSERT_TRUE(t.ok()) << text;
+        ASSERT_EQ(file.Write(file.Find(number), static_cast<uint16_t>(number), t.words),
+                  message::FileStatus::Ok);
+    }
+    message::MemoryRecords cleaned;
+    ASSERT_EQ(file.CopyTo(cleaned, nullptr), message::FileStatus::Ok);
+    ASSERT_EQ(message::ScanMessages(cleaned.bytes()).blocks.size(), 3u);
+    st.Put("PUMP.ASC", cleaned.bytes());
+    ASSERT_TRUE(st.xfer.DownloadAscii());
+    st.h.files.DeleteIfExists("PUMP.ASC");
+    ASSERT_TRUE(st.xfer.UploadAscii());
+    EXPECT_EQ(st.File("PUMP.ASC"), cleaned.bytes());
 }
 
 // Download Complete of a whole project, the project directory cleared, and
