@@ -19,7 +19,9 @@
 #include "ladtools/ladtools.h"
 #include "link/frame.h"
 #include "mainmenu/mainmenu.h"
+#include "message/message_file.h"
 #include "mnemonic/mnemonic_io.h"
+#include "msgedit/msgedit.h"
 #include "pcxfer/pcxfer.h"
 #include "platform/cp437.h"
 #include "platform/test/harness.h"
@@ -62,6 +64,8 @@ std::string_view Letters(Program p) {
         return ""; // kTabedKeys
     case Program::Ladtools:
         return "PPPPCSLFTOIMRAEU\r\r\r\r\r\r"; // Enter and Proceed often
+    case Program::Msgedit:
+        return "ECSRWPDAIXY'[(),/0123456789BFHO";
     }
     return "";
 }
@@ -107,6 +111,46 @@ void TypeTabedScript(plat::test::ScriptedKeyboard &keys, std::span<const uint8_t
         keys.Type(ref, K::Enter, kModes[bytes[i + 3] % kModes.size()], K::Enter, quantity, K::Enter,
                   K::Right);
         i += 3;
+    }
+}
+
+// MSGEDIT's scripts start in its message menu and mix single keys with
+// whole steps (a text typed and translated, a message written, read or
+// deleted), so that the message file changes often.
+void TypeMsgeditScript(plat::test::ScriptedKeyboard &keys, std::span<const uint8_t> bytes) {
+    static constexpr const char *kTexts[] = {"'AB',2I4,/,",
+                                             "3(I5,),A,",
+                                             "X,",
+                                             "[0d],",
+                                             "'LONG TEXT OF MANY WORDS ....................',",
+                                             "B4",
+                                             "2(3(A,),",
+                                             ""};
+    keys.Type("E");
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] % 4 != 0 || i + 1 >= bytes.size()) {
+            keys.Type(KeyOf(Program::Msgedit, bytes[i]));
+            continue;
+        }
+        const uint8_t b = bytes[++i];
+        const std::string number = std::to_string(1 + b % 12);
+        switch (b % 5) {
+        case 0:
+            keys.Type("C", kTexts[b % std::size(kTexts)], K::Enter);
+            break;
+        case 1:
+            keys.Type("W", number, K::Enter, K::Enter);
+            break;
+        case 2:
+            keys.Type("R", number, K::Enter);
+            break;
+        case 3:
+            keys.Type("D", number, K::Enter);
+            break;
+        default:
+            keys.Type("D", "R", number, K::Enter, std::to_string(1 + b % 7), K::Enter);
+            break;
+        }
     }
 }
 
@@ -211,6 +255,26 @@ void WriteProject(plat::test::Harness &h, Program program, uint8_t variant,
             file.Write(++n, {static_cast<uint8_t>(code), static_cast<int16_t>(value),
                              ladder::kBlankMnemonic});
     }
+    // A message file of three messages with free records after them, or
+    // with a record that starts no message; a text file to import of pairs
+    // good and bad.
+    if (program == Program::Msgedit) {
+        message::Words words;
+        for (const auto &[number, text] :
+             {std::pair{2, "'AB',2I4,/,"}, std::pair{5, "3(I5,),"}, std::pair{9, "X,"}}) {
+            message::Words w = message::Translate(text, message::Checks::File).words;
+            w[1] = static_cast<uint16_t>(number);
+            words.insert(words.end(), w.begin(), w.end());
+        }
+        words.resize(words.size() + 6, 0);
+        if (variant & 0x20) words[13] = 0x4142; // where message 9 starts
+        h.files.WriteAll("PUMP.ASC", message::ToBytes(words));
+        static constexpr const char *kLines[] = {"3", "'A',", "7", "[0d],", "x", "/,", "4", "A,"};
+        std::vector<std::string> lines;
+        for (uint8_t b : damaged.first(std::min<std::size_t>(damaged.size(), 10)))
+            lines.emplace_back(kLines[b % std::size(kLines)]);
+        h.files.WriteLines("MSG.TXT", lines);
+    }
     // The serial port: silent, echoing each request's header (with the
     // status words for a status read), or echoing with one byte damaged.
     const int answer = (variant >> 2) % 3;
@@ -247,6 +311,8 @@ plat::test::ProgramEntry EntryOf(Program p) {
         return tabed::RunTabed;
     case Program::Ladtools:
         return ladtools::RunLadtools;
+    case Program::Msgedit:
+        return msgedit::RunMsgedit;
     }
     return {};
 }
@@ -333,6 +399,12 @@ std::string CheckProjectFiles(plat::FileSystem &files, const std::string &dir,
             } else if (HasExtension(name, ".EXT")) {
                 if (files.ReadAll(name).size() % state::kExtendedRecordBytes != 0)
                     return name + " ends in a partial record";
+            } else if (HasExtension(name, ".ASC")) {
+                // A message file that changed reads to its end.
+                const auto scan = message::ScanMessages(files.ReadAll(name));
+                if (scan.end == message::ScanEnd::NotAMessage ||
+                    scan.end == message::ScanEnd::BadBlock)
+                    return name + " is not readable from record " + std::to_string(scan.endRecord);
             } else if (HasExtension(name, ".INX")) {
                 const std::vector<uint8_t> raw = files.ReadAll(name);
                 if (raw.size() % mnemonic::kIndexRecordLength != 0)
@@ -357,6 +429,8 @@ std::string RunKeyScript(Program program, std::span<const uint8_t> bytes) {
     const auto before = Snapshot(h.dir);
     if (program == Program::Tabed)
         TypeTabedScript(h.keys, bytes.subspan(std::min<std::size_t>(1, bytes.size())));
+    else if (program == Program::Msgedit)
+        TypeMsgeditScript(h.keys, bytes.subspan(std::min<std::size_t>(1, bytes.size())));
     else
         for (std::size_t i = 1; i < bytes.size(); ++i)
             h.keys.Type(KeyOf(program, bytes[i]));

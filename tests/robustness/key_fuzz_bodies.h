@@ -22,7 +22,7 @@
 
 namespace robustness {
 
-enum class Program { Cfgedit, Symbols, Pcxfer, MainMenu, Keldrin, Tabed, Ladtools };
+enum class Program { Cfgedit, Symbols, Pcxfer, MainMenu, Keldrin, Tabed, Ladtools, Msgedit };
 
 // What broke, or "".
 std::string RunKeyScript(Program program, std::span<const uint8_t> bytes);

@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, KeyFuzz,
                                            Case{"MainMenu", Program::MainMenu, 150, 60},
                                            Case{"Keldrin", Program::Keldrin, 30, 8},
                                            Case{"Tabed", Program::Tabed, 100, 120},
-                                           Case{"Ladtools", Program::Ladtools, 300, 120}),
+                                           Case{"Ladtools", Program::Ladtools, 300, 120},
+                                           Case{"Msgedit", Program::Msgedit, 150, 120}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
