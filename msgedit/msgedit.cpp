@@ -141,6 +141,7 @@ void Msgedit::Start() {
     frame_.ReadProjectSettings();
     file_ = frame_.Settings().MessageFile();
     device_ = frame_.Settings().ListDevice();
+    if (device_.empty()) device_ = "LPT1:";
     p_.screen.SetBorder(frame_.Colours()[slot::Border]);
     frame_.DrawFrame();
     DrawStatus();
