@@ -103,22 +103,11 @@ void RecordFile::Close() {
 }
 
 bool RecordFile::ReadInto(int64_t n, std::span<uint8_t> out) {
-    if (n < 1) throw IoError(kBadRecordNumber, "read record", name_);
     const size_t want = std::min(out.size(), static_cast<size_t>(recLen_));
-    size_t got = 0;
-    const off_t base = static_cast<off_t>(n - 1) * recLen_;
-    while (got < want) {
-        const ssize_t r =
-            ::pread(fd_, out.data() + got, want - got, base + static_cast<off_t>(got));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            throw IoError(errno, "read record", name_);
-        }
-        if (r == 0) break;
-        got += static_cast<size_t>(r);
-    }
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), uint8_t{0});
-    pastEnd_ = got < static_cast<size_t>(recLen_);
+    ReadRecords(n, out.first(want));
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(want), out.end(), uint8_t{0});
+    // A buffer shorter than a record never holds the whole record.
+    pastEnd_ = pastEnd_ || want < static_cast<size_t>(recLen_);
     return !pastEnd_;
 }
 

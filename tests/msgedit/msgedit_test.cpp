@@ -294,6 +294,19 @@ TEST_F(MsgeditTest, ExportAndImportThroughTheBox) {
     EXPECT_EQ(h.files.ReadAll("NEW.ASC"), File({Ab(2), X(4)}));
 }
 
+TEST_F(MsgeditTest, ImportTakesMixedLineEndsAndReportsWhatItSkips) {
+    Put(File({X(1), X(2), X(3)}, 4)); // the old contents do not survive the import
+    const std::string text = " 4 \r\n'AB',2I4,/,\n3\n[0d],\r\n9\r\nX,\n";
+    h.files.WriteAll("MSG.TXT", Bytes(text.begin(), text.end()));
+    h.keys.Type("S", "I", K::Enter, "MSG.TXT", K::Enter, K::Enter).Then([&] {
+        EXPECT_EQ(Message(39), "LINE 3: NUMBER NOT ASCENDING           ");
+    });
+    h.keys.Type(K::Enter).Then([&] { EXPECT_EQ(Message(29), "Import operation completed.  "); });
+    h.keys.Type(K::Enter, "R");
+    RunToMainMenu();
+    EXPECT_EQ(Asc(), File({Ab(4), X(9)}));
+}
+
 TEST_F(MsgeditTest, PlayBackOnTheDeviceAndTheScreen) {
     CreateMessage("'AB',2I4,/,[41],");
     h.keys.Type("P", "D", K::Enter);
