@@ -138,7 +138,7 @@ std::vector<uint8_t> LadderOf4000() {
         for (const ladder::Node &x :
              {ladder::Node{4, 0, b}, ladder::Node{0, 0x0F, b}, ladder::Node{8, 256, b},
               ladder::Node{9, 257, b}, ladder::Node{10, 258, b}, ladder::Node{11, 259, b},
-              ladder::Node{0, 0x03, b}, ladder::Node{7, 0, b}, ladder::Node{0, 1, b},
+              ladder::Node{0, 0x01, b}, ladder::Node{7, 0, b}, ladder::Node{0, 1, b},
               ladder::Node{12, static_cast<int16_t>(n), b}})
             nodes.push_back(x);
     }
