@@ -468,7 +468,6 @@ void Controller::ClearMessages() {
 }
 
 Bytes Controller::ClearAsciiCommand(const Request &r) {
-    if (state_.dim) return Nak(r, kErrDim);
     ClearMessages();
     const uint8_t done[] = {0};
     return Ok(r, done);

@@ -16,10 +16,14 @@ constexpr uint16_t kInput1 = 256; // 10001
 
 struct OnlineRig : Rig {
     OnlineRig() { Login(); }
-    // Nodes from the address as hex, read back over the line.
+    // Nodes from the address as hex in groups of nodes, read back over the line.
     std::string Logic(int at, int n) {
         Bytes r = Send(ReadLogic(at, n));
-        return r.size() > 10 ? Hex(Bytes(r.begin() + 8, r.end() - 2)) : "refused " + Hex(r);
+        if (r.size() <= 10) return "refused " + Hex(r);
+        std::string out;
+        for (size_t i = 8; i + 2 < r.size(); i += 3)
+            out += (out.empty() ? "" : " ") + Hex(Bytes(r.begin() + i, r.begin() + i + 3));
+        return out;
     }
     // The reply's function byte, and the code a refusal latched.
     int Code(const Bytes &request) {
@@ -46,8 +50,7 @@ bool SameMemory(const ksim::Memory &a, const ksim::Memory &b) {
 TEST(KsimEdits, ContactAndCoilNetworkBuiltNodeByNode) {
     OnlineRig rig;
     rig.ContactCoil();
-    EXPECT_EQ(rig.Logic(kStart, 6), "040000000001080100000001"
-                                    "0C0000050000");
+    EXPECT_EQ(rig.Logic(kStart, 6), "040000 000001 080100 000001 0C0000 050000");
     EXPECT_EQ(rig.CoilWord(0), 0x8000) << "coil 00001 taken";
     EXPECT_EQ(rig.Word(0x8000 + 0x378A), kStart + 5) << "end-of-logic address for USED=";
     ksim::Memory before = rig.Snapshot();
@@ -59,8 +62,7 @@ TEST(KsimEdits, ContactAndCoilNetworkBuiltNodeByNode) {
     // Deleting the coil frees it; a coil can then take its number again.
     EXPECT_EQ(rig.Code(DeleteCoil(kStart + 3, 0, kStart + 4)), 0);
     EXPECT_EQ(rig.CoilWord(0), 0);
-    EXPECT_EQ(rig.Logic(kStart, 5), "040000000001080100000000"
-                                    "050000");
+    EXPECT_EQ(rig.Logic(kStart, 5), "040000 000001 080100 000000 050000");
     EXPECT_EQ(rig.Code(InsertCoil(kStart + 3, 1, kStart + 4, {13, 0})), 0) << "latched coil";
     EXPECT_EQ(rig.CoilWord(0), 0x8000);
     EXPECT_EQ(rig.Code(ReplaceCoil(kStart + 4, {12, 17})), 0) << "coil 00018";
@@ -81,32 +83,28 @@ TEST(KsimEdits, InsertsAndDeletesMoveTheRestOfTheLogic) {
     rig.ContactCoil();
     // Before the first node, in the middle, and just before the end of logic.
     EXPECT_EQ(rig.Code(InsertNodes(kStart, {{4, 0}})), 0);
-    EXPECT_EQ(rig.Logic(kStart, 3), "040000040000000001");
+    EXPECT_EQ(rig.Logic(kStart, 3), "040000 040000 000001");
     EXPECT_EQ(rig.Code(DeleteNodes(kStart, 1)), 0);
     EXPECT_EQ(rig.Code(InsertNodes(kStart + 3, {{0, 0}, {0, 0}})), 0);
-    EXPECT_EQ(rig.Logic(kStart + 2, 4), "080100000000000000000001");
+    EXPECT_EQ(rig.Logic(kStart + 2, 4), "080100 000000 000000 000001");
     EXPECT_EQ(rig.Code(DeleteNodes(kStart + 3, 2)), 0);
-    EXPECT_EQ(rig.Logic(kStart, 7), "040000000001080100000001"
-                                    "0C0000050000050000");
+    EXPECT_EQ(rig.Logic(kStart, 7), "040000 000001 080100 000001 0C0000 050000 050000");
     EXPECT_EQ(rig.Code(InsertNodes(kStart + 5, {{4, 0}})), 0) << "a new network at the end";
     EXPECT_EQ(rig.Code(DeleteNodes(kStart + 5, 1)), 0) << "the node just before the end";
-    EXPECT_EQ(rig.Logic(kStart + 4, 2), "0C0000050000");
+    EXPECT_EQ(rig.Logic(kStart + 4, 2), "0C0000 050000");
     // Elements of one, two and three nodes in a new column.
     EXPECT_EQ(rig.Code(InsertNodes(kStart + 3, {{0, 0}})), 0);
     const std::vector<WireNode> timer{{17, 0}, {21, 0}}, add{{17, 0}, {17, 0}, {24, 0}};
     EXPECT_EQ(rig.Code(InsertElement(kStart + 3, 0x03, kStart + 4, timer)), 0);
     EXPECT_EQ(rig.Code(InsertElement(kStart + 3, 0x1F, kStart + 6, add)), 0);
     EXPECT_EQ(rig.Code(InsertElement(kStart + 3, 0x3F, kStart + 9, {{7, 0}})), 0);
-    EXPECT_EQ(rig.Logic(kStart + 3, 8), "00003F110000150000110000"
-                                        "110000180000070000000001");
+    EXPECT_EQ(rig.Logic(kStart + 3, 8), "00003F 110000 150000 110000 110000 180000 070000 000001");
     EXPECT_EQ(rig.Code(DeleteElement(kStart + 3, 0x1F, 1, kStart + 9)), 0);
     EXPECT_EQ(rig.Code(DeleteElement(kStart + 3, 0x03, 3, kStart + 6)), 0);
     EXPECT_EQ(rig.Code(DeleteElement(kStart + 3, 0, 2, kStart + 4)), 0);
-    EXPECT_EQ(rig.Logic(kStart + 3, 3), "000000000001"
-                                        "0C0000");
+    EXPECT_EQ(rig.Logic(kStart + 3, 3), "000000 000001 0C0000");
     EXPECT_EQ(rig.Code(DeleteNodes(kStart + 3, 1)), 0);
-    EXPECT_EQ(rig.Logic(kStart, 6), "040000000001080100000001"
-                                    "0C0000050000");
+    EXPECT_EQ(rig.Logic(kStart, 6), "040000 000001 080100 000001 0C0000 050000");
 }
 
 TEST(KsimEdits, RefusedEditsChangeNothing) {

@@ -29,6 +29,13 @@ struct QueryRig : Rig {
     }
 };
 
+// Hex written in groups for reading: "010D0B17 01 0001".
+std::string Packed(const char *groups) {
+    std::string s(groups);
+    std::erase(s, ' ');
+    return s;
+}
+
 Bytes Locate(int net) {
     return Programming(23, {static_cast<uint8_t>(net >> 8), static_cast<uint8_t>(net)}, 13);
 }
@@ -64,64 +71,19 @@ TEST(KsimQueries, NetworksAndSegmentEnds) {
         const char *reply;
     } cases[] = {
         // st, network, 0, start, 0, end, segment
-        {Locate(1), "010D0B17"
-                    "01"
-                    "0001"
-                    "00"
-                    "0A91"
-                    "00"
-                    "0A95"
-                    "01"},
-        {Locate(2), "010D0B17"
-                    "01"
-                    "0002"
-                    "00"
-                    "0A97"
-                    "00"
-                    "0A9B"
-                    "02"},
-        {Locate(3), "010D0B17"
-                    "01"
-                    "0003"
-                    "00"
-                    "0A9C"
-                    "00"
-                    "0AA0"
-                    "02"},
-        {Locate(7), "010D0B17"
-                    "02"
-                    "0003"
-                    "00"
-                    "0A9C"
-                    "00"
-                    "0AA0"
-                    "02"},
-        {Locate(0), "010D0B17"
-                    "02"
-                    "0001"
-                    "00"
-                    "0A91"
-                    "00"
-                    "0A95"
-                    "01"},
+        {Locate(1), "010D0B17 01 0001 00 0A91 00 0A95 01"},
+        {Locate(2), "010D0B17 01 0002 00 0A97 00 0A9B 02"},
+        {Locate(3), "010D0B17 01 0003 00 0A9C 00 0AA0 02"},
+        {Locate(7), "010D0B17 02 0003 00 0A9C 00 0AA0 02"},
+        {Locate(0), "010D0B17 02 0001 00 0A91 00 0A95 01"},
         // 1, segment, last network, 0, end address
-        {SegmentEnd(1), "010D0818"
-                        "01"
-                        "01"
-                        "0001"
-                        "00"
-                        "0A96"},
-        {SegmentEnd(2), "010D0818"
-                        "01"
-                        "02"
-                        "0003"
-                        "00"
-                        "0AA1"},
+        {SegmentEnd(1), "010D0818 01 01 0001 00 0A96"},
+        {SegmentEnd(2), "010D0818 01 02 0003 00 0AA1"},
         {SegmentEnd(3), "010D029800"},
         {SegmentEnd(0), "010D029800"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(rig.Ask(c.request), c.reply) << Hex(c.request);
+        EXPECT_EQ(rig.Ask(c.request), Packed(c.reply)) << Hex(c.request);
 }
 
 // Found: the address in bytes 6-7 and the SON nodes from the search
@@ -134,48 +96,18 @@ TEST(KsimQueries, SearchesCountNetworksFromTheirStart) {
         Bytes request;
         const char *reply;
     } cases[] = {
-        {SearchNode(kStart, {8, 257}, all), "010D0D14"
-                                            "0100"
-                                            "0A99"
-                                            "080101"
-                                            "000000"
-                                            "0002"},
-        {SearchNode(2712, {8, 257}, all), "010D0D14"
-                                          "0100"
-                                          "0A99"
-                                          "080101"
-                                          "000000"
-                                          "0000"},
-        {SearchNode(2716, {12, 0}, typeOnly), "010D0D14"
-                                              "0100"
-                                              "0AA0"
-                                              "0C0002"
-                                              "000000"
-                                              "0001"},
+        {SearchNode(kStart, {8, 257}, all), "010D0D14 0100 0A99 080101 000000 0002"},
+        {SearchNode(2712, {8, 257}, all), "010D0D14 0100 0A99 080101 000000 0000"},
+        {SearchNode(2716, {12, 0}, typeOnly), "010D0D14 0100 0AA0 0C0002 000000 0001"},
         {SearchNode(kStart, {24, 0}, typeOnly), "010D029400"},
         {SearchNode(2721, {5, 0}, typeOnly), "010D029400"},
-        {SearchReference(kStart, 0, 1), "010D0D2D"
-                                        "0100"
-                                        "0A95"
-                                        "0C0000"
-                                        "000000"
-                                        "0001"},
-        {SearchReference(2710, 0, 1), "010D0D2D"
-                                      "0100"
-                                      "0A9E"
-                                      "090000"
-                                      "000000"
-                                      "0002"},
-        {SearchReference(kStart, 1, 2), "010D0D2D"
-                                        "0100"
-                                        "0A99"
-                                        "080101"
-                                        "000000"
-                                        "0002"},
+        {SearchReference(kStart, 0, 1), "010D0D2D 0100 0A95 0C0000 000000 0001"},
+        {SearchReference(2710, 0, 1), "010D0D2D 0100 0A9E 090000 000000 0002"},
+        {SearchReference(kStart, 1, 2), "010D0D2D 0100 0A99 080101 000000 0002"},
         {SearchReference(kStart, 4, 1), "010D02AD00"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(rig.Ask(c.request), c.reply) << Hex(c.request);
+        EXPECT_EQ(rig.Ask(c.request), Packed(c.reply)) << Hex(c.request);
     for (const Bytes &bad : {SearchReference(kStart, 2, 1), SearchReference(kStart, 0, 0),
                              SearchReference(kStart, 0, 257), SearchNode(100, {8, 0}, all)}) {
         EXPECT_EQ(rig.Ask(bad), "018D07") << Hex(bad);

@@ -242,8 +242,7 @@ TEST(KsimScan, DisabledCoilsStoppedControllerAndRestart) {
     EXPECT_FALSE(rig.CoilOn(2));
     rig.Input(1, true);
     rig.Scans();
-    EXPECT_EQ(rig.Flow(1), "FE808000000000000000"
-                           "00");
+    EXPECT_EQ(rig.Flow(1), "FE80800000000000000000");
     rig.Send(Programming(1, {}, 13));
     EXPECT_EQ(rig.Flow(1), "0000000000000000000000") << "stopped";
     EXPECT_EQ(rig.Flow(3).substr(0, 8), "refused ");
