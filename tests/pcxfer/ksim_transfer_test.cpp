@@ -2,6 +2,11 @@
 // Linux serial port and the project files in a scratch directory.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "common/frame.h"
@@ -19,6 +24,7 @@
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
+#include "tests/ksim/client.h"
 
 namespace pcxfer::test {
 namespace {
@@ -436,6 +442,65 @@ TEST(KsimTransfers, ExtendedRegistersDownAndUp) {
     }
     back.resize(25);
     EXPECT_EQ(back, regs);
+}
+
+// The on-line editor's request frames, sent on KSIM's line between two
+// transfers (PCXFER holds the port only during a transfer).
+ksimtest::Bytes Exchange(const std::string &dir, const ksimtest::Bytes &frame) {
+    int fd = open((dir + "/COM1").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return {};
+    termios t;
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    ksimtest::Bytes reply;
+    if (write(fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size())) {
+        for (int waits = 0; waits < 200; ++waits) {
+            size_t want = ksimtest::ReplyLength(reply);
+            if (want && reply.size() >= want) break;
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 10) <= 0) continue;
+            uint8_t b[300];
+            ssize_t n = read(fd, b, sizeof b);
+            if (n > 0) reply.insert(reply.end(), b, b + n);
+        }
+    }
+    close(fd);
+    return reply;
+}
+
+// Messages written by the on-line message frames come back byte for byte
+// through Upload Ascii, and a deleted one is gone from the upload.
+TEST(KsimTransfers, OnlineMessagesComeBackThroughUploadAscii) {
+    using ksimtest::Programming;
+    ScratchDir dir;
+    Station st(dir.path);
+    ASSERT_TRUE(st.ksim.Ready());
+    st.ksim.Command("word 0 78 10");
+    st.ksim.Command("word 0 79 30000");
+    st.ksim.Command("word 0 145 200");
+    st.ksim.Command("word 0 146 30100");
+    ASSERT_EQ(Exchange(dir.path, Programming(25)).size(), 7u);
+    ASSERT_EQ(Exchange(dir.path, Programming(54)).at(4), 0) << "the message area is laid out";
+    // As the editor sends them: header length 0, word 1 the number.
+    auto frame = [](int m, const Words &words) {
+        ksimtest::Bytes p{0, static_cast<uint8_t>(m), 1, static_cast<uint8_t>(words.size())};
+        for (uint16_t w : words)
+            p.push_back(static_cast<uint8_t>(w >> 8)), p.push_back(w & 0xFF);
+        return Programming(55, p, 13);
+    };
+    ASSERT_EQ(Exchange(dir.path, frame(1, {0x8000, 1, 0x4142, 0x4300})).at(1), 13);
+    ASSERT_EQ(Exchange(dir.path, frame(2, {0x8000, 2, 0x5100})).at(1), 13);
+    ASSERT_EQ(Exchange(dir.path, frame(3, {0x8000, 3, 0x5800})).at(1), 13);
+    ASSERT_EQ(Exchange(dir.path, Programming(56, {0, 2}, 13)).at(1), 13);
+    ASSERT_TRUE(st.xfer.UploadAscii());
+    const Words asc{0x8004, 1, 0x4142, 0x4300, 0x8003, 3, 0x5800};
+    EXPECT_EQ(st.File("PUMP.ASC"), EncodeWords(asc, ByteOrder::HighFirst));
+    // The same file downloaded: the pointers the on-line editor reads.
+    ASSERT_TRUE(st.xfer.DownloadAscii());
+    EXPECT_EQ(st.ksim.Word(0, 30000), 0);
+    EXPECT_EQ(st.ksim.Word(0, 30002), 4);
+    EXPECT_EQ(st.ksim.Word(0, 30100 + 4), 0x8003);
 }
 
 } // namespace
