@@ -69,8 +69,7 @@ Bytes Controller::SegmentEnd(const Request &r) {
         if (n.type == kTypeSon) ++networks;
         if (n.type == kTypeEnd && segment++ == wanted) end = a;
     }
-    if (end < 0 || mem_.logic[end].type != kTypeEnd)
-        return NoResult(r.station(), r.fn(), r.sub(), 0);
+    if (end < 0) return NoResult(r.station(), r.fn(), r.sub(), 0);
     Bytes payload{1, static_cast<uint8_t>(wanted)};
     PutWord(payload, static_cast<uint16_t>(networks));
     payload.push_back(0);
