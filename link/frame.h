@@ -62,6 +62,9 @@ struct LinkRequest {
     // Wait for the controller's acknowledge by polling after the reply (the
     // on-line module's editing commands).
     bool acknowledgePolling = false;
+    // A request that changes the controller (inserts, deletes, writes) is not
+    // sent again after a damaged reply: the controller may have acted on it.
+    bool repeatable = true;
 
     uint8_t Station() const { return bytes.size() > 0 ? bytes[0] : 0; }
     uint8_t Function() const { return bytes.size() > 1 ? bytes[1] : 0; }

@@ -285,7 +285,7 @@ LinkStatus Link::Transact(const LinkRequest &request, bool send, int periods) {
         TraceExchange(send);
         Received received = Check(request, lastInput_);
         if (received == Received::Damaged) {
-            if (attempt > 0) return LinkStatus::PortErrorRetried;
+            if (attempt > 0 || !request.repeatable) return LinkStatus::PortErrorRetried;
             if (params_.showsMessages && ui_.ErrorBox(kPortErrorText)) {
                 portErrorAborted_ = true;
                 return LinkStatus::PortErrorCancelled;

@@ -149,6 +149,7 @@ NetworkEditor::NetworkEditor(EditorContext context) : ctx_(context) {}
 bool NetworkEditor::Command(uint8_t sub, std::vector<uint8_t> parameters, bool polls) {
     plclink::LinkRequest r = ctx_.link.Programming().Programming(sub, parameters);
     r.acknowledgePolling = polls;
+    r.repeatable = false;
     if (ctx_.link.Send(r)) return true;
     if (ctx_.link.Status() == kLinkNak)
         ctx_.link.ReportControllerError();

@@ -113,6 +113,7 @@ void MessageEditor::ReadMessage() {
 bool MessageEditor::Delete(int number) {
     const uint8_t p[] = {static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number & 0xFF)};
     plclink::LinkRequest r = link_.Programming().Programming(kDeleteMessage, p);
+    r.repeatable = false;
     if (link_.Send(r)) return true;
     ReportFailure();
     return false;
@@ -134,8 +135,9 @@ void MessageEditor::WriteMessage() {
                                   f.flag, static_cast<uint8_t>(f.words.size())};
         std::vector<uint8_t> bytes = message::ToBytes(f.words);
         p.insert(p.end(), bytes.begin(), bytes.end());
-        if (!link_.Send(link_.Programming().Programming(kWriteMessageFrame, p)))
-            return ReportFailure();
+        plclink::LinkRequest frame = link_.Programming().Programming(kWriteMessageFrame, p);
+        frame.repeatable = false;
+        if (!link_.Send(frame)) return ReportFailure();
     }
     number_ = *m;
     Draw();

@@ -504,19 +504,27 @@ void ReferenceEditor::SendFirstQueued() {
     if (IsDiscreteClass(cls)) {
         const uint8_t ref[] = {static_cast<uint8_t>(cls), static_cast<uint8_t>(reference >> 8),
                                static_cast<uint8_t>(reference & 0xFF)};
-        link_.Send(b.Programming((value & 2) ? kDisable : kEnable, ref));
+        plclink::LinkRequest enable = b.Programming((value & 2) ? kDisable : kEnable, ref);
+        enable.repeatable = false;
+        link_.Send(enable);
         plclink::LinkRequest force = b.Programming((value & 1) ? kForceOn : kForceOff, ref);
         force.acknowledgePolling = true;
+        force.repeatable = false;
         link_.Send(force);
     } else if (cls == 4) {
         const int start = reference - 1;
         const uint8_t data[] = {
             static_cast<uint8_t>(start >> 8), static_cast<uint8_t>(start & 0xFF), 0, 1, 2,
             static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)};
-        link_.Send(b.Raw(kWriteHolding, data));
+        plclink::LinkRequest write = b.Raw(kWriteHolding, data);
+        write.repeatable = false;
+        link_.Send(write);
     } else if (cls == 6) {
         const uint16_t words[] = {value};
-        link_.Send(b.WriteExtended(static_cast<uint32_t>(file) * 10000 + reference, words));
+        plclink::LinkRequest write =
+            b.WriteExtended(static_cast<uint32_t>(file) * 10000 + reference, words);
+        write.repeatable = false;
+        link_.Send(write);
     }
 }
 

@@ -517,6 +517,19 @@ TEST_F(OnlineLink, ASubFunctionWith128AddedAnswersItsRequest) {
     EXPECT_NE(link.Exchange(r), LinkStatus::Ok);
 }
 
+// An insert that the controller may already have made is never sent twice.
+TEST_F(OnlineLink, ADamagedReplyToAnEditIsNoReply) {
+    const uint8_t insert[] = {1, 0, 0x10, 0x00, 4, 0, 0};
+    plclink::LinkRequest r = link.Requests().Programming(8, insert);
+    r.repeatable = false;
+    Bytes bad = Framed({1, 13, 5, 8, 1, 0, 0x10, 0x00});
+    bad.back() ^= 0xFF;
+    port.replies.push_back({Chunk{bad}});
+    EXPECT_EQ(link.Exchange(r), LinkStatus::PortErrorRetried);
+    EXPECT_EQ(port.frames.size(), 1u);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(OnlineLink, DamagedReplyIsAskedForAgainSilently) {
     Bytes bad = Framed({1, 13, 7, 3, 1, 0, 0, 0, 0, 1});
     bad.back() ^= 0xFF;

@@ -477,11 +477,14 @@ TEST(Vkt8EditorCases, PlacingDeletingAndRefusals) {
          "",
          {},
          Nodes({{4, 0}})},
+        {"a damaged reply to the contact's insert", empty,
+         Join({kRelay, {"Enter", "10001", "Enter"}}), "COMMUNICATION ERROR", kBack,
+         // Inserted once by the controller, never sent again.
+         Nodes({{4, 0}, {0, 1}, {8, 256}}),
+         [](vkt8::test::OnlineController &c) { c.damageSub = 12; }},
         {"a refused contact", empty, Join({kRelay, {"Enter", "10001", "Enter"}}), "ERROR CODE  12",
          kBack, Nodes({{4, 0}, {0, 0}}),
-         [](vkt8::test::OnlineController &c) {
-             c.refuse = {{12, 12}};
-         }},
+         [](vkt8::test::OnlineController &c) { c.refuse = {{12, 12}}; }},
     };
     for (const EditCase &c : cases) {
         SCOPED_TRACE(c.what);

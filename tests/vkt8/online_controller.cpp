@@ -45,7 +45,11 @@ OnlineController::OnlineController(plat::test::FakeSerialPort &port) {
             if (std::optional<Bytes> r = fault(requests.size() - 1, request))
                 return r->empty() ? Bytes{} : Framed(*r);
         Bytes reply = Answer(request);
-        return reply.empty() ? reply : Framed(reply);
+        if (reply.empty()) return reply;
+        reply = Framed(reply);
+        if (damageSub && request.size() > 3 && request[1] == 13 && request[3] == *damageSub)
+            reply.back() ^= 0xFF;
+        return reply;
     };
 }
 

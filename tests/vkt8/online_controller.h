@@ -41,6 +41,9 @@ public:
     // as the controller would.
     std::function<std::optional<Bytes>(size_t index, const Bytes &request)> fault;
 
+    // The reply to every request of this sub-function of 13 arrives with a
+    // damaged check value (the controller has acted on the request).
+    std::optional<uint8_t> damageSub;
     // Every request received, check value removed.
     std::vector<Bytes> requests;
 
