@@ -32,7 +32,8 @@ void BM_MainMenuToFirstScreenHeadless(benchmark::State &state) {
     plat::test::Harness h;
     WriteSettings(h.files);
     for (auto _ : state) {
-        const auto r = h.Run(mainmenu::RunMainMenu); // ends at the first key wait
+        const auto r =
+            h.Run(mainmenu::RunMainMenu, plat::test::Ends::Waiting()); // the first key wait
         benchmark::DoNotOptimize(r);
     }
 }

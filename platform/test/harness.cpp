@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+
 namespace plat::test {
 
 namespace {
@@ -31,12 +35,68 @@ private:
     std::string &sink_;
 };
 
+std::string KeyName(KeyCode k) {
+    static const std::pair<KeyCode, const char *> named[] = {
+        {keys::Enter, "Enter"},
+        {keys::Esc, "Esc"},
+        {keys::Tab, "Tab"},
+        {keys::Backspace, "Bksp"},
+        {keys::CtrlO, "Ctrl-O"},
+        {keys::ShiftTab, "Shift-Tab"},
+        {keys::F1, "F1"},
+        {keys::F2, "F2"},
+        {keys::F3, "F3"},
+        {keys::F4, "F4"},
+        {keys::F5, "F5"},
+        {keys::F6, "F6"},
+        {keys::F7, "F7"},
+        {keys::F8, "F8"},
+        {keys::F9, "F9"},
+        {keys::F10, "F10"},
+        {keys::Home, "Home"},
+        {keys::Up, "Up"},
+        {keys::PgUp, "PgUp"},
+        {keys::Left, "Left"},
+        {keys::Right, "Right"},
+        {keys::End, "End"},
+        {keys::Down, "Down"},
+        {keys::PgDn, "PgDn"},
+        {keys::Ins, "Ins"},
+        {keys::Del, "Del"},
+        {keys::CtrlLeft, "Ctrl-Left"},
+        {keys::CtrlRight, "Ctrl-Right"},
+        {keys::CtrlEnd, "Ctrl-End"},
+        {keys::CtrlPgDn, "Ctrl-PgDn"},
+        {keys::CtrlHome, "Ctrl-Home"},
+        {keys::CtrlPgUp, "Ctrl-PgUp"},
+    };
+    for (const auto &[key, name] : named)
+        if (key == k) return name;
+    if (k.extended()) {
+        for (char c = 'A'; c <= 'Z'; ++c)
+            if (keys::AltScan(c) == k.scan) return std::string("Alt-") + c;
+        return "scan " + std::to_string(k.scan);
+    }
+    if (k.ch < 0x20 || k.ch == 0x7F) return "byte " + std::to_string(k.ch);
+    return "'" + Cp437ToUtf8(std::string(1, static_cast<char>(k.ch))) + "'";
+}
+
+std::string ScreenDump(const Screen &screen) {
+    std::string out;
+    for (int row = 1; row <= Screen::kRows; ++row) {
+        std::string text = screen.RowUtf8(row);
+        text.erase(text.find_last_not_of(' ') + 1);
+        out += (row < 10 ? " " : "") + std::to_string(row) + "|" + text + "\n";
+    }
+    return out;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- keyboard
 
-ScriptedKeyboard &ScriptedKeyboard::Then(std::function<void()> checkpoint) {
-    queue_.emplace_back(std::move(checkpoint));
+ScriptedKeyboard &ScriptedKeyboard::Then(std::function<void()> checkpoint, Where where) {
+    queue_.emplace_back(Checkpoint{std::move(checkpoint), where});
     return *this;
 }
 
@@ -46,8 +106,8 @@ void ScriptedKeyboard::Add(std::string_view text) {
 }
 
 void ScriptedKeyboard::RunCheckpoints() {
-    while (!queue_.empty() && std::holds_alternative<std::function<void()>>(queue_.front())) {
-        auto checkpoint = std::move(std::get<std::function<void()>>(queue_.front()));
+    while (!queue_.empty() && std::holds_alternative<Checkpoint>(queue_.front())) {
+        auto checkpoint = std::move(std::get<Checkpoint>(queue_.front()).run);
         queue_.pop_front();
         checkpoint();
     }
@@ -88,6 +148,22 @@ size_t ScriptedKeyboard::Pending() const {
     return static_cast<size_t>(std::count_if(queue_.begin(), queue_.end(), [](const auto &item) {
         return std::holds_alternative<KeyCode>(item);
     }));
+}
+
+std::string ScriptedKeyboard::Unused() const {
+    std::string out;
+    for (const auto &item : queue_) {
+        if (!out.empty()) out += ' ';
+        if (const auto *k = std::get_if<KeyCode>(&item)) {
+            out += KeyName(*k);
+        } else {
+            const Where &at = std::get<Checkpoint>(item).where;
+            const std::string_view file = at.file;
+            out += "checkpoint at " + std::string(file.substr(file.find_last_of('/') + 1)) + ":" +
+                   std::to_string(at.line);
+        }
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------- list devices
@@ -189,6 +265,10 @@ Harness::Harness(std::string directory)
       files(dir), lists(files), platform{screen, keys, files, lists, serial, launcher} {}
 
 Harness::~Harness() {
+    // A test that drives a routine with the keyboard directly, without Run.
+    if (!keys.Unused().empty())
+        ADD_FAILURE() << "The test ended with the script unused: " << keys.Unused() << "\nScreen:\n"
+                      << ScreenDump(screen);
     if (ownDir_) {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -199,7 +279,52 @@ void Harness::RegisterProgram(std::string name, ProgramEntry entry) {
     programs_[UpperAscii(name)] = std::move(entry);
 }
 
-RunResult Harness::Run(const ProgramEntry &entry) {
+bool Ends::Matches(const RunResult &r) const {
+    if (!ending_) return true;
+    if (r.ending != *ending_) return false;
+    return r.ending != Ending::Chained || EqualIgnoringCase(r.next, next_);
+}
+
+std::string Ends::Describe() const {
+    if (!ending_) return "any ending";
+    RunResult r;
+    r.ending = *ending_;
+    r.next = next_;
+    return DescribeEnding(r);
+}
+
+std::string DescribeEnding(const RunResult &r) {
+    switch (r.ending) {
+    case Ending::Chained:
+        return "started " + r.next;
+    case Ending::EndedToOs:
+        return "ended to the operating system";
+    case Ending::ScriptExhausted:
+        return "still waiting for a key";
+    case Ending::Returned:
+        break;
+    }
+    return "returned without a program start";
+}
+
+RunResult Harness::Run(const ProgramEntry &entry, const Ends &expected, Where where) {
+    RunResult result = RunPrograms(entry);
+    if (!expected.Matches(result))
+        ADD_FAILURE_AT(where.file, static_cast<int>(where.line))
+            << "The run " << DescribeEnding(result) << "; expected: " << expected.Describe()
+            << "\nScript unused: " << (keys.Unused().empty() ? "none" : keys.Unused())
+            << "\nScreen:\n"
+            << ScreenDump(screen);
+    else if (!expected.EarlyEndExpected() && !keys.Unused().empty())
+        ADD_FAILURE_AT(where.file, static_cast<int>(where.line))
+            << "The run " << DescribeEnding(result) << " with the script unused: " << keys.Unused()
+            << "\n(Ends::...().EarlyEnd() when the test expects that)\nScreen:\n"
+            << ScreenDump(screen);
+    keys.Clear();
+    return result;
+}
+
+RunResult Harness::RunPrograms(const ProgramEntry &entry) {
     RunResult result;
     ProgramEntry current = entry;
     for (int started = 0;; ++started) {

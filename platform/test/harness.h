@@ -5,14 +5,13 @@
 //
 //   using namespace plat::literals;
 //   namespace K = plat::keys;
+//   using plat::test::Ends;
 //   plat::test::Harness h;                               // fresh scratch directory
 //   h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
 //   h.keys.Type(K::AltH)
 //       .Then([&] { EXPECT_EQ(h.screen.Text(14, 20, 17), "╔═╡ Help Screen ╞"_cp); })
 //       .Type(K::Esc, "R", K::Enter);
-//   auto r = h.Run(ladedit::RunLadedit);
-//   EXPECT_EQ(r.ending, plat::test::Ending::Chained);
-//   EXPECT_EQ(r.next, "MAINMENU");
+//   const auto r = h.Run(ladedit::RunLadedit, Ends::MainMenu());
 //   EXPECT_EQ(h.files.ReadLines("VKT7.CFG").size(), 13u);
 //   EXPECT_EQ(h.Printed("LPT1"), "...");                  // what went to the printer
 //   EXPECT_EQ(h.serial.frames.size(), 3u);                // frames the link sent
@@ -21,6 +20,10 @@
 // screen as the program left it; it may assert and may Type more keys.  When
 // the script runs out, Wait() throws ScriptExhausted and the run ends; so
 // do maxIdlePolls empty Available()/Poll() checks in a row.
+//
+// Every run states how it is to end (Ends); the run fails the test when it
+// ends otherwise, and when the program ended with keys or checkpoints of the
+// script unused, unless the test expects that with Ends::...().EarlyEnd().
 #pragma once
 
 #include <cstdint>
@@ -48,6 +51,18 @@
 
 namespace plat::test {
 
+// A place in a test, taken where a call of the harness is written: a
+// default argument Where::Here() stands for the caller's file and line.
+// (std::source_location is missing from the clang of the fuzz build.)
+struct Where {
+    const char *file = "";
+    unsigned line = 0;
+    static constexpr Where Here(const char *file = __builtin_FILE(),
+                                unsigned line = __builtin_LINE()) {
+        return {file, line};
+    }
+};
+
 // The keyboard script ran out: ends the run.
 struct ScriptExhausted : ControlFlow {};
 
@@ -59,7 +74,7 @@ public:
         return *this;
     }
     // A checkpoint, run when the program reaches it in the script.
-    ScriptedKeyboard &Then(std::function<void()> checkpoint);
+    ScriptedKeyboard &Then(std::function<void()> checkpoint, Where where = Where::Here());
 
     bool Available() override;
     std::optional<KeyCode> Poll() override;
@@ -67,6 +82,9 @@ public:
 
     // Keys still queued (checkpoints not counted).
     size_t Pending() const;
+    // The script not yet used, keys named and checkpoints by their place in
+    // the test ("Enter 'a' checkpoint at x_test.cpp:12"); empty when used up.
+    std::string Unused() const;
     // Drops what is left of the script (keys meant as slack).
     void Clear() { queue_.clear(); }
     int maxIdlePolls = 100;
@@ -81,7 +99,11 @@ private:
     void RunCheckpoints();
     bool IdleCheck();
 
-    std::deque<std::variant<KeyCode, std::function<void()>>> queue_;
+    struct Checkpoint {
+        std::function<void()> run;
+        Where where;
+    };
+    std::deque<std::variant<KeyCode, Checkpoint>> queue_;
     int idlePolls_ = 0;
 };
 
@@ -172,10 +194,48 @@ struct RunResult {
     std::vector<std::string> ran; // registered programs run after the first
 };
 
+// How a run is to end.
+class Ends {
+public:
+    static Ends MainMenu() { return Started("MAINMENU"); } // started MAINMENU
+    static Ends Started(std::string program) { return Ends(Ending::Chained, std::move(program)); }
+    // The script ran out while the program waited for a key or polled idle.
+    static Ends Waiting() { return Ends(Ending::ScriptExhausted); }
+    static Ends ToOs() { return Ends(Ending::EndedToOs); }
+    // The entry returned without starting a program.
+    static Ends Returned() { return Ends(Ending::Returned); }
+    // Any ending, for a caller that judges the RunResult itself (random key
+    // scripts, benchmarks).
+    static Ends Any() { return Ends(std::nullopt); }
+
+    // The program may end before its script does: the keys and checkpoints
+    // left over are dropped instead of failing the test.
+    Ends EarlyEnd() const {
+        Ends e = *this;
+        e.earlyEnd_ = true;
+        return e;
+    }
+
+    bool Matches(const RunResult &r) const;
+    bool EarlyEndExpected() const { return earlyEnd_; }
+    std::string Describe() const;
+
+private:
+    explicit Ends(std::optional<Ending> ending, std::string next = {})
+        : ending_(ending), next_(std::move(next)) {}
+    std::optional<Ending> ending_;
+    std::string next_;
+    bool earlyEnd_ = false;
+};
+
+// "started MAINMENU", "still waiting for a key", ...
+std::string DescribeEnding(const RunResult &r);
+
 class Harness {
 public:
     // Without a directory a fresh scratch directory is made and removed at
-    // the end; a given directory is used as is and kept.
+    // the end; a given directory is used as is and kept.  A script still
+    // unused at the end fails the test (keys.Clear() when that is meant).
     explicit Harness(std::string directory = {});
     ~Harness();
     Harness(const Harness &) = delete;
@@ -183,8 +243,10 @@ public:
 
     // Runs entry, then any registered program it starts, each with a blank
     // screen, until a start of an unregistered program, an end to the OS,
-    // the end of the script or a return.
-    RunResult Run(const ProgramEntry &entry);
+    // the end of the script or a return.  Fails the test (at the caller's
+    // line, with the screen) when the run ends other than `expected` says,
+    // or with some of the script unused; the unused script is dropped.
+    RunResult Run(const ProgramEntry &entry, const Ends &expected, Where where = Where::Here());
     void RegisterProgram(std::string name, ProgramEntry entry);
 
     // What was printed to a device (CP437, CR LF line ends).
@@ -206,6 +268,7 @@ public:
     Platform platform;
 
 private:
+    RunResult RunPrograms(const ProgramEntry &entry);
     std::map<std::string, ProgramEntry> programs_;
 };
 

@@ -15,6 +15,7 @@
 namespace cfgedit {
 
 namespace K = plat::keys;
+using plat::test::Ends;
 
 class CfgeditTest : public ::testing::Test {
 protected:
@@ -27,7 +28,10 @@ protected:
         LayInstallationData(source, h.files);
     }
 
-    plat::test::RunResult Run() { return h.Run(RunCfgedit); }
+    plat::test::RunResult Run(const Ends &expected,
+                              plat::test::Where where = plat::test::Where::Here()) {
+        return h.Run(RunCfgedit, expected, where);
+    }
 
     // A row of the screen as text, trailing blanks cut.
     std::string Row(int row) {

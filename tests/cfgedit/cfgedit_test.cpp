@@ -9,9 +9,7 @@ using namespace plat::literals;
 
 TEST_F(CfgeditTest, EscOnTheMainBarStartsTheMainMenu) {
     h.keys.Type(K::Esc);
-    const auto r = Run();
-    EXPECT_EQ(r.ending, Ending::Chained);
-    EXPECT_EQ(r.next, "MAINMENU");
+    Run(Ends::MainMenu());
     EXPECT_FALSE(h.files.Exists("PUMP.CFG"));
 }
 
@@ -25,7 +23,7 @@ TEST_F(CfgeditTest, ALetterMovesTheHighlightOnly) {
         EXPECT_EQ(Row(2), "");
     });
     h.keys.Type(K::Enter).Then([&] { EXPECT_EQ(Row(2).substr(0, 5), "Style"); });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(CfgeditTest, SizesPromptsRefuseBadValues) {
@@ -53,7 +51,7 @@ TEST_F(CfgeditTest, SizesPromptsRefuseBadValues) {
         if (c.refused) h.keys.Type(K::Enter);
         h.keys.Then([&, c] { EXPECT_TRUE(ScreenHas(c.line)) << c.item << " " << c.typed; });
     }
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(CfgeditTest, K12FamilyCapsTheSegments) {
@@ -66,7 +64,7 @@ TEST_F(CfgeditTest, K12FamilyCapsTheSegments) {
         h.keys.Type(K::Enter); // K16A-Q227 .. K12M
     h.keys.Type(K::Esc);
     WriteConfig();
-    Run();
+    Run(Ends::Waiting());
     const auto c = ReadBack();
     EXPECT_EQ(c.model, config::kK12M);
     EXPECT_EQ(c.segments, 16);
@@ -83,7 +81,7 @@ TEST_F(CfgeditTest, PortPromptsAndDefault) {
         EXPECT_EQ(h.screen.Text(10, 12, 5), "ASCII");
         EXPECT_EQ(h.screen.Text(10, 39, 4), "7200");
     });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(CfgeditTest, SpecialsPromptsRefuseBadReferences) {
@@ -109,7 +107,7 @@ TEST_F(CfgeditTest, SpecialsPromptsRefuseBadReferences) {
         EXPECT_TRUE(ScreenHas("CLOCK REGISTERS=  42042-42048"));
         EXPECT_TRUE(ScreenHas("BATTERY COIL=  00256"));
     });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(CfgeditTest, SolveTableEntries) {
@@ -127,14 +125,14 @@ TEST_F(CfgeditTest, SolveTableEntries) {
             EXPECT_TRUE(Row(7).find("CONTINUOUS") != std::string::npos);
             EXPECT_TRUE(Row(8).find("EOL") != std::string::npos);
         });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(CfgeditTest, WrittenConfigurationIsReadBack) {
     ChooseModel(config::kK16BQ235);
     WriteConfig();
     h.keys.Type(K::Esc);
-    Run();
+    Run(Ends::MainMenu());
     EXPECT_EQ(ReadBack().model, config::kK16BQ235);
 
     plat::test::Harness again(h.dir);
@@ -145,7 +143,7 @@ TEST_F(CfgeditTest, WrittenConfigurationIsReadBack) {
     again.keys.Type(K::Enter, K::Esc, K::Tab, K::Enter).Then([&] {
         EXPECT_EQ(plat::Cp437ToUtf8(again.screen.Text(14, 6, 11)), "K16B-Q235  ");
     });
-    again.Run(RunCfgedit);
+    again.Run(RunCfgedit, Ends::Waiting());
 }
 
 TEST_F(CfgeditTest, FailedAllocationLeavesTheFile) {
@@ -159,7 +157,7 @@ TEST_F(CfgeditTest, FailedAllocationLeavesTheFile) {
         .Type(K::Enter)
         .Then([&] { EXPECT_TRUE(ScreenHas("MEMORY ALLOCATION FAILED")); })
         .Type(K::Enter);
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(ReadBack().size0, 256);
 }
 
@@ -172,7 +170,7 @@ TEST_F(CfgeditTest, ListingGoesToThePrinter) {
         EXPECT_EQ(h.screen.Text(12, 29, 22), "║List File to Printer║"_cp);
     });
     h.keys.Type(K::Enter, "PUMP STATION 4", K::Enter);
-    Run();
+    Run(Ends::Waiting());
     const std::string printed = h.Printed("LPT1");
     EXPECT_NE(printed.find("PUMP STATION 4"), std::string::npos);
     EXPECT_NE(printed.find("CONFIGURATION LISTING"), std::string::npos);
@@ -189,7 +187,7 @@ TEST_F(CfgeditTest, APrinterNotReadyKeepsTheProgram) {
     h.keys.Type(K::Enter, "T", K::Enter).Then([&] { EXPECT_TRUE(ScreenHas("PRINTER NOT READY")); });
     h.keys.Type(K::Enter, K::Esc);
     WriteConfig();
-    const auto r = Run();
+    const auto r = Run(Ends::Waiting());
     EXPECT_EQ(ReadBack().model, config::kK16AQ227);
     EXPECT_NE(r.ending, Ending::Chained);
 }

@@ -35,7 +35,7 @@ TEST_F(EnvironmentTest, DefaultK12MHasTheEighteenStandardFunctions) {
     Create();
     h.keys.Then([&] { EXPECT_TRUE(ScreenHas("CREATION OF ENVIRONMENT FILE COMPLETED")); })
         .Type(K::Enter);
-    Run();
+    Run(Ends::Waiting());
     std::vector<std::string> expected = {" 0 ", " 256 ", " 256 ", " 16 ", " 2048 ", " 18 "};
     for (const auto &line : Dxprom(36))
         expected.push_back(line);
@@ -55,7 +55,7 @@ TEST_F(EnvironmentTest, ExtendedAndALibraryFunctionInSlot9) {
     Create();
     h.keys.Type(K::Enter, K::Esc);
     WriteConfig();
-    Run();
+    Run(Ends::Waiting());
     const auto env = Environment();
     ASSERT_EQ(env.size(), 6u + 40 + 2);
     EXPECT_EQ(env[0], " 1 ");
@@ -83,7 +83,7 @@ TEST_F(EnvironmentTest, SelectPutsAFunctionInTheSlotOfItsOpCode) {
         EXPECT_EQ(h.screen.Text(19, 56, 4), "SCAL");
         EXPECT_EQ(h.screen.At(19, 32).attr, High());
     });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(EnvironmentTest, LibraryCursorBounds) {
@@ -97,7 +97,7 @@ TEST_F(EnvironmentTest, LibraryCursorBounds) {
         EXPECT_EQ(PlaceAttr(35), High());
         EXPECT_NE(PlaceAttr(39), High());
     });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(EnvironmentTest, RModelTakesItsListFile) {
@@ -105,7 +105,7 @@ TEST_F(EnvironmentTest, RModelTakesItsListFile) {
     Main(3);
     Create();
     h.keys.Type(K::Enter);
-    Run();
+    Run(Ends::Waiting());
     const auto env = Environment();
     ASSERT_EQ(env.size(), 6u + 36 + 6);
     EXPECT_EQ(env[5], " 21 ");
@@ -122,7 +122,7 @@ TEST_F(EnvironmentTest, AnExistingLadderProgramBlocksCreationUnlessMkevn) {
         .Then([&] { EXPECT_FALSE(h.files.Exists("PUMP.EVN")); });
     Create("MKEVN");
     h.keys.Type(K::Enter);
-    Run();
+    Run(Ends::Waiting());
     EXPECT_TRUE(h.files.Exists("PUMP.EVN"));
 }
 
@@ -134,7 +134,7 @@ TEST_F(EnvironmentTest, AFunctionFromTheConfigurationKeepsTheOldEnvironment) {
     Dx(6);
     h.keys.Type(K::Esc);
     WriteConfig();
-    Run();
+    Run(Ends::Waiting());
     h.files.DeleteIfExists("DXK16");
     h.files.WriteLines("PUMP.EVN", {"OLD"});
 
@@ -147,7 +147,7 @@ TEST_F(EnvironmentTest, AFunctionFromTheConfigurationKeepsTheOldEnvironment) {
                       std::string::npos);
         })
         .Type(K::Enter);
-    again.Run(RunCfgedit);
+    again.Run(RunCfgedit, Ends::Waiting());
     EXPECT_EQ(h.files.ReadLines("PUMP.EVN"), std::vector<std::string>{"OLD"});
 }
 
@@ -171,7 +171,7 @@ TEST_F(EnvironmentTest, UnsoundInstallationFilesStopCreation) {
                       std::string::npos)
                 << c.what;
         });
-        run.Run(RunCfgedit);
+        run.Run(RunCfgedit, Ends::Waiting());
         EXPECT_FALSE(run.files.Exists("PUMP.EVN")) << c.what;
     }
 }
@@ -186,7 +186,7 @@ TEST_F(EnvironmentTest, AStandardOpCodeInTheLibraryIsNotSelected) {
     h.keys.Then([&] { EXPECT_TRUE(ScreenHas("OP CODE OF A STANDARD FUNCTION")); })
         .Type(K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(19, 32, 4), "    "); });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(EnvironmentTest, ADamagedLibraryIsReportedAndReadAsFarAsItIsSound) {
@@ -222,7 +222,7 @@ TEST_F(EnvironmentTest, ADamagedLibraryIsReportedAndReadAsFarAsItIsSound) {
             EXPECT_EQ(run.screen.Text(9, 48, 4), "GOOD") << c.what;
             EXPECT_EQ(run.screen.Text(9, 56, 4), "    ") << c.what;
         });
-        run.Run(RunCfgedit);
+        run.Run(RunCfgedit, Ends::Waiting());
     }
     // More than 35 blocks: the first 35 are shown.
     std::vector<uint16_t> many;
@@ -236,7 +236,7 @@ TEST_F(EnvironmentTest, ADamagedLibraryIsReportedAndReadAsFarAsItIsSound) {
     h.keys.Then([&] { EXPECT_TRUE(ScreenHas("MORE THAN 35 BLOCKS")); }).Type(K::Enter).Then([&] {
         EXPECT_EQ(h.screen.Text(13, 64, 4), "B44 ");
     });
-    Run();
+    Run(Ends::Waiting());
 }
 
 } // namespace

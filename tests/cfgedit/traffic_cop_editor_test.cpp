@@ -92,7 +92,7 @@ TEST_F(TrafficCopEditorTest, ChannelRefNumTakesOnlyReferencesOfTheSideAndSizes) 
             EXPECT_EQ(At(8, col + 8, static_cast<int>(want.size())), want) << c.typed;
         });
     }
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(TrafficCopEditorTest, ChannelPositionsLabelsModesAndKeys) {
@@ -129,7 +129,7 @@ TEST_F(TrafficCopEditorTest, ChannelPositionsLabelsModesAndKeys) {
     h.keys.Then([&] { EXPECT_EQ(At(9, 4, 34), "    2   INHB                      "); });
     Chan(1);
     h.keys.Type("30005", K::Enter).Then([&] { EXPECT_EQ(At(4, 19, 4), "    "); });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(TrafficCopEditorTest, ChannelDefaultFillsConsecutiveReferences) {
@@ -175,7 +175,7 @@ TEST_F(TrafficCopEditorTest, ChannelDefaultFillsConsecutiveReferences) {
     h.keys.Type("n").Then([&] { EXPECT_EQ(At(10, 12, 4), "BIN "); });
     Chan(6);
     h.keys.Type("y").Then([&] { EXPECT_EQ(At(10, 12, 4), "INHB"); });
-    Run();
+    Run(Ends::Waiting());
 }
 
 // A position that a size change inhibits loses its description with it.
@@ -192,7 +192,7 @@ TEST_F(TrafficCopEditorTest, ChannelDescriptionGoesWithAnInhibitedPosition) {
     h.keys.Then([&] { EXPECT_TRUE(ScreenHas("ERROR IN C/PAIR")); }).Type(K::Enter, K::Esc);
     OpenTcop();
     h.keys.Then([&] { EXPECT_EQ(At(8, 52, 26), "INHB                      "); });
-    Run();
+    Run(Ends::Waiting());
 }
 
 // Registers above state-RAM word 0x1FFF would spill into the mode bits.
@@ -215,7 +215,7 @@ TEST_F(TrafficCopEditorTest, ChannelRefusesWordsBeyondTheStateRam) {
         .Then([&] { EXPECT_EQ(Message(), "ILLEGAL REFERENCE"); })
         .Type(K::Enter)
         .Then([&] { EXPECT_EQ(At(8, 59, 11), "48144-48144"); });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(TrafficCopEditorTest, ChannelEntriesSurviveWritingAndReading) {
@@ -231,7 +231,7 @@ TEST_F(TrafficCopEditorTest, ChannelEntriesSurviveWritingAndReading) {
     Chan(3);
     LeaveToMain();
     WriteConfig();
-    Run();
+    Run(Ends::Waiting());
     const config::ControllerConfig c = ReadBack();
     EXPECT_EQ(c.channelCop.pairs[0][0].input, 0xA000 | 18); // inputs from bit 256
     EXPECT_EQ(c.channelCop.pairs[0][0].inputCount, 16);
@@ -259,7 +259,7 @@ TEST_F(TrafficCopEditorTest, ChannelEntriesBeyondTheSegmentsAreReportedOnWriting
         EXPECT_TRUE(ScreenHas("WRITING OF CONFIGURATION FILE COMPLETED"));
     });
     h.keys.Type(K::Enter, K::Esc);
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(ReadBack().channelCop.pairs[1][0].input, config::kInhibited);
 }
 
@@ -321,7 +321,7 @@ TEST_F(TrafficCopEditorTest, DropCardAndReferenceEntries) {
             EXPECT_EQ(shown, c.shown) << c.card;
         });
     }
-    Run();
+    Run(Ends::Waiting());
 }
 
 // The description column shows all 22 characters of the card table.
@@ -336,7 +336,7 @@ TEST_F(TrafficCopEditorTest, DropRowShowsTheWholeCardDescription) {
         EXPECT_EQ(At(10, 58, 22), "REG MUX OUTPUT 1-I 2-O");
         EXPECT_EQ(At(10, 80, 1), "║");
     });
-    Run();
+    Run(Ends::Waiting());
 }
 
 // A card placed before the inputs were made fewer is written as it is, with
@@ -358,7 +358,7 @@ TEST_F(TrafficCopEditorTest, DropCardBeyondLoweredSizesIsReportedOnWriting) {
         EXPECT_TRUE(ScreenHas("WRITING OF CONFIGURATION FILE COMPLETED"));
     });
     h.keys.Type(K::Enter, K::Esc);
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(TrafficCopEditorTest, DropBidirectionalCardMayNotMixDiscreteAndRegister) {
@@ -378,7 +378,7 @@ TEST_F(TrafficCopEditorTest, DropBidirectionalCardMayNotMixDiscreteAndRegister) 
             EXPECT_EQ(At(9, 22, 11) + At(9, 38, 11) + At(9, 52, 4), "10001-1000800017-00024DISC");
             EXPECT_EQ(At(9, 58, 21), "BI DIR  8 PNT (I&O)  ");
         });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(TrafficCopEditorTest, DropWithoutCardsInTheSizes) {
@@ -386,7 +386,7 @@ TEST_F(TrafficCopEditorTest, DropWithoutCardsInTheSizes) {
     OpenTcop();
     DropItem(1);
     h.keys.Then([&] { EXPECT_EQ(Message(), "NO CARDS SET UP IN SIZES MENU  CR TO CONT"); });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(TrafficCopEditorTest, DropTimeOutPortAndDropPrompts) {
@@ -415,7 +415,7 @@ TEST_F(TrafficCopEditorTest, DropTimeOutPortAndDropPrompts) {
             EXPECT_EQ(At(25, 7, 57), c.status) << c.item << " " << c.typed;
         });
     }
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(TrafficCopEditorTest, DropKeysMoveBetweenSlotsRacksAndDrops) {
@@ -429,7 +429,7 @@ TEST_F(TrafficCopEditorTest, DropKeysMoveBetweenSlotsRacksAndDrops) {
     h.keys.Type(K::PgUp, K::PgUp).Then([&] { EXPECT_EQ(At(25, 17, 7), "RACK  2"); });
     h.keys.Type(K::CtrlPgDn).Then([&] { EXPECT_EQ(At(25, 7, 7), "DROP 32"); });
     h.keys.Type(K::CtrlPgUp, K::CtrlPgUp).Then([&] { EXPECT_EQ(At(25, 7, 7), "DROP  2"); });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(TrafficCopEditorTest, DropCopyStopsAtARefusedReference) {
@@ -471,7 +471,7 @@ TEST_F(TrafficCopEditorTest, DropCopyStopsAtARefusedReference) {
         for (int row = 9; row <= 19; ++row)
             EXPECT_EQ(At(row, 3, 3), "   ") << row;
     });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(TrafficCopEditorTest, DropRefusesRegistersBeyondTheStateRam) {
@@ -493,7 +493,7 @@ TEST_F(TrafficCopEditorTest, DropRefusesRegistersBeyondTheStateRam) {
         .Then([&] { EXPECT_EQ(Message(), "ILLEGAL REFERENCE   CR TO CONT"); })
         .Type(K::Enter)
         .Then([&] { EXPECT_EQ(At(10, 3, 3), "   "); });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(TrafficCopEditorTest, DropWorkingCopySurvivesDropChangesAndTheFile) {
@@ -513,7 +513,7 @@ TEST_F(TrafficCopEditorTest, DropWorkingCopySurvivesDropChangesAndTheFile) {
     });
     LeaveToMain();
     WriteConfig();
-    Run();
+    Run(Ends::Waiting());
     const config::ControllerConfig c = ReadBack();
     const config::Drop &d = c.dropCop.drops[1];
     EXPECT_EQ(d.portAddress, 7);
@@ -548,7 +548,7 @@ TEST_F(TrafficCopEditorTest, DropCopiesAndTimeOutAreWritten) {
     h.keys.Type("3", K::Enter).Then([&] { EXPECT_EQ(At(25, 7, 7), "DROP  3"); });
     LeaveToMain();
     WriteConfig();
-    Run();
+    Run(Ends::Waiting());
     const auto c = ReadBack();
     const auto &rack = c.dropCop.drops[0].racks[0];
     EXPECT_EQ(rack[0].inputRef, 9);
@@ -568,7 +568,7 @@ TEST_F(TrafficCopEditorTest, ListingPrintsEveryDropAndRack) {
     Main(1);
     Pick(fileAt, 3, 4);
     h.keys.Type(K::Enter, "TCOP", K::Enter);
-    Run();
+    Run(Ends::Waiting());
     const std::string printed = h.Printed("LPT1");
     EXPECT_NE(printed.find("RACK/SLOT  CARD     INPUT/OUTPUT"), std::string::npos);
     EXPECT_NE(
@@ -590,7 +590,7 @@ TEST_F(TrafficCopEditorTest, ListingPrintsTheChannelPairsOfTheSegments) {
     Main(1);
     Pick(fileAt, 3, 4);
     h.keys.Type(K::Enter, "TCOP", K::Enter);
-    Run();
+    Run(Ends::Waiting());
     const std::string printed = h.Printed("LPT1");
     EXPECT_NE(printed.find("CHANNEL PAIR [05/06]"), std::string::npos);
     EXPECT_EQ(printed.find("CHANNEL PAIR [07/08]"), std::string::npos);

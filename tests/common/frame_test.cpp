@@ -19,17 +19,21 @@ using namespace plat::literals;
 namespace K = plat::keys;
 using plat::MakeAttr;
 using plat::test::Ending;
+using plat::test::Ends;
 
 class FrameTest : public ::testing::Test {
 protected:
     plat::test::Harness h;
     FrameStyle style{.title = "╡ Test Frame ╞"_cp, .banner = "BANNER"_cp, .rungMarks = true};
 
-    plat::test::RunResult RunFrame(const std::function<void(Frame &)> &body) {
-        return h.Run([&](plat::Platform &p) {
-            Frame f(p, style);
-            f.Run([&] { body(f); });
-        });
+    plat::test::RunResult RunFrame(const Ends &expected, const std::function<void(Frame &)> &body,
+                                   plat::test::Where where = plat::test::Where::Here()) {
+        return h.Run(
+            [&](plat::Platform &p) {
+                Frame f(p, style);
+                f.Run([&] { body(f); });
+            },
+            expected, where);
     }
 
     void WriteHelp(const std::map<int, int> &topicLines, std::optional<size_t> indexBytes = {},
@@ -54,7 +58,7 @@ TEST_F(FrameTest, MissingColourFileShowsWhiteOnBlackAndLoadsDefaults) {
         EXPECT_EQ(h.screen.At(23, 10).ch, ' '); // the screen is restored
         EXPECT_FALSE(h.screen.Monochrome());
     });
-    RunFrame([&](Frame &f) {
+    RunFrame(Ends::Waiting(), [&](Frame &f) {
         f.ReadColourTable();
         EXPECT_EQ(f.Colours().slot, DefaultColourTable().slot);
         f.WaitKey();
@@ -66,7 +70,7 @@ TEST_F(FrameTest, ShortColourFileGivesZeroSlotsAndMonochrome) {
     for (int i = 0; i < 10; ++i)
         ten.push_back(" 3 ");
     h.files.WriteLines("vkt7.ini", ten);
-    const auto r = RunFrame([&](Frame &f) {
+    const auto r = RunFrame(Ends::Returned(), [&](Frame &f) {
         f.ReadColourTable();
         EXPECT_EQ(f.Colours()[9], 3);
         EXPECT_EQ(f.Colours()[10], 0);
@@ -82,7 +86,7 @@ TEST_F(FrameTest, WritingTheColourTableKeepsSpareSlots) {
     for (int i = 0; i < 40; ++i)
         lines.push_back(" " + std::to_string(i) + " ");
     h.files.WriteLines("VKT7.INI", lines);
-    RunFrame([&](Frame &f) {
+    RunFrame(Ends::Returned(), [&](Frame &f) {
         f.ReadColourTable();
         f.Colours().slot[33] = 0;
         f.WriteColourTable();
@@ -95,7 +99,7 @@ TEST_F(FrameTest, WritingTheColourTableKeepsSpareSlots) {
 
 TEST_F(FrameTest, TwoLineSettingsFileIsCompletedTo13Lines) {
     h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
-    RunFrame([&](Frame &f) {
+    RunFrame(Ends::Returned(), [&](Frame &f) {
         f.ReadProjectSettings();
         EXPECT_EQ(f.Settings().EnvironmentFile(), "PUMP.EVN");
         EXPECT_EQ(f.Settings().ListDevice(), "LPT1:");
@@ -133,13 +137,13 @@ TEST_F(FrameTest, UnusableSettingsFileIsFatalAndLeftAlone) {
                 EXPECT_EQ(fresh.screen.At(23, 10).attr, MakeAttr(15, 0));
             })
             .Type(K::Enter);
-        const auto r = fresh.Run([&](plat::Platform &p) {
-            Frame f(p, style);
-            f.Run([&] { f.ReadProjectSettings(); });
-            ADD_FAILURE() << "the program went on";
-        });
-        EXPECT_EQ(r.ending, Ending::Chained);
-        EXPECT_EQ(r.next, "MAINMENU");
+        fresh.Run(
+            [&](plat::Platform &p) {
+                Frame f(p, style);
+                f.Run([&] { f.ReadProjectSettings(); });
+                ADD_FAILURE() << "the program went on";
+            },
+            Ends::MainMenu());
         EXPECT_EQ(fresh.files.Exists("VKT7.CFG"), present);
         if (present) {
             EXPECT_EQ(fresh.files.ReadLines("VKT7.CFG"), std::vector<std::string>{"PUMP"});
@@ -159,7 +163,7 @@ TEST_F(FrameTest, OtherFailureShowsStepAndTypeThenMainMenu) {
             EXPECT_EQ(h.screen.Text(22, 60, 18), "┌────────────────┐"_cp);
         })
         .Type('x');
-    const auto r = RunFrame([&](Frame &f) {
+    const auto r = RunFrame(Ends::MainMenu(), [&](Frame &f) {
         f.DrawFrame();
         f.SetStep(123);
         throw plat::IoError(28, "write", "PUMP");
@@ -170,7 +174,7 @@ TEST_F(FrameTest, OtherFailureShowsStepAndTypeThenMainMenu) {
 
 TEST_F(FrameTest, KnownFailureContinuesWithTheScreenRestored) {
     h.keys.Then([&] { EXPECT_EQ(h.screen.Text(23, 10, 20), "Library File Missing"); }).Type(' ');
-    const auto r = RunFrame([&](Frame &f) {
+    const auto r = RunFrame(Ends::Returned(), [&](Frame &f) {
         f.DrawFrame();
         const auto before = h.screen.CopyOut({20, 25, 1, 80});
         f.ShowFailure("Library File Missing");
@@ -182,7 +186,7 @@ TEST_F(FrameTest, KnownFailureContinuesWithTheScreenRestored) {
 // ------------------------------------------------------------ furniture
 
 TEST_F(FrameTest, DrawFrameLaysOutTheFixedRows) {
-    RunFrame([&](Frame &f) { f.DrawFrame(); });
+    RunFrame(Ends::Returned(), [&](Frame &f) { f.DrawFrame(); });
     const auto &s = h.screen;
     EXPECT_EQ(s.At(1, 40).attr, MakeAttr(15, 4)); // menu bar 11/10
     EXPECT_EQ(s.At(2, 40).attr, MakeAttr(4, 15)); // message line 10/24
@@ -204,7 +208,7 @@ TEST_F(FrameTest, DrawFrameLaysOutTheFixedRows) {
 }
 
 TEST_F(FrameTest, MessageLine) {
-    RunFrame([&](Frame &f) {
+    RunFrame(Ends::Returned(), [&](Frame &f) {
         f.DrawFrame();
         f.ShowMessage("left", "right");
         EXPECT_EQ(h.screen.Text(2, 5, 4), "left");
@@ -219,7 +223,7 @@ TEST_F(FrameTest, MessageLine) {
 
 TEST_F(FrameTest, HelpIndexOf99BytesShowsNothing) {
     WriteHelp({{1, 3}}, 99);
-    const auto r = RunFrame([&](Frame &f) { f.ShowHelp(1); });
+    const auto r = RunFrame(Ends::Returned(), [&](Frame &f) { f.ShowHelp(1); });
     EXPECT_EQ(r.ending, Ending::Returned);
     EXPECT_EQ(h.keys.waits, 0);
     EXPECT_EQ(h.screen.At(14, 20).ch, ' ');
@@ -235,7 +239,7 @@ TEST_F(FrameTest, HelpTopicBeyondTheFilesShowsNothing) {
                           Case{"text past the end of SHELP", 2, 2}}) {
         SCOPED_TRACE(c.name);
         WriteHelp({{1, 2}, {2, 4}}, {}, c.textRecords);
-        const auto r = RunFrame([&](Frame &f) { f.ShowHelp(c.topic); });
+        const auto r = RunFrame(Ends::Returned(), [&](Frame &f) { f.ShowHelp(c.topic); });
         EXPECT_EQ(r.ending, Ending::Returned);
         EXPECT_EQ(h.keys.waits, 0);
     }
@@ -249,7 +253,7 @@ TEST_F(FrameTest, HelpStopsAtTheEndOfTheTextFile) {
             EXPECT_EQ(HelpRow(19), std::string(52, ' '));
         })
         .Type(K::Esc);
-    RunFrame([&](Frame &f) { f.ShowHelp(2); });
+    RunFrame(Ends::Returned(), [&](Frame &f) { f.ShowHelp(2); });
 }
 
 TEST_F(FrameTest, HelpTopicOfFiveLinesCannotScroll) {
@@ -261,7 +265,7 @@ TEST_F(FrameTest, HelpTopicOfFiveLinesCannotScroll) {
         EXPECT_EQ(HelpRow(21), std::string(52, ' '));
     };
     h.keys.Then(shown).Type(K::Down).Then(shown).Type(K::Up).Then(shown).Type(K::Esc);
-    RunFrame([&](Frame &f) {
+    RunFrame(Ends::Returned(), [&](Frame &f) {
         f.DrawFrame();
         f.ShowHelp(3);
         EXPECT_EQ(h.screen.Text(14, 20, 1), " "); // restored
@@ -288,7 +292,7 @@ TEST_F(FrameTest, LongHelpTopicScrollsWithinBounds) {
         .Type(K::Up)
         .Then(top(2))
         .Type(K::Esc);
-    RunFrame([&](Frame &f) { f.ShowHelp(1); });
+    RunFrame(Ends::Returned(), [&](Frame &f) { f.ShowHelp(1); });
 }
 
 TEST_F(FrameTest, AltHShowsTheTopicOfTheHighlightedItem) {
@@ -299,7 +303,7 @@ TEST_F(FrameTest, AltHShowsTheTopicOfTheHighlightedItem) {
             EXPECT_EQ(h.screen.At(16, 22).attr, MakeAttr(4, 15)); // 17/16
         })
         .Type(K::Esc, 'q');
-    RunFrame([&](Frame &f) {
+    RunFrame(Ends::Returned(), [&](Frame &f) {
         const Menu menu{.items = {{"Edit", 0, 139}, {"Spec", 0, 140}, {"Work", 0, 141}}};
         MenuBar bar(f, menu);
         bar.Show();
@@ -311,7 +315,7 @@ TEST_F(FrameTest, AltHShowsTheTopicOfTheHighlightedItem) {
 TEST_F(FrameTest, AltHWithoutATopicWaitsForTheNextKey) {
     WriteHelp({{1, 1}});
     h.keys.Type(K::AltH, K::F1);
-    RunFrame([&](Frame &f) {
+    RunFrame(Ends::Returned(), [&](Frame &f) {
         f.SetHelpTopic(0);
         EXPECT_EQ(f.GetKey(), K::F1);
         EXPECT_EQ(h.screen.At(14, 20).ch, ' ');
@@ -372,7 +376,7 @@ TEST_F(FrameTest, FieldEditor) {
         SCOPED_TRACE(c.name);
         for (auto k : c.keys)
             h.keys.Type(k);
-        RunFrame([&](Frame &f) {
+        RunFrame(Ends::Returned(), [&](Frame &f) {
             f.UseColours(slot::ValueFg, slot::WorkBg);
             const FieldResult r = f.FieldEdit(5, 13, 44, c.initial, c.position);
             EXPECT_EQ(r.text, c.text);
@@ -391,7 +395,7 @@ TEST_F(FrameTest, FieldEditorShowsTheTextAndCursor) {
             EXPECT_TRUE(h.screen.CursorVisible());
         })
         .Type(K::Enter);
-    RunFrame([&](Frame &f) { f.FieldEdit(4, 13, 44, "12", 3); });
+    RunFrame(Ends::Returned(), [&](Frame &f) { f.FieldEdit(4, 13, 44, "12", 3); });
 }
 
 TEST(FieldNumberTest, LeadingNumber) {
@@ -419,7 +423,7 @@ TEST_F(FrameTest, ConfirmTakesOnlyEnterAndSpace) {
             EXPECT_EQ(h.screen.At(12, 32).attr, MakeAttr(0, 15));
         });
         h.keys.Type(c.key);
-        RunFrame([&](Frame &f) {
+        RunFrame(Ends::Returned(), [&](Frame &f) {
             f.DrawFrame();
             const auto before = h.screen.CopyOut({10, 17, 30, 50});
             EXPECT_EQ(f.Confirm("CLEAR NETWORK", false), c.yes);
@@ -436,7 +440,8 @@ TEST_F(FrameTest, WideConfirmCentresHalvesToEven) {
             EXPECT_EQ(h.screen.Text(12, 24, 33), "Exiting Editor Are Changes Saved?");
         })
         .Type(K::Esc);
-    RunFrame([&](Frame &f) { f.Confirm("Exiting Editor Are Changes Saved?", true); });
+    RunFrame(Ends::Returned(),
+             [&](Frame &f) { f.Confirm("Exiting Editor Are Changes Saved?", true); });
 }
 
 TEST(HalfToEvenTest, Halves) {

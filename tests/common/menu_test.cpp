@@ -16,7 +16,6 @@ namespace {
 using namespace plat::literals;
 namespace K = plat::keys;
 using plat::MakeAttr;
-using plat::test::Ending;
 
 class MenuTest : public ::testing::Test {
 protected:
@@ -24,12 +23,14 @@ protected:
     std::vector<std::string> ran; // the actions in the order they ran
 
     // Runs body in a frame; the run must return of itself.
-    void RunFrame(const std::function<void(Frame &)> &body) {
-        const auto r = h.Run([&](plat::Platform &p) {
-            Frame f(p, {.title = "╡ Test ╞"_cp, .banner = "BANNER"});
-            f.Run([&] { body(f); });
-        });
-        EXPECT_EQ(r.ending, Ending::Returned);
+    void RunFrame(const std::function<void(Frame &)> &body,
+                  plat::test::Where where = plat::test::Where::Here()) {
+        h.Run(
+            [&](plat::Platform &p) {
+                Frame f(p, {.title = "╡ Test ╞"_cp, .banner = "BANNER"});
+                f.Run([&] { body(f); });
+            },
+            plat::test::Ends::Returned(), where);
     }
 
     std::function<void()> Record(std::string name) {

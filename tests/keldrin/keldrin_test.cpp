@@ -11,6 +11,7 @@ namespace {
 using namespace plat::literals;
 namespace K = plat::keys;
 using plat::MakeAttr;
+using plat::test::Ends;
 
 TEST(Keldrin, LogoLinesAreBlockGlyphsOf68Characters) {
     for (auto line : LogoLines()) {
@@ -44,9 +45,7 @@ TEST(Keldrin, AnyKeyPassesEachScreenThenTheMainMenuStarts) {
                 EXPECT_EQ(h.screen.Text(18, 1, 5), "     ");
             })
             .Type(first);
-        const auto r = h.Run(RunKeldrin);
-        EXPECT_EQ(r.ending, plat::test::Ending::Chained);
-        EXPECT_EQ(r.next, "MAINMENU");
+        h.Run(RunKeldrin, Ends::MainMenu());
         EXPECT_EQ(h.keys.waits, 2);
     }
 }
@@ -54,8 +53,7 @@ TEST(Keldrin, AnyKeyPassesEachScreenThenTheMainMenuStarts) {
 TEST(Keldrin, AKeyPressedDuringTheLogoIsTakenByTheFirstWaitOnly) {
     plat::test::Harness h;
     h.keys.Type('a'); // typed ahead: the notice still waits for a key of its own
-    const auto r = h.Run(RunKeldrin);
-    EXPECT_EQ(r.ending, plat::test::Ending::ScriptExhausted);
+    h.Run(RunKeldrin, Ends::Waiting());
     EXPECT_EQ(h.screen.Text(14, 1, 12), "Version 2.09");
 }
 

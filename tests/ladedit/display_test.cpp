@@ -83,7 +83,7 @@ TEST_F(DisplayTest, EveryNodeTypeHasItsPicture) {
         }
     });
     h.keys.Type(K::Esc, K::Enter);
-    Run();
+    Run(Ends::MainMenu());
 }
 
 TEST_F(DisplayTest, VerticalLinksMergeIntoTheLastCharacter) {
@@ -98,7 +98,7 @@ TEST_F(DisplayTest, VerticalLinksMergeIntoTheLastCharacter) {
         EXPECT_EQ(CellLine(3, 2, 1), "00003  ");
     });
     h.keys.Type(K::Esc, K::Enter);
-    Run();
+    Run(Ends::MainMenu());
 }
 
 // A lowest node in row 1 (as a damaged file may hold) has no row above it
@@ -107,7 +107,7 @@ TEST_F(DisplayTest, NameOfABlockInRow1LeavesTheFrameAlone) {
     WriteProgram({Rec(4, 0), Rec(0, 0), Rec(0, 0), Rec(0, 0), Rec(0, 1), Rec(22, 1280)});
     h.keys.Then([&] { EXPECT_EQ(h.screen.Text(3, 23, 4), "════"_cp); });
     h.keys.Type(K::Esc, K::Enter);
-    Run();
+    Run(Ends::MainMenu());
 }
 
 TEST_F(DisplayTest, CursorWrapsAndPutsBackWhatItCovered) {
@@ -119,7 +119,7 @@ TEST_F(DisplayTest, CursorWrapsAndPutsBackWhatItCovered) {
     h.keys.Type(K::Up).Then([&] { EXPECT_EQ(h.screen.At(22, 72).ch, 0xDB); });
     h.keys.Type(K::Right).Then([&] { EXPECT_EQ(h.screen.At(22, 2).ch, 0xDB); });
     h.keys.Type(K::Esc, K::Enter);
-    Run();
+    Run(Ends::MainMenu());
 }
 
 } // namespace
@@ -137,7 +137,7 @@ TEST_F(DisplayTest, CoilLineKeepsTheEndOfALinkFromTheRowAbove) {
         EXPECT_EQ(CellLine(2, 11, 0), "──( )──");
     });
     h.keys.Type("5", K::Enter, K::Enter, K::Esc, K::Esc, K::Esc, K::Enter);
-    Run();
+    Run(Ends::MainMenu());
 }
 
 } // namespace

@@ -20,7 +20,7 @@ protected:
     // PgUp writes the network back; then the script runs out.
     std::vector<Node> RunAndSave() {
         h.keys.Type(K::PgUp);
-        Run();
+        Run(Ends::Waiting());
         std::vector<Node> records = ReadProgram(); // without the fill a shorter network leaves
         while (!records.empty() && ladder::IsFill(records.back()))
             records.pop_back();
@@ -310,7 +310,7 @@ TEST_F(EditingTest, ViewSwitchesCoilDisplayAndWritesTheColoursAtExit) {
         EXPECT_EQ(CellLine(2, 11, 0), "       ");
     });
     h.keys.Type(K::Esc, K::Enter);
-    Run();
+    Run(Ends::MainMenu());
     EXPECT_EQ(h.files.ReadLines("VKT7.INI")[33], " 0 ");
 }
 

@@ -88,10 +88,14 @@ std::string RunKeyScript(std::span<const uint8_t> bytes) {
     for (std::size_t i = 1; i < bytes.size(); ++i)
         h.keys.Type(kKeys[bytes[i] % std::size(kKeys)]);
     std::optional<Editor> editor;
-    h.Run([&](plat::Platform &p) {
-        editor.emplace(p);
-        editor->Run();
-    });
+    // Random keys: the editor may end anywhere in the script, and how it
+    // ends is not judged, only the network it leaves.
+    h.Run(
+        [&](plat::Platform &p) {
+            editor.emplace(p);
+            editor->Run();
+        },
+        plat::test::Ends::Any().EarlyEnd());
     if (!editor) return "the editor did not start";
     return CheckNetwork(editor->Buffer());
 }

@@ -181,7 +181,7 @@ TEST_F(NetworkFileTest, OperationsLeaveTheseFiles) {
         if (c.program) WriteFile("PUMP", *c.program);
         if (c.library) WriteFile("PUMPLIB", *c.library);
         TypeKeys(c.keys);
-        Run();
+        Run(Ends::Waiting());
         EXPECT_EQ(h.files.Exists("PUMP"), c.programAfter.has_value());
         if (c.programAfter) {
             EXPECT_EQ(ReadFile("PUMP"), *c.programAfter);
@@ -239,7 +239,7 @@ TEST_F(NetworkFileTest, ReadDialogAndStatusLines) {
         EXPECT_EQ(h.screen.Text(25, 65, 10), "Net #    2");
         EXPECT_EQ(h.screen.At(4, 2).ch, 0xDB); // cell (1, 1)
     });
-    Run();
+    Run(Ends::Waiting());
     // PgDn wrote library network 2 over program network 3.
     EXPECT_EQ(ReadFile("PUMP"), Nets({1, 2, 6}));
 }
@@ -276,7 +276,7 @@ TEST_F(NetworkFileTest, DeleteAndBlockMoveForms) {
         EXPECT_EQ(h.screen.Text(25, 65, 10), "Net #    2");
         EXPECT_EQ(CellLine(1, 1, 1), "00301  "); // the copy, now network 2
     });
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(ReadFile("PUMP"), Nets({1, 3, 2, 3, 4}));
 }
 
@@ -340,7 +340,7 @@ TEST_F(NetworkFileTest, LibraryEnvironmentCheck) {
         h.keys.Type(K::CtrlPgDn).Then([&] {
             EXPECT_EQ(h.screen.Text(25, 45, 16), "  Lib Net #    1");
         });
-        Run();
+        Run(Ends::Waiting());
         EXPECT_EQ(ReadFile("PUMPLIB"), Nets({5}));
     }
 }
@@ -366,10 +366,9 @@ TEST_F(NetworkFileTest, AFailedWriteIsReportedAndTheFileKeepsItsNetworks) {
     struct rlimit small = old;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto r = Run();
+    Run(Ends::MainMenu());
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
-    EXPECT_EQ(r.next, "MAINMENU");
     EXPECT_EQ(ReadFile("PUMP"), big);
 }
 
@@ -382,7 +381,7 @@ TEST_F(NetworkFileTest, APartialRecordAtTheEndDoesNotDisturbTheNetworks) {
     h.keys.Type(K::PgUp).Then([&] { EXPECT_EQ(h.screen.Text(25, 30, 11), "End-of-File"); });
     TypeKeys(Menu('W', 3));
     h.keys.Type("1", K::Enter);
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(ReadFile("PUMP"), Nets({2, -Size(1)}));
     EXPECT_EQ(*h.files.Length("PUMP") % 8, 0);
 }

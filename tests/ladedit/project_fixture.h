@@ -17,6 +17,7 @@ namespace ladedit::test {
 
 using namespace plat::literals;
 namespace K = plat::keys;
+using plat::test::Ends;
 
 inline ladder::Node Rec(int code, int value, std::string_view mnemonic = "") {
     return {static_cast<uint8_t>(code), static_cast<int16_t>(value),
@@ -50,7 +51,10 @@ protected:
             out.push_back(file.Read(n));
         return out;
     }
-    plat::test::RunResult Run() { return h.Run(ladedit::RunLadedit); }
+    plat::test::RunResult Run(const Ends &expected,
+                              plat::test::Where where = plat::test::Where::Here()) {
+        return h.Run(ladedit::RunLadedit, expected, where);
+    }
     std::string Row(int row) { return h.screen.RowUtf8(row); }
     // The seven characters of one line (0-2) of cell (r, c).
     std::string CellLine(int r, int c, int line) {

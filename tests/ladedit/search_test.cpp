@@ -146,7 +146,7 @@ TEST_F(SearchTest, ScreenAndOneFunctionOnOneReferenceAndOnAll) {
         EXPECT_EQ(Row(1).substr(0, 13), " Edit    Spec");
         EXPECT_EQ(CellLine(1, 1, 1), "00017  ");
     });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(SearchTest, LengthOfAnyFunction) {
@@ -162,7 +162,7 @@ TEST_F(SearchTest, LengthOfAnyFunction) {
         EXPECT_EQ(Position(2), " NO MORE            ");
         EXPECT_EQ(h.screen.Text(20, 1, 7), "REF= 10");
     });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(SearchTest, MoreThan48HitsWrapAroundTheResultArea) {
@@ -183,7 +183,7 @@ TEST_F(SearchTest, MoreThan48HitsWrapAroundTheResultArea) {
         EXPECT_EQ(Position(9), "    1- 2-3   -] [-  "); // hit 10 stays
         EXPECT_EQ(Position(47), "    1- 7-6   -] [-  ");
     });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(SearchTest, AKeyStopsALongScan) {
@@ -199,7 +199,7 @@ TEST_F(SearchTest, AKeyStopsALongScan) {
         EXPECT_EQ(Position(85 % 48), " NO MORE            ");
         EXPECT_EQ(h.screen.Text(4, 3, 17), " FUNCTION= -] [- "); // the x was taken, not acted on
     });
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(SearchTest, SearchListOnTheListDevice) {
@@ -210,7 +210,7 @@ TEST_F(SearchTest, SearchListOnTheListDevice) {
     SetDevice("LPT1:");
     h.keys.Then([&] { EXPECT_EQ(h.screen.Text(5, 40, 17), "LIST FILE= LPT1: "); });
     Choose('A');
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(h.Printed("LPT1"), "NET    COL  NODE   FUNC    REC       OPC   OREF  REFERENCE\r\n"
                                  "1      1    1      -] [-   3         8     10    00017\r\n"
                                  "2      2    2      -] [-   11        8     10    00017\r\n"
@@ -238,8 +238,7 @@ TEST_F(SearchTest, NulTurnsTheListOffAndADeviceThatCannotOpenIsReported) {
         EXPECT_EQ(h.screen.Text(5, 40, 17), "LIST FILE= NUL   ");
     });
     h.keys.Type(K::Esc);
-    const plat::test::RunResult r = Run();
-    EXPECT_EQ(r.ending, plat::test::Ending::ScriptExhausted); // no fatal box, no main menu
+    Run(Ends::Waiting()); // no fatal box, no main menu
     EXPECT_TRUE(h.Printed("LPT1").empty());
 }
 

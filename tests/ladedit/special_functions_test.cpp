@@ -50,7 +50,7 @@ protected:
     // PgUp writes the network back; the records of network 1 without fill.
     std::vector<Node> RunAndSave() {
         h.keys.Type(K::PgUp);
-        Run();
+        Run(Ends::Waiting());
         std::vector<Node> records = ReadProgram();
         while (!records.empty() && ladder::IsFill(records.back()))
             records.pop_back();
@@ -232,7 +232,7 @@ TEST_F(SpecTest, MnemonicsEditsTheEntriesOfTheNetworksReferences) {
         EXPECT_EQ(h.screen.Text(2, 1, 80), std::string(80, ' '));
         EXPECT_EQ(h.screen.At(4, 9).ch, 0xDB); // the cursor followed to (1, 2)
     });
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(Entry("00001").Name(), "MOTOR");
     EXPECT_EQ(Entry("00001").Comment(), "main pump" + std::string(39, ' '));
     EXPECT_FALSE(Entry("00002").HasName());
@@ -247,7 +247,7 @@ TEST_F(SpecTest, NetCommentsEditsTheLinesOfTheCurrentNetwork) {
     h.keys.Type("Tank filling", K::Enter);
     h.keys.Then([&] { EXPECT_EQ(h.screen.Text(2, 1, 11), "NET=    1:2"); });
     h.keys.Type(K::Enter, K::Esc);
-    Run();
+    Run(Ends::Waiting());
     const auto lines = mnemonic::ReadNetworkComment(h.files, "PUMP.MNE", 1);
     ASSERT_TRUE(lines);
     EXPECT_EQ((*lines)[0].Line(), "Tank filling" + std::string(41, ' '));

@@ -26,9 +26,7 @@ TEST_F(LadeditTest, StartsWithFrameMenuBarAndNetworkOne) {
         EXPECT_TRUE(plat::AttrBlink(h.screen.At(4, 2).attr));
     });
     h.keys.Type(K::Esc, K::Enter);
-    const auto r = Run();
-    EXPECT_EQ(r.ending, plat::test::Ending::Chained);
-    EXPECT_EQ(r.next, "MAINMENU");
+    Run(Ends::MainMenu());
     EXPECT_EQ(h.files.ReadLines("VKT7.CFG").size(), 13u);
 }
 
@@ -40,8 +38,7 @@ TEST_F(LadeditTest, ExitAsksAndAnyOtherKeyStays) {
     h.keys.Type("N").Then(
         [&] { EXPECT_NE(h.screen.Text(12, 24, 33), "Exiting Editor Are Changes Saved?"); });
     h.keys.Type("R", " "); // the Return item, then Space consents
-    const auto r = Run();
-    EXPECT_EQ(r.next, "MAINMENU");
+    Run(Ends::MainMenu());
 }
 
 TEST_F(LadeditTest, MissingEnvironmentIsFatal) {
@@ -52,8 +49,7 @@ TEST_F(LadeditTest, MissingEnvironmentIsFatal) {
         EXPECT_EQ(h.screen.Text(23, 60, 18), "│  Fatal Error   │"_cp);
     });
     h.keys.Type(K::Enter);
-    const auto r = Run();
-    EXPECT_EQ(r.next, "MAINMENU");
+    Run(Ends::MainMenu());
 }
 
 // A network of twelve columns loads its first eleven and says what it left
@@ -73,7 +69,7 @@ TEST_F(LadeditTest, ADamagedNetworkIsReportedOnTheMessageRow) {
     h.keys.Type(K::Enter).Then(
         [&] { EXPECT_NE(h.screen.Text(1, 1, 80).find("Edit"), std::string::npos); });
     h.keys.Type(K::Esc, "R", " ");
-    Run();
+    Run(Ends::Waiting());
 }
 
 TEST_F(LadeditTest, EmptyProgramShowsEndOfFile) {
@@ -82,7 +78,7 @@ TEST_F(LadeditTest, EmptyProgramShowsEndOfFile) {
         EXPECT_EQ(h.screen.Text(25, 65, 10), "Net #    0");
     });
     h.keys.Type(K::Esc, K::Enter);
-    EXPECT_EQ(Run().next, "MAINMENU");
+    Run(Ends::MainMenu());
     EXPECT_TRUE(h.files.Exists("PUMP"));
 }
 

@@ -9,8 +9,6 @@
 namespace ladtools::test {
 namespace {
 
-using plat::test::Ending;
-
 std::string M(int message, std::string_view suffix = {}) {
     return std::string(CheckMessage[static_cast<std::size_t>(message)]) + std::string(suffix);
 }
@@ -175,16 +173,14 @@ TEST_F(ConvertTest, SizesRefusesBadValuesAndRelocatesInItsOtherColumn) {
         .Type(K::Esc)
         .Then([&] { EXPECT_EQ(Row(3), std::string(80, ' ')); })
         .Type(K::Esc, K::Esc);
-    const auto r = Run();
-    EXPECT_EQ(r.next, "MAINMENU");
+    Run(Ends::MainMenu());
 }
 
 TEST_F(ConvertTest, ProceedWritesTheOutputAndItsEnvironment) {
     WriteProgram({Son(), Boc(1), Rec(8, 300), Son(), Boc(3), Rec(17, kB3), Rec(21, kB4)});
     OpenSizes(h, "NEW");
     h.keys.Type(K::Enter, "512", K::Enter, "P", K::Enter);
-    const auto r = Run();
-    EXPECT_EQ(r.ending, Ending::ScriptExhausted);
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 20), "CONVERSION COMPLETED");
     EXPECT_EQ(Row(3), std::string(80, ' ')); // back on the Convert bar
     std::vector<uint8_t> expected;
@@ -205,8 +201,8 @@ TEST_F(ConvertTest, AnOutputThatIsTheSourceIsRefused) {
     OpenSizes(h, "./pump");
     h.keys.Type("P", K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(22, 18, 18), "CONVERSION ABORTED"); })
-        .Type(K::Esc, K::Esc, K::Esc);
-    EXPECT_EQ(Run().next, "MAINMENU");
+        .Type(K::Esc, K::Esc);
+    Run(Ends::MainMenu());
     EXPECT_EQ(Bytes("PUMP"), before);
     EXPECT_EQ(Text("PUMP.EVN"), environment);
 }
@@ -215,7 +211,7 @@ TEST_F(ConvertTest, AKeyDuringTheWalkKeepsWhatWasWritten) {
     WriteProgram({Son(), Boc(1), Rec(8, 1), Son(), Boc(1), Rec(8, 2)});
     OpenSizes(h, "NEW");
     h.keys.Type("P", K::Enter, "x");
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 18), "CONVERSION ABORTED");
     EXPECT_EQ(h.files.Length("NEW"), 3 * 8);
 }
@@ -360,7 +356,7 @@ TEST_F(TransferTest, AnIndexWithoutItsEndingWarnsAndRuns) {
             EXPECT_EQ(h.screen.Text(16, 12, 24), "MNEMONIC INDEX= PUMP.idx");
         })
         .Type(K::Enter);
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 19), "OPERATION COMPLETED");
     // PUMP.idx is no index: the mnemonic is reported and the node kept.
     EXPECT_EQ(h.files.Length("OUT"), 3 * 8);
@@ -383,7 +379,7 @@ TEST_F(TransferTest, AnOutputThatIsTheSourceLeavesBothAlone) {
             EXPECT_EQ(h.screen.Text(22, 18, 19), std::string(19, ' '));
         })
         .Type(K::Esc, K::Esc);
-    EXPECT_EQ(Run().next, "MAINMENU");
+    Run(Ends::MainMenu());
     EXPECT_EQ(Bytes("PUMP"), program);
     EXPECT_EQ(Text("PUMP.EVN"), environment);
 }
@@ -392,7 +388,7 @@ TEST_F(TransferTest, AKeyDuringTheWalkDeletesTheOutputButNotItsEnvironment) {
     WriteProgram({Son(), Boc(1), Rec(8, 0), Son(), Boc(1), Rec(8, 1)});
     h.files.WriteLines("OUT", {"old"});
     h.keys.Type("R", K::Enter, "O", K::Enter, "OUT", K::Enter, "P", K::Enter, "x");
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 17), "OPERATION ABORTED");
     EXPECT_FALSE(h.files.Exists("OUT"));
     EXPECT_TRUE(h.files.Exists("OUT.EVN"));

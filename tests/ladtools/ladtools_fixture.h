@@ -21,6 +21,7 @@ namespace ladtools::test {
 using namespace plat::literals;
 namespace K = plat::keys;
 using ladder::Node;
+using plat::test::Ends;
 
 inline Node Rec(int code, int value, std::string_view mnemonic = "") {
     return {static_cast<uint8_t>(code), static_cast<int16_t>(value),
@@ -97,7 +98,10 @@ protected:
         return ListedErrors();
     }
 
-    plat::test::RunResult Run() { return h.Run(ladtools::RunLadtools); }
+    plat::test::RunResult Run(const Ends &expected,
+                              plat::test::Where where = plat::test::Where::Here()) {
+        return h.Run(ladtools::RunLadtools, expected, where);
+    }
 
     // The help files of the build.
     void CopyHelpFiles() {

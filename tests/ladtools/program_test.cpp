@@ -6,7 +6,6 @@ namespace ladtools::test {
 namespace {
 
 namespace slot = common::slot;
-using plat::test::Ending;
 
 // Keys: open Check from the main bar.
 constexpr auto kOpenCheck = K::Enter;
@@ -49,9 +48,7 @@ TEST_F(LadtoolsTest, StartDrawsItsOwnScreenAndLeavesTwoLineSettingsAlone) {
         .Type(K::Esc)
         .Then([&] { EXPECT_EQ(Row(2), std::string(80, ' ')); })
         .Type(K::Esc);
-    const auto r = Run();
-    EXPECT_EQ(r.ending, Ending::Chained);
-    EXPECT_EQ(r.next, "MAINMENU");
+    Run(Ends::MainMenu());
     EXPECT_EQ(Text("VKT7.CFG"), settings);
 }
 
@@ -79,9 +76,7 @@ TEST_F(LadtoolsTest, BarLettersMoveTheHighlightAndTabsWrap) {
         .Type(K::Right, K::Esc, K::Left, K::Left)
         .Then([&] { EXPECT_TRUE(HasColours(1, 64, slot::BarHighFg, slot::BarBg)); })
         .Type(K::Right, K::Enter);
-    const auto r = Run();
-    EXPECT_EQ(r.ending, Ending::Chained);
-    EXPECT_EQ(r.next, "MAINMENU");
+    Run(Ends::MainMenu());
 }
 
 TEST_F(LadtoolsTest, AltHShowsTheTopicOfTheHighlightedItem) {
@@ -100,8 +95,7 @@ TEST_F(LadtoolsTest, AltHShowsTheTopicOfTheHighlightedItem) {
         .Type(K::Esc, K::ShiftTab, K::AltH)
         .Then([&] { EXPECT_EQ(h.screen.Text(16, 22, 36), "RETURN - leave the ladder utilities."); })
         .Type(K::Esc, K::Enter);
-    const auto r = Run();
-    EXPECT_EQ(r.next, "MAINMENU");
+    Run(Ends::MainMenu());
 }
 
 TEST_F(LadtoolsTest, NetworkNumbersOutsideTheirRangeAreRefused) {
@@ -122,8 +116,7 @@ TEST_F(LadtoolsTest, NetworkNumbersOutsideTheirRangeAreRefused) {
         .Then(
             [&] { EXPECT_EQ(h.screen.Text(10, 5, 38), "FROM NETWORK=    1    TO NETWORK= LAST"); })
         .Type(K::Esc, K::Esc);
-    const auto r = Run();
-    EXPECT_EQ(r.next, "MAINMENU");
+    Run(Ends::MainMenu());
 }
 
 // ---------------------------------------------------------------- Check
@@ -142,8 +135,7 @@ TEST_F(LadtoolsTest, CheckListsToAFileEmptiedFirst) {
     WriteProgram({Son(), Boc(1), Rec(8, 600), Son(), Boc(3), Rec(17, 0), Rec(21, kB4)}, "MOTOR");
     h.files.WriteLines("ERR.LST", {"an older list"});
     CheckWithList(h, "MOTOR", "ERR.LST");
-    const auto r = Run();
-    EXPECT_EQ(r.ending, Ending::ScriptExhausted);
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 15), "CHECK COMPLETED");
     EXPECT_EQ(h.screen.Text(8, 5, 18), "SOURCE FILE= MOTOR");
     EXPECT_EQ(h.screen.Text(12, 5, 20), "LIST DEVICE= ERR.LST");
@@ -159,7 +151,7 @@ TEST_F(LadtoolsTest, CheckListsToAFileEmptiedFirst) {
 TEST_F(LadtoolsTest, ADeviceNameGoesToTheDevice) {
     WriteProgram({Son(), Boc(1), Rec(12, -1)});
     CheckWithList(h, "", "LPT1:");
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 15), "CHECK COMPLETED");
     EXPECT_EQ(h.Printed("LPT1"), "\f\r\n"
                                  "         NETWORK  COL     R  MESSAGE\r\n"
@@ -171,8 +163,7 @@ TEST_F(LadtoolsTest, AFromNetworkBeyondTheEndChecksNothing) {
     WriteProgram({Son(), Boc(1), Rec(8, 600), Son(), Boc(1), Rec(8, 600)});
     h.keys.Type(kOpenCheck, "F", K::Enter, "5", K::Enter);
     CheckWithList(h, "", "ERR.LST", false);
-    const auto r = Run();
-    EXPECT_EQ(r.ending, Ending::ScriptExhausted);
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 15), "CHECK COMPLETED");
     EXPECT_EQ(h.files.Length("ERR.LST"), 0);
 }
@@ -181,8 +172,7 @@ TEST_F(LadtoolsTest, AKeyDuringTheWalkEndsItAfterTheNetwork) {
     WriteProgram({Son(), Boc(1), Rec(8, 600), Son(), Boc(1), Rec(8, 600)});
     CheckWithList(h, "", "ERR.LST");
     h.keys.Type("x");
-    const auto r = Run();
-    EXPECT_EQ(r.ending, Ending::ScriptExhausted);
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 13), "CHECK ABORTED");
     EXPECT_EQ(ListedErrors(),
               (std::vector<std::string>{"0001 01 1 REFERENCE TOO BIG              "}));
@@ -194,7 +184,7 @@ TEST_F(LadtoolsTest, TheEnvironmentOfATwoLineSettingsFileIsFoundInAnyCase) {
     ladder::WriteEnvironment(h.files, "pump.evn", env);
     WriteProgram({Son(), Boc(1), Rec(8, 600)});
     CheckWithList(h, "", "ERR.LST");
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 15), "CHECK COMPLETED");
     EXPECT_TRUE(ListedErrors().empty());
 }
@@ -208,7 +198,7 @@ TEST_F(LadtoolsTest, ACompleteSettingsFileNamesEnvironmentAndListDevice) {
     h.files.DeleteIfExists("PUMP.EVN");
     WriteProgram({Son(), Boc(1), Rec(8, 600)});
     h.keys.Type(kOpenCheck, "P", K::Enter);
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 15), "CHECK COMPLETED");
     EXPECT_EQ(ListedErrors("CHECK.LST").size(), 1u);
 }
@@ -233,9 +223,7 @@ TEST_P(FileErrorTest, ShowsTheFileAndEndsInTheMainMenu) {
                       GetParam().text);
         })
         .Type(K::Space);
-    const auto r = Run();
-    EXPECT_EQ(r.ending, Ending::Chained);
-    EXPECT_EQ(r.next, "MAINMENU");
+    Run(Ends::MainMenu());
     EXPECT_EQ(h.keys.Pending(), 0u);
 }
 
@@ -257,16 +245,14 @@ TEST_F(LadtoolsTest, AMissingColourTableIsAFileError) {
                       "ERROR IN LINE 10  ERROR TYPE 2  VKT7.INI FILE ERROR");
         })
         .Type(K::Space);
-    const auto r = Run();
-    EXPECT_EQ(r.ending, Ending::Chained);
-    EXPECT_EQ(r.next, "MAINMENU");
+    Run(Ends::MainMenu());
 }
 
 TEST_F(LadtoolsTest, ASettingsFileOfOneLineIsAFileError) {
     h.files.WriteLines("VKT7.CFG", {"PUMP"});
     h.keys.Then([&] { EXPECT_NE(Row(25).find("VKT7.CFG FILE ERROR"), std::string::npos); })
         .Type(K::Space);
-    EXPECT_EQ(Run().next, "MAINMENU");
+    Run(Ends::MainMenu());
     EXPECT_EQ(h.files.ReadLines("VKT7.CFG").size(), 1u);
 }
 

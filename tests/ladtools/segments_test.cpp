@@ -8,7 +8,6 @@
 namespace ladtools::test {
 namespace {
 
-using plat::test::Ending;
 using Records = std::vector<Node>;
 
 Records Net(int n) {
@@ -181,7 +180,7 @@ TEST_F(SegmentsTest, CleanRemovesTheMarksIntoANewFile) {
             EXPECT_EQ(h.screen.Text(11, 30, 17), "DO NOT INSERT EOS");
         })
         .Type("P", K::Enter);
-    EXPECT_EQ(Run().ending, Ending::ScriptExhausted);
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 15), "CLEAN COMPLETED");
     EXPECT_EQ(Read("OUT"), Nets(1, 3));
     EXPECT_TRUE(h.files.Exists("OUT.EVN"));
@@ -191,7 +190,7 @@ TEST_F(SegmentsTest, AKeyDuringCleanDeletesTheOutput) {
     WriteProgram(Nets(1, 3));
     WriteProgram(Net(7), "OUT");
     h.keys.Type("CC", K::Enter, "O", K::Enter, "OUT", K::Enter, "P", K::Enter, "x");
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 13), "CLEAN ABORTED");
     EXPECT_FALSE(h.files.Exists("OUT"));
 }
@@ -206,7 +205,7 @@ TEST_F(SegmentsTest, EosLocationsAreTypedUntilAnEmptyAnswer) {
             EXPECT_EQ(h.screen.Text(21, 5, 14), "   5    0 9999");
         })
         .Type(K::Esc, K::Esc);
-    EXPECT_EQ(Run().next, "MAINMENU");
+    Run(Ends::MainMenu());
 }
 
 TEST_F(SegmentsTest, MapEosShowsWhereTheMarksStand) {
@@ -220,7 +219,7 @@ TEST_F(SegmentsTest, MapEosShowsWhereTheMarksStand) {
             EXPECT_EQ(h.screen.Text(24, 50, 17), "current net=   12");
         })
         .Type(K::Esc, K::Esc);
-    EXPECT_EQ(Run().next, "MAINMENU");
+    Run(Ends::MainMenu());
 }
 
 TEST_F(SegmentsTest, MapEosOfAProgramWithoutFillOrWithManyMarks) {
@@ -236,7 +235,7 @@ TEST_F(SegmentsTest, MapEosOfAProgramWithoutFillOrWithManyMarks) {
             EXPECT_EQ(h.screen.Text(24, 80, 1), "║"_cp);
         })
         .Type(K::Esc, K::Esc);
-    EXPECT_EQ(Run().next, "MAINMENU");
+    Run(Ends::MainMenu());
 }
 
 // ---------------------------------------------------------------- Merge
@@ -271,7 +270,7 @@ TEST_F(MergeTest, ProgramsFollowOneAnother) {
             EXPECT_EQ(h.screen.Text(17, 12, 19), "APPEND OUTPUT = NO ");
         })
         .Type("P", K::Enter);
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 15), "MERGE COMPLETED");
     EXPECT_EQ(Read("OUT"), Nets(1, 12));
     EXPECT_EQ(h.files.ReadLines("OUT.EVN")[1], "256 ");
@@ -283,7 +282,7 @@ TEST_F(MergeTest, ASlotOfAnotherEnvironmentIsSkipped) {
     Slots({"A", "B", "C"});
     Output("OUT");
     h.keys.Type("P", K::Enter);
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(4, 7, 29), "ENVIRONMENT FILE MISMATCH  2 ");
     EXPECT_EQ(Read("OUT"), Join({Nets(1, 5), Net(20)}));
 }
@@ -294,7 +293,7 @@ TEST_F(MergeTest, AppendGoesAfterTheOutputsNetworks) {
     Slots({"C"});
     Output("OUT");
     h.keys.Type("A", K::Enter, "P", K::Enter);
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(Read("OUT"), Join({Net(30), Net(20)}));
 }
 
@@ -308,7 +307,7 @@ TEST_F(MergeTest, TheOutputIsNeverASlotsProgram) {
         .Type(K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(15, 12, 12), "MERGE  8    "); })
         .Type(K::Esc, K::Esc);
-    EXPECT_EQ(Run().next, "MAINMENU");
+    Run(Ends::MainMenu());
     EXPECT_FALSE(h.files.Exists("OUT"));
 }
 
@@ -336,7 +335,7 @@ TEST_F(CutterTest, NetworksThreeToFiveIntoAnOutput) {
             EXPECT_TRUE(HasColours(13, 8, kCurrentFg, kCurrentBg));
         })
         .Type("P", K::Enter);
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 19), "OPERATION COMPLETED");
     EXPECT_EQ(Read("CUT"), Nets(3, 5));
     EXPECT_TRUE(h.files.Exists("CUT.EVN"));
@@ -346,7 +345,7 @@ TEST_F(CutterTest, AppendingFollowsTheOutputsNetworks) {
     WriteProgram(Join({Net(40), {kFill}}), "CUT");
     Slot("CUT", 3, 5);
     h.keys.Type(K::Up, "A", K::Enter, "P", K::Enter);
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(Read("CUT"), Join({Net(40), Nets(3, 5)}));
 }
 
@@ -354,7 +353,7 @@ TEST_F(CutterTest, AFirstNetworkBeyondTheSourceLeavesTheOutputEmpty) {
     WriteProgram(Net(40), "CUT");
     Slot("CUT", 7, 9);
     h.keys.Type("P", K::Enter);
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(h.files.Length("CUT"), 0);
 }
 
@@ -369,7 +368,7 @@ TEST_F(CutterTest, SourceAndOutputsStayApart) {
         .Type("P", K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(22, 18, 19), "OPERATION COMPLETED"); })
         .Type(K::Esc, K::Esc);
-    EXPECT_EQ(Run().next, "MAINMENU");
+    Run(Ends::MainMenu());
     EXPECT_FALSE(h.files.Exists("CUT"));
     EXPECT_FALSE(h.files.Exists("CUT.EVN"));
 }
@@ -438,7 +437,7 @@ TEST_F(SegmentsTest, RangerEntriesAreTypedAndProceedCopies) {
         .Type(K::Right)
         .Then([&] { EXPECT_TRUE(HasColours(9, 45, kCurrentFg, kCurrentBg)); })
         .Type("P", K::Enter);
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(h.screen.Text(22, 18, 18), "Operation Complete");
     EXPECT_EQ(Read("OUT"), (Records{Son(), Boc(1), Rec(12, 7)}));
 }

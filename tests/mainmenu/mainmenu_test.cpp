@@ -10,7 +10,7 @@ namespace mainmenu {
 namespace {
 
 namespace K = plat::keys;
-using plat::test::Ending;
+using plat::test::Ends;
 
 std::vector<std::string> Full(std::string_view base) {
     common::ProjectSettings s = common::CompleteSettings(base, "LIB");
@@ -47,7 +47,7 @@ TEST(MainMenuColours, AMissingColourTableIsReportedOnceAndWritten) {
             EXPECT_EQ(h.screen.Text(23, 10, 42), "Color Configuration File Missing: VKT7.INI");
         })
         .Type("x", "q", K::Enter);
-    EXPECT_EQ(h.Run(RunMainMenu).ending, Ending::EndedToOs);
+    h.Run(RunMainMenu, Ends::ToOs());
     EXPECT_EQ(h.files.ReadLines("VKT7.INI"),
               common::FormatColourTable(common::DefaultColourTable()));
 
@@ -56,7 +56,7 @@ TEST(MainMenuColours, AMissingColourTableIsReportedOnceAndWritten) {
             EXPECT_NE(h.screen.Text(23, 10, 42), "Color Configuration File Missing: VKT7.INI");
         })
         .Type("q", K::Enter);
-    EXPECT_EQ(h.Run(RunMainMenu).ending, Ending::EndedToOs);
+    h.Run(RunMainMenu, Ends::ToOs());
 }
 
 class MainMenuTest : public ::testing::Test {
@@ -79,9 +79,7 @@ TEST_F(MainMenuTest, ShowsTheProjectAndStartsTheChosenProgram) {
             EXPECT_EQ(h.screen.Text(11, 62, 13), std::string(13, ' '));
         })
         .Type(K::Down, K::Enter);
-    const auto r = h.Run(RunMainMenu);
-    EXPECT_EQ(r.ending, Ending::Chained);
-    EXPECT_EQ(r.next, "CFGEDIT");
+    h.Run(RunMainMenu, Ends::Started("CFGEDIT"));
 }
 
 TEST_F(MainMenuTest, ANewProjectIsWrittenWithDerivedNames) {
@@ -89,8 +87,7 @@ TEST_F(MainMenuTest, ANewProjectIsWrittenWithDerivedNames) {
     h.keys.Type("p", K::End, "MIXER", K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(5, 21, 6), "MIXER "); })
         .Type("q", K::Enter);
-    const auto r = h.Run(RunMainMenu);
-    EXPECT_EQ(r.ending, Ending::EndedToOs);
+    h.Run(RunMainMenu, Ends::ToOs());
     const auto lines = h.files.ReadLines("VKT7.CFG");
     ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[0], "MIXER");
@@ -103,8 +100,7 @@ TEST_F(MainMenuTest, WithoutSettingsAProjectMustBeChosenFirst) {
         .Type(K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(2, 5, 26), "Choose a project first (P)"); })
         .Type("P", "NEWPROJ", K::Enter, K::Enter);
-    const auto r = h.Run(RunMainMenu);
-    EXPECT_EQ(r.next, "LADEDIT");
+    h.Run(RunMainMenu, Ends::Started("LADEDIT"));
     EXPECT_EQ(h.files.ReadLines("VKT7.CFG"), (std::vector<std::string>{"NEWPROJ", "LIBRARY"}));
 }
 
@@ -116,14 +112,14 @@ TEST_F(MainMenuTest, AMessageLeavesNothingBehind) {
         .Then([&] { EXPECT_EQ(h.screen.Text(2, 5, 26), "Choose a project first (P)"); })
         .Type(K::Down)
         .Then([&] { EXPECT_EQ(h.screen.Text(2, 1, 80), std::string(80, ' ')); });
-    h.Run(RunMainMenu);
+    h.Run(RunMainMenu, Ends::Waiting());
 
     h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
     h.keys.Type(K::Down, K::Down, K::Down, K::Down, K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(2, 5, 25), "LADTOOLS is not installed"); })
         .Type(K::Up)
         .Then([&] { EXPECT_EQ(h.screen.Text(2, 1, 80), std::string(80, ' ')); });
-    h.Run(RunMainMenu);
+    h.Run(RunMainMenu, Ends::Waiting());
 }
 
 // The programs need both lines; a settings file that lost its library line
@@ -131,15 +127,14 @@ TEST_F(MainMenuTest, AMessageLeavesNothingBehind) {
 TEST_F(MainMenuTest, AProjectWithoutALibraryGetsTheDefaultOneBeforeAStart) {
     h.files.WriteLines("VKT7.CFG", {"PUMP"});
     h.keys.Type(K::Enter);
-    EXPECT_EQ(h.Run(RunMainMenu).next, "LADEDIT");
+    h.Run(RunMainMenu, Ends::Started("LADEDIT"));
     EXPECT_EQ(h.files.ReadLines("VKT7.CFG"), (std::vector<std::string>{"PUMP", "LIBRARY"}));
 }
 
 TEST_F(MainMenuTest, EscInTheFieldKeepsTheProject) {
     h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
     h.keys.Type("L", "X", K::Esc, K::Esc, K::Esc); // Esc on the bar asks, Esc says no
-    const auto r = h.Run(RunMainMenu);
-    EXPECT_EQ(r.ending, Ending::ScriptExhausted);
+    h.Run(RunMainMenu, Ends::Waiting());
     EXPECT_EQ(h.files.ReadLines("VKT7.CFG"), (std::vector<std::string>{"PUMP", "LIB"}));
 }
 
@@ -147,7 +142,7 @@ TEST_F(MainMenuTest, ABaseLongerThanTheFieldSurvivesAnUnchangedEnter) {
     const std::string base = "C:\\PLANT\\LINE4\\" + std::string(50, 'X'); // longer than the field
     h.files.WriteLines("VKT7.CFG", Full(base));
     h.keys.Type("p", K::Enter, "l", K::Enter, "q", K::Enter);
-    h.Run(RunMainMenu);
+    h.Run(RunMainMenu, Ends::ToOs());
     EXPECT_EQ(h.files.ReadLines("VKT7.CFG"), Full(base));
 }
 
@@ -161,8 +156,7 @@ TEST_F(MainMenuTest, NotInstalledAndLineModePrograms) {
             EXPECT_EQ(h.launcher.children, std::vector<std::string>{"DXLIB"});
             EXPECT_EQ(h.screen.Text(5, 21, 4), "PUMP"); // repainted after the child
         });
-    const auto r = h.Run(RunMainMenu);
-    EXPECT_EQ(r.ending, Ending::ScriptExhausted);
+    h.Run(RunMainMenu, Ends::Waiting());
 }
 
 } // namespace
@@ -189,7 +183,7 @@ TEST(MainMenuProject, ANewDirectoryGetsTheInstallationFilesAndLosesLeftoverWorkF
                       "Installation files copied: SHINX SHELP DXPROM DXR20 DXR10 DXR05");
         })
         .Type("q", K::Enter);
-    EXPECT_EQ(h.Run(RunMainMenu).ending, Ending::EndedToOs);
+    h.Run(RunMainMenu, Ends::ToOs());
     EXPECT_EQ(h.files.ReadLines("DXPROM"), std::vector<std::string>{"data of DXPROM"});
     EXPECT_EQ(h.files.ReadLines("DXK12"), std::vector<std::string>{"my own library"});
     EXPECT_FALSE(h.files.Exists("DXK16")); // the data directory has none either
@@ -199,7 +193,7 @@ TEST(MainMenuProject, ANewDirectoryGetsTheInstallationFilesAndLosesLeftoverWorkF
     // The next start has nothing to copy and says nothing.
     h.keys.Then([&] { EXPECT_EQ(h.screen.Text(2, 1, 26), std::string(26, ' ')); })
         .Type("q", K::Enter);
-    EXPECT_EQ(h.Run(RunMainMenu).ending, Ending::EndedToOs);
+    h.Run(RunMainMenu, Ends::ToOs());
 }
 
 } // namespace

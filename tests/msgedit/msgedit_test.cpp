@@ -18,7 +18,7 @@ namespace K = plat::keys;
 using message::Bytes;
 using message::ToBytes;
 using message::Words;
-using plat::test::Ending;
+using plat::test::Ends;
 
 // 'AB',2I4,/, as message n.
 Words Ab(int n) {
@@ -45,11 +45,8 @@ protected:
     }
 
     // Runs to the end, which must be back in the main menu program.
-    void RunToMainMenu() {
-        const auto r = h.Run(RunMsgedit);
-        EXPECT_EQ(r.ending, Ending::Chained);
-        EXPECT_EQ(r.next, "MAINMENU");
-        EXPECT_EQ(h.keys.Pending(), 0u);
+    void RunToMainMenu(plat::test::Where where = plat::test::Where::Here()) {
+        h.Run(RunMsgedit, Ends::MainMenu(), where);
     }
     std::string Row(int row, int col, int n) { return h.screen.Text(row, col, n); }
     std::string Message(int n) { return Row(2, 5, n); }
@@ -85,7 +82,7 @@ TEST_F(MsgeditTest, FrameMenusAndTheWayBack) {
     again.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
     again.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
     again.keys.Type(K::Esc);
-    EXPECT_EQ(again.Run(RunMsgedit).next, "MAINMENU");
+    again.Run(RunMsgedit, Ends::MainMenu());
 }
 
 TEST_F(MsgeditTest, MissingSettingsFilesEndInTheMainMenu) {
@@ -95,9 +92,7 @@ TEST_F(MsgeditTest, MissingSettingsFilesEndInTheMainMenu) {
         EXPECT_EQ(noColours.screen.Text(23, 10, 42), "Color Configuration File Missing: VKT7.INI");
     });
     noColours.keys.Type(K::Enter);
-    const auto a = noColours.Run(RunMsgedit);
-    EXPECT_EQ(a.ending, Ending::Chained);
-    EXPECT_EQ(a.next, "MAINMENU");
+    noColours.Run(RunMsgedit, Ends::MainMenu());
 
     plat::test::Harness noSettings;
     noSettings.files.WriteLines("VKT7.INI",
@@ -107,9 +102,7 @@ TEST_F(MsgeditTest, MissingSettingsFilesEndInTheMainMenu) {
         EXPECT_EQ(noSettings.screen.Text(23, 60, 18), "│  Fatal Error   │"_cp);
     });
     noSettings.keys.Type(K::Enter);
-    const auto b = noSettings.Run(RunMsgedit);
-    EXPECT_EQ(b.ending, Ending::Chained);
-    EXPECT_EQ(b.next, "MAINMENU");
+    noSettings.Run(RunMsgedit, Ends::MainMenu());
 }
 
 TEST_F(MsgeditTest, CreateTranslateWriteAndReadBack) {
@@ -191,7 +184,8 @@ TEST_F(MsgeditTest, EditorKeys) {
             EXPECT_EQ(shown, c.text) << c.what;
         });
         t.keys.Type(K::Esc, "R");
-        EXPECT_EQ(t.Run(RunMsgedit).next, "MAINMENU") << c.what;
+        SCOPED_TRACE(c.what);
+        t.Run(RunMsgedit, Ends::MainMenu());
     }
 }
 

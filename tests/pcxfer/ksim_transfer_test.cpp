@@ -132,8 +132,7 @@ TEST(KsimTransfers, DownloadsAndUploadsGiveTheSameFiles) {
     // The configuration goes down and comes back unchanged.
     const Bytes cfg = st.File("PUMP.CFG");
     ASSERT_GE(cfg.size(), 352u);
-    st.h.keys.Type(plat::keys::Enter, plat::keys::Enter);
-    ASSERT_TRUE(st.xfer.DownloadConfig());
+    ASSERT_TRUE(st.xfer.DownloadConfig()); // asks nothing: a key wait would end the test
     st.h.files.DeleteIfExists("PUMP.CFG");
     ASSERT_TRUE(st.xfer.UploadConfig());
     // Words 101-105 are the live status (the Start left the controller running).
@@ -386,6 +385,8 @@ TEST(KsimTransfers, AStaleReplyIsNeverTakenForData) {
         EXPECT_EQ(st.File("PUMP"), program) << round;
     }
     EXPECT_GT(failed, 0) << "the busy replies were never met";
+    EXPECT_LT(st.h.keys.Pending(), 20u); // a failed transfer said so
+    st.h.keys.Clear();                   // the keys its messages did not take
 }
 
 // On a strict line, paced at the line rate, every request of a transfer

@@ -27,14 +27,9 @@ struct KsimProgram : ::testing::Test {
         h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
         h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
     }
-    // Runs PCXFER until it starts the main menu.
-    std::string Run() {
-        try {
-            RunPcxfer(platform);
-        } catch (const plat::ProgramExit &e) {
-            return e.next;
-        }
-        return {};
+    // Runs PCXFER on the real port until it starts the main menu.
+    void Run(plat::test::Where where = plat::test::Where::Here()) {
+        h.Run([&](plat::Platform &) { RunPcxfer(platform); }, plat::test::Ends::MainMenu(), where);
     }
     std::string Row(int row, int column, int width) { return h.screen.Text(row, column, width); }
 };
@@ -58,7 +53,7 @@ TEST_F(KsimProgram, MemoryReadInDualTrace) {
         .Type("x", "a", "201", K::Enter, "1", K::Enter) // other keys ignored, A asks again
         .Then([&] { EXPECT_EQ(Row(9, 7, 29), "Input    017E0703010000C9FFFF"); })
         .Type(K::Esc, K::Esc, K::Esc);
-    EXPECT_EQ(Run(), "MAINMENU");
+    Run();
     const std::string printed = h.Printed("LPT1");
     EXPECT_NE(printed.find("Output   017E0503020000C8"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Input    017E0903020000C81234FFFF"), std::string::npos) << printed;
@@ -77,7 +72,7 @@ TEST_F(KsimProgram, MemoryWriteOneWord) {
         .Type("300", K::Enter, "-2", K::Enter)
         .Then([&] { EXPECT_EQ(Row(8, 7, 23), "Output   017E0704010001"); })
         .Type(K::Esc, K::Esc, K::Esc);
-    EXPECT_EQ(Run(), "MAINMENU");
+    Run();
     EXPECT_EQ(ksim.Word(0, 300), 65534);
 }
 
@@ -92,7 +87,7 @@ TEST_F(KsimProgram, MemoryDumpPausesAndCancels) {
         .Type(K::Enter, K::Esc)
         .Then([&] { EXPECT_EQ(Row(10, 7, 21), "Output   010300010004"); })
         .Type(K::Enter, K::Esc, K::Esc);
-    EXPECT_EQ(Run(), "MAINMENU");
+    Run();
 }
 
 // The typed Login frame logs the controller in; the pair shows in the window.
@@ -107,7 +102,7 @@ TEST_F(KsimProgram, TypedLoginRequest) {
             EXPECT_EQ(Row(11, 7, 13), "Input    017E");
         })
         .Type(K::Enter, K::Esc, K::Esc);
-    EXPECT_EQ(Run(), "MAINMENU");
+    Run();
     EXPECT_NE(ksim.Command("state").find("login=1"), std::string::npos);
 }
 

@@ -14,6 +14,7 @@ namespace {
 
 using namespace plat::literals;
 namespace K = plat::keys;
+using plat::test::Ends;
 
 struct ProgramFixture : ::testing::Test {
     plat::test::Harness h;
@@ -52,8 +53,7 @@ TEST_F(ProgramFixture, StartsCompletingTheSettingsAndEndsOnEsc) {
         EXPECT_EQ(h.screen.Text(5, 80, 1), "V");
     });
     h.keys.Type(K::Esc);
-    const auto r = h.Run(RunPcxfer);
-    EXPECT_EQ(r.next, "MAINMENU");
+    h.Run(RunPcxfer, Ends::MainMenu());
     const auto lines = h.files.ReadLines("VKT7.CFG");
     ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[2], "PUMP.MNE");
@@ -65,7 +65,7 @@ TEST_F(ProgramFixture, RightWrapsFromReturnToParam) {
     h.keys.Type(K::Right, K::Right, K::Right, K::Right, K::Right, K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(8, 32, 16), "Comm. Parameters"); })
         .Type(K::Esc, K::Esc);
-    EXPECT_EQ(h.Run(RunPcxfer).next, "MAINMENU");
+    h.Run(RunPcxfer, Ends::MainMenu());
 }
 
 // Left and Right in an open pull-down go to the neighbouring pull-down of the
@@ -94,7 +94,7 @@ TEST_F(ProgramFixture, PullDownsWrapWithinTheirBar) {
         .Type(K::Right, K::Right)
         .Then(shows(5, 20, "Ascii"))
         .Type(K::Esc, K::Esc, K::Esc);
-    EXPECT_EQ(h.Run(RunPcxfer).next, "MAINMENU");
+    h.Run(RunPcxfer, Ends::MainMenu());
 }
 
 TEST_F(ProgramFixture, CommandsLoggedOutSendNothingButTheStatusRead) {
@@ -103,7 +103,7 @@ TEST_F(ProgramFixture, CommandsLoggedOutSendNothingButTheStatusRead) {
         .Then([&] { EXPECT_EQ(h.screen.Text(20, 14, 13), "NOT LOGGED IN"); })
         .Type(K::Enter, "E", K::Enter, K::Enter, "C", K::Enter, K::Enter, "C", K::Down, K::Enter,
               K::Enter, K::Esc, K::Esc);
-    h.Run(RunPcxfer);
+    h.Run(RunPcxfer, Ends::MainMenu());
     const auto sent = Requests();
     ASSERT_EQ(sent.size(), 4u);
     for (const auto &r : sent)
@@ -129,7 +129,7 @@ TEST_F(ProgramFixture, StatusTextsFollowTheBits) {
             EXPECT_NE(h.screen.Text(20, 14, 13), "NOT LOGGED IN");
         })
         .Type(K::Enter, K::Esc, K::Esc);
-    h.Run(RunPcxfer);
+    h.Run(RunPcxfer, Ends::MainMenu());
     EXPECT_EQ(Requests().front(), (std::vector<uint8_t>{1, 126, 1, 25}));
 }
 
@@ -139,7 +139,7 @@ TEST_F(ProgramFixture, TypedRequestSendsTheLoginFrame) {
               K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(13, 7, 17), "Any Key to Return"); })
         .Type(K::Enter, K::Esc, K::Esc);
-    h.Run(RunPcxfer);
+    h.Run(RunPcxfer, Ends::MainMenu());
     ASSERT_EQ(h.serial.frames.size(), 1u);
     EXPECT_EQ(h.serial.frames[0], (std::vector<uint8_t>{0x01, 0x7E, 0x01, 0x19, 0xA1, 0x9A}));
 }
@@ -148,7 +148,7 @@ TEST_F(ProgramFixture, StopBitsThreeAreWrittenAndRefusedAtTheNextStart) {
     h.keys.Type(K::Enter, K::Down, K::Down, K::Down, K::Down, "3", K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(14, 27, 25), "Stop Bits:              3"); })
         .Type(K::Enter, K::Esc);
-    h.Run(RunPcxfer);
+    h.Run(RunPcxfer, Ends::MainMenu());
     const std::string line = h.files.ReadLines("VKT7.CFG")[11];
     EXPECT_EQ(line, "COM1:9600,E,8,3,cs,ds,cd");
     EXPECT_EQ(plclink::ParseSettings(line).text, plclink::kDefaultSettings);
@@ -157,7 +157,7 @@ TEST_F(ProgramFixture, StopBitsThreeAreWrittenAndRefusedAtTheNextStart) {
 TEST_F(ProgramFixture, StationAddressKeptAfterEscButNotSaved) {
     h.keys.Type(K::Enter, K::Down, K::Down, "2", K::Enter, K::Esc, "C", "L", K::Enter, K::Enter,
                 K::Esc, K::Esc);
-    h.Run(RunPcxfer);
+    h.Run(RunPcxfer, Ends::MainMenu());
     ASSERT_FALSE(h.serial.frames.empty());
     EXPECT_EQ(h.serial.frames.front()[0], 2);
     EXPECT_EQ(h.files.ReadLines("VKT7.CFG")[11], "");
@@ -174,7 +174,7 @@ TEST_F(ProgramFixture, MemoryDumpFromStationOneWithItsTrace) {
         .Type(K::Enter)
         .Then([&] { EXPECT_EQ(h.screen.Text(25, 40, 11), "           "); }) // trace off again
         .Type(K::Esc, K::Esc);
-    h.Run(RunPcxfer);
+    h.Run(RunPcxfer, Ends::MainMenu());
     const auto sent = Requests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (std::vector<uint8_t>{1, 3, 0, 0, 0, 4}));

@@ -1,5 +1,6 @@
 #include "platform/test/harness.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
@@ -7,6 +8,7 @@
 using namespace plat::literals;
 namespace K = plat::keys;
 using plat::test::Ending;
+using plat::test::Ends;
 
 namespace {
 
@@ -37,7 +39,7 @@ TEST(Harness, CheckpointsSeeTheScreenAtTheNextWait) {
         h.keys.Type('c', K::F1, K::Esc);
         checked = true;
     });
-    const auto r = h.Run(EchoProgram);
+    const auto r = h.Run(EchoProgram, Ends::MainMenu());
     EXPECT_TRUE(checked);
     EXPECT_EQ(r.ending, Ending::Chained);
     EXPECT_EQ(r.next, "MAINMENU");
@@ -47,21 +49,88 @@ TEST(Harness, CheckpointsSeeTheScreenAtTheNextWait) {
 TEST(Harness, EndsWhenTheScriptRunsOutOrTheProgramEndsToTheOs) {
     plat::test::Harness h;
     h.keys.Type("x");
-    EXPECT_EQ(h.Run(EchoProgram).ending, Ending::ScriptExhausted);
+    EXPECT_EQ(h.Run(EchoProgram, Ends::Waiting()).ending, Ending::ScriptExhausted);
     h.keys.Type(K::F10);
-    EXPECT_EQ(h.Run(EchoProgram).ending, Ending::EndedToOs);
+    EXPECT_EQ(h.Run(EchoProgram, Ends::ToOs()).ending, Ending::EndedToOs);
+}
+
+// The runs below break their script; EXPECT_NONFATAL_FAILURE takes no
+// locals, so each builds its own harness.
+void CheckpointAfterTheEnd(const Ends &expected) {
+    plat::test::Harness h;
+    h.keys.Type("a", K::Esc).Then([] {}).Type("b");
+    h.Run(EchoProgram, expected);
+}
+
+void EndsOtherwise(const Ends &expected) {
+    plat::test::Harness h;
+    h.keys.Type("ab", K::F10);
+    h.Run(EchoProgram, expected);
+}
+
+TEST(Harness, ARunThatEndsWithTheScriptUnusedFails) {
+    // What was left is listed: the checkpoint by its line, the key by name.
+    EXPECT_NONFATAL_FAILURE(CheckpointAfterTheEnd(Ends::MainMenu()),
+                            "started MAINMENU with the script unused: checkpoint at "
+                            "harness_test.cpp:");
+    EXPECT_NONFATAL_FAILURE(CheckpointAfterTheEnd(Ends::MainMenu()), " 'b'");
+    // Keys alone, with no checkpoint among them.
+    EXPECT_NONFATAL_FAILURE(
+        {
+            plat::test::Harness h;
+            h.keys.Type(K::F10, K::Enter, K::Alt('x'));
+            h.Run(EchoProgram, Ends::ToOs());
+        },
+        "the script unused: Enter Alt-X");
+}
+
+TEST(Harness, AScriptLeftWithoutARunFailsAtTheEnd) {
+    // A routine driven with the keyboard directly that never reaches the
+    // checkpoint.
+    EXPECT_NONFATAL_FAILURE(
+        {
+            plat::test::Harness h;
+            h.keys.Type(K::Enter).Then([] {});
+            EXPECT_EQ(h.keys.Wait(), K::Enter);
+        },
+        "The test ended with the script unused: checkpoint at harness_test.cpp:");
+}
+
+TEST(Harness, ARunThatEndsOtherwiseThanExpectedFailsWithTheScreen) {
+    EXPECT_NONFATAL_FAILURE(EndsOtherwise(Ends::MainMenu()),
+                            "ended to the operating system; expected: started MAINMENU");
+    EXPECT_NONFATAL_FAILURE(EndsOtherwise(Ends::Waiting()), " 1|ab\n");
+    EXPECT_NONFATAL_FAILURE(EndsOtherwise(Ends::Started("LADEDIT").EarlyEnd()),
+                            "expected: started LADEDIT");
+}
+
+TEST(Harness, AnExpectedEarlyEndPassesAndDropsTheRest) {
+    plat::test::Harness h;
+    bool ran = false;
+    h.keys.Type("a", K::Esc).Then([&] { ran = true; }).Type("b");
+    EXPECT_EQ(h.Run(EchoProgram, Ends::MainMenu().EarlyEnd()).next, "MAINMENU");
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(h.keys.Unused(), "");
+    // The next run starts on an empty script.
+    EXPECT_EQ(h.Run(EchoProgram, Ends::Waiting()).ending, Ending::ScriptExhausted);
+    EXPECT_EQ(h.screen.Text(1, 1, 1), " ");
+    // Any() takes every ending; only the unused script is still judged.
+    h.keys.Type(K::F10);
+    EXPECT_EQ(h.Run(EchoProgram, Ends::Any()).ending, Ending::EndedToOs);
 }
 
 TEST(Harness, IdlePollsEndAPollingLoop) {
     plat::test::Harness h;
     h.keys.maxIdlePolls = 5;
     int polls = 0;
-    const auto r = h.Run([&](plat::Platform &p) {
-        for (;;) {
-            ++polls;
-            if (p.keyboard.Poll()) FAIL();
-        }
-    });
+    const auto r = h.Run(
+        [&](plat::Platform &p) {
+            for (;;) {
+                ++polls;
+                if (p.keyboard.Poll()) FAIL();
+            }
+        },
+        Ends::Waiting());
     EXPECT_EQ(r.ending, Ending::ScriptExhausted);
     EXPECT_EQ(polls, 6);
 }
@@ -73,7 +142,7 @@ TEST(Harness, FollowsRegisteredProgramsWithABlankScreen) {
         p.launcher.ReplaceWith("LADEDIT");
     });
     h.keys.Type("q", K::Esc);
-    const auto r = h.Run(EchoProgram);
+    const auto r = h.Run(EchoProgram, Ends::Started("LADEDIT"));
     EXPECT_EQ(r.ran, std::vector<std::string>{"MAINMENU"});
     EXPECT_EQ(r.next, "LADEDIT");
 }

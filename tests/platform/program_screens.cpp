@@ -60,7 +60,7 @@ std::vector<ScreenSnap> Screens(const fs::path &demo, const ProgramEntry &entry,
         auto take = [&] { snaps.push_back(Take(h.screen)); };
         h.keys.Then(take);
         (h.keys.Type(keys).Then(take), ...);
-        h.Run(entry);
+        h.Run(entry, plat::test::Ends::Waiting());
     }
     fs::remove_all(dir);
     if (snaps.size() != sizeof...(keys) + 1)

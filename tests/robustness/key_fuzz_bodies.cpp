@@ -436,7 +436,9 @@ std::string RunKeyScript(Program program, std::span<const uint8_t> bytes) {
             h.keys.Type(KeyOf(program, bytes[i]));
     plat::test::RunResult result;
     try {
-        result = h.Run(EntryOf(program));
+        // Random keys end the program anywhere in the script; the ending
+        // is judged below.
+        result = h.Run(EntryOf(program), plat::test::Ends::Any().EarlyEnd());
     } catch (const plat::IoError &e) {
         return std::string("an IoError escaped: ") + e.what();
     } catch (const std::exception &e) {

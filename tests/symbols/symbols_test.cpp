@@ -18,7 +18,7 @@ using mnemonic::Header;
 using mnemonic::Image;
 using mnemonic::Reference;
 using mnemonic::Section;
-using plat::test::Ending;
+using plat::test::Ends;
 
 class SymbolsTest : public ::testing::Test {
 protected:
@@ -29,7 +29,10 @@ protected:
         h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
     }
 
-    plat::test::RunResult Run() { return h.Run(RunSymbols); }
+    plat::test::RunResult Run(const Ends &expected,
+                              plat::test::Where where = plat::test::Where::Here()) {
+        return h.Run(RunSymbols, expected, where);
+    }
     std::string Row(int row, int col, int n) { return h.screen.Text(row, col, n); }
     // The message line's left and right texts.
     std::string Left(int n) { return Row(2, 5, n); }
@@ -53,16 +56,14 @@ TEST_F(SymbolsTest, FrameAndReturnStartTheMainMenu) {
         EXPECT_EQ(Row(6, 80, 1), "V");
     });
     h.keys.Type("r");
-    auto r = Run();
-    EXPECT_EQ(r.ending, Ending::Chained);
-    EXPECT_EQ(r.next, "MAINMENU");
+    Run(Ends::MainMenu());
     EXPECT_EQ(h.files.ReadLines("VKT7.CFG").size(), 13u);
 
     plat::test::Harness again;
     again.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
     again.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
     again.keys.Type(K::Esc);
-    EXPECT_EQ(again.Run(RunSymbols).next, "MAINMENU");
+    again.Run(RunSymbols, Ends::MainMenu());
 }
 
 TEST_F(SymbolsTest, CreateWritesTheFileWithItsProgressBox) {
@@ -78,7 +79,7 @@ TEST_F(SymbolsTest, CreateWritesTheFileWithItsProgressBox) {
         EXPECT_EQ(Row(16, 61, 6), "    55");
     });
     h.keys.Type(K::Enter, "R");
-    EXPECT_EQ(Run().next, "MAINMENU");
+    Run(Ends::MainMenu());
     EXPECT_EQ(h.files.Length("PUMP.MNE"), 55 * 53);
     const Image file = File();
     EXPECT_EQ(file.Counts(), (Header{16, 16, 4, 8, 2}));
@@ -101,7 +102,7 @@ TEST_F(SymbolsTest, AFileNameTakesEffectOnlyWithCreate) {
     h.keys.Type(K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter, K::Enter).Then([&] {
         EXPECT_EQ(Row(25, 3, 17), "  File: OTHER.MNE");
     });
-    Run();
+    Run(Ends::Waiting());
     EXPECT_FALSE(h.files.Exists("PUMP.MNE"));
     EXPECT_EQ(h.files.Length("OTHER.MNE"), 17 * 53);
 }
@@ -121,7 +122,7 @@ TEST_F(SymbolsTest, CreateOverAnExistingFileAsksFirst) {
     h.keys.Type(K::Enter, K::Left, K::Left, K::Enter); // Cancel (wrapping left from Yes)
     // Yes replaces it.
     h.keys.Type("C", K::Up, K::Up, K::Enter, K::Left, K::Enter, K::Enter, "R");
-    Run();
+    Run(Ends::MainMenu());
     const Image file = File();
     EXPECT_EQ(file.Counts(), (Header{2, 0, 0, 0, 0}));
     EXPECT_FALSE(file.Find({Section::Coils, 1})->HasName());
@@ -148,7 +149,7 @@ TEST_F(SymbolsTest, EditMnemonicsWritesRecordsAndRefusesBadOnes) {
         EXPECT_EQ(Right(13), "Used By 40001");
     });
     h.keys.Type(K::Enter, K::End, "PUMP2", K::Enter, K::Enter, K::Esc, "q", K::Enter, "P", "R");
-    Run();
+    Run(Ends::MainMenu());
     const Image file = File();
     EXPECT_EQ(file.Find({Section::Coils, 1})->Name(), "PUMP1");
     EXPECT_EQ(std::string(file.Find({Section::Coils, 1})->Comment()).substr(0, 10), "main pump ");
@@ -167,7 +168,7 @@ TEST_F(SymbolsTest, NetworkCommentsAreEditedLineByLine) {
     });
     h.keys.Type(K::Enter, "2", K::Enter, "START OF SEQUENCE", K::Enter, "second", K::Enter, K::Esc);
     h.keys.Type("Q", K::Enter, K::Esc, "R");
-    Run();
+    Run(Ends::MainMenu());
     const auto lines = mnemonic::ReadNetworkComment(h.files, "PUMP.MNE", 2);
     ASSERT_TRUE(lines);
     EXPECT_EQ(std::string((*lines)[0].Line()).substr(0, 18), "START OF SEQUENCE ");
@@ -200,9 +201,7 @@ TEST_F(SymbolsTest, LeftAndRightInAPullDownOpenTheNeighbour) {
         .Type(K::Left, K::Down, K::Enter)
         .Then([&] { EXPECT_NE(Row(8, 25, 31).find("Delete Network"), std::string::npos); })
         .Type(K::Esc, K::Esc, "R");
-    const auto r = Run();
-    EXPECT_EQ(r.ending, Ending::Chained);
-    EXPECT_EQ(r.next, "MAINMENU");
+    Run(Ends::MainMenu());
 }
 
 TEST_F(SymbolsTest, InsertAndDeleteWithinTheSectionOnly) {
@@ -222,7 +221,7 @@ TEST_F(SymbolsTest, InsertAndDeleteWithinTheSectionOnly) {
         EXPECT_EQ(Left(25), "INVALID RANGE CR TO CONT ");
     });
     h.keys.Type(K::Enter, K::Esc, "R");
-    Run();
+    Run(Ends::MainMenu());
     const Image file = File();
     const std::vector<std::string> want = {"R1", "R2", "R3", "R4", "", "", "", "R5", "R6", "R7"};
     for (int n = 1; n <= 10; ++n)
@@ -246,7 +245,7 @@ TEST_F(SymbolsTest, AdjustAsksBeforeCuttingUsedEntries) {
     });
     h.keys.Type(K::Esc).Then([&] { EXPECT_EQ(File().Counts().coils, 8); });
     h.keys.Type(K::Enter, K::Enter, K::Enter, "R");
-    Run();
+    Run(Ends::MainMenu());
     const Image file = File();
     EXPECT_EQ(file.Counts(), (Header{4, 0, 0, 0, 1}));
     EXPECT_EQ(file.Records(), 1 + 4 + 5);
@@ -269,7 +268,7 @@ TEST_F(SymbolsTest, IndexCountsBytesAndReportsANullSource) {
         EXPECT_EQ(Row(15, 33, 14), "Task Completed");
     });
     h.keys.Type(K::Enter, "R");
-    Run();
+    Run(Ends::MainMenu());
     const mnemonic::Index index = mnemonic::LoadIndex(h.files, "PUMP.INX");
     ASSERT_EQ(index.Records().size(), 7u);
     EXPECT_EQ(std::string(index.Records()[4].name.data(), 5), "ALARM");
@@ -304,7 +303,7 @@ TEST_F(SymbolsTest, ExportAndImportThroughTheTextFile) {
         EXPECT_EQ(Left(19), "Text File Not Found");
     });
     h.keys.Type(K::Enter, "R");
-    Run();
+    Run(Ends::MainMenu());
     const Image file = File();
     EXPECT_EQ(file.Find({Section::InputRegisters, 2})->Name(), "LEVEL");
     EXPECT_EQ(file.Find({Section::Coils, 17})->Name(), "VALVE");
@@ -333,7 +332,7 @@ TEST_F(SymbolsTest, CopyChecksBothRanges) {
               K::Down, K::Down, K::Down, K::Enter)
         .Then([&] { EXPECT_EQ(Left(24), "Bad Range On Source File"); });
     h.keys.Type(K::Enter, K::Esc, "R");
-    Run();
+    Run(Ends::MainMenu());
     const Image file = File();
     EXPECT_EQ(file.Find({Section::HoldingRegisters, 2})->Name(), "SRC2 ");
     EXPECT_EQ(symbols::Trim(file.Find({Section::HoldingRegisters, 2})->Comment()),
@@ -360,7 +359,7 @@ TEST(SymbolsFailure, AFileThatCannotBeWrittenEndsInTheFatalBoxAndTheMainMenu) {
             EXPECT_EQ(h.screen.Text(23, 61, 16), "  Fatal Error   ");
         })
         .Type(K::Enter);
-    EXPECT_EQ(h.Run(RunSymbols).next, "MAINMENU");
+    h.Run(RunSymbols, Ends::MainMenu());
 }
 
 } // namespace

@@ -33,15 +33,9 @@ public:
     }
 
     // Runs a program until it starts the main menu; every run must end so.
-    void Run(void (*program)(plat::Platform &)) {
-        std::string next;
-        try {
-            program(platform);
-        } catch (const plat::ProgramExit &e) {
-            next = e.next;
-        }
-        EXPECT_EQ(next, "MAINMENU");
-        EXPECT_EQ(h.keys.Pending(), 0u);
+    void Run(void (*program)(plat::Platform &),
+             plat::test::Where where = plat::test::Where::Here()) {
+        h.Run([&](plat::Platform &) { program(platform); }, plat::test::Ends::MainMenu(), where);
     }
     // PCXFER: an item of the Upload or the Dload pull-down, then Return.
     void Transfer(const char *menu, const char *item) {

@@ -17,7 +17,7 @@ namespace {
 
 using namespace plat::literals;
 namespace K = plat::keys;
-using plat::test::Ending;
+using plat::test::Ends;
 using state::Bytes;
 
 // Sizes of the fixture's state file.  Records: 1-4 sizes, 5-6 coils, 7-8
@@ -46,7 +46,10 @@ protected:
         h.files.WriteAll("PUMP.STA", state::EncodeStateFile(state::StateFile::Empty(kSizes)));
     }
 
-    plat::test::RunResult Run() { return h.Run(RunTabed); }
+    plat::test::RunResult Run(const Ends &expected,
+                              plat::test::Where where = plat::test::Where::Here()) {
+        return h.Run(RunTabed, expected, where);
+    }
     std::string Row(int row, int col, int n) { return h.screen.Text(row, col, n); }
     uint8_t Attr(int row, int col) { return h.screen.At(row, col).attr; }
     Bytes Sta() { return h.files.ReadAll("PUMP.STA"); }
@@ -71,11 +74,6 @@ protected:
     void SetLine(const std::string &ref, const std::string &mode, const std::string &q) {
         h.keys.Type(ref, K::Enter, mode, K::Enter, q, K::Enter);
     }
-    // The run ends back in the main menu with Esc, Esc: MAINMENU.
-    void Leave(const plat::test::RunResult &r) {
-        EXPECT_EQ(r.ending, Ending::Chained);
-        EXPECT_EQ(r.next, "MAINMENU");
-    }
     void CopyHelpFiles() {
         namespace fs = std::filesystem;
         const fs::path data = fs::path(KELDRIN_BIN_DIR) / ".." / "data";
@@ -99,14 +97,13 @@ TEST_F(TabedTest, FrameMenuAndTheWayBackToTheMainMenu) {
     });
     // Right, Tab and a letter select; Enter on Return leaves.
     h.keys.Type(K::Right, K::Tab, "R", K::Enter);
-    Leave(Run());
+    Run(Ends::MainMenu());
     EXPECT_EQ(h.files.ReadLines("VKT7.CFG").size(), 13u);
 
     plat::test::Harness esc;
     esc.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
     esc.keys.Type(" ", K::Esc); // a key for the missing VKT7.INI
-    const auto r = esc.Run(RunTabed);
-    EXPECT_EQ(r.next, "MAINMENU");
+    esc.Run(RunTabed, Ends::MainMenu());
 }
 
 // The frame's failure handler: the missing settings files, and the fatal box
@@ -118,7 +115,7 @@ TEST_F(TabedTest, FailuresEndInTheFrameHandler) {
         EXPECT_EQ(noColours.screen.Text(23, 10, 42), "Color Configuration File Missing: VKT7.INI");
     });
     noColours.keys.Type(K::Enter, K::Esc);
-    EXPECT_EQ(noColours.Run(RunTabed).next, "MAINMENU");
+    noColours.Run(RunTabed, Ends::MainMenu());
 
     plat::test::Harness noSettings;
     noSettings.files.WriteLines("VKT7.INI",
@@ -128,7 +125,7 @@ TEST_F(TabedTest, FailuresEndInTheFrameHandler) {
         EXPECT_EQ(noSettings.screen.Text(23, 60, 18), "│  Fatal Error   │"_cp);
     });
     noSettings.keys.Type(K::Enter);
-    EXPECT_EQ(noSettings.Run(RunTabed).next, "MAINMENU");
+    noSettings.Run(RunTabed, Ends::MainMenu());
 
     h.files.DeleteIfExists("PUMP.STA");
     std::filesystem::create_directory(h.PathOf("PUMP.STA"));
@@ -138,7 +135,7 @@ TEST_F(TabedTest, FailuresEndInTheFrameHandler) {
         EXPECT_EQ(Row(23, 60, 18), "│  Fatal Error   │"_cp);
     });
     h.keys.Type(K::Enter);
-    Leave(Run());
+    Run(Ends::MainMenu());
 }
 
 TEST_F(TabedTest, MenuHelpAndFieldHelpShowTheirTopics) {
@@ -154,7 +151,7 @@ TEST_F(TabedTest, MenuHelpAndFieldHelpShowTheirTopics) {
         EXPECT_EQ(Row(16, 22, 6), "MODE -");
     });
     h.keys.Type(K::Esc, K::Esc, K::Esc);
-    Leave(Run());
+    Run(Ends::MainMenu());
 }
 
 TEST_F(TabedTest, EditScreenShowsItsFieldsAndTheLines) {
@@ -187,7 +184,7 @@ TEST_F(TabedTest, EditScreenShowsItsFieldsAndTheLines) {
         EXPECT_EQ(Row(25, 1, 80), Cp("╚" + Repeat("═", 78) + "╝"));
     });
     h.keys.Type(K::Esc);
-    Leave(Run());
+    Run(Ends::MainMenu());
 }
 
 TEST_F(TabedTest, NoStateFileStopsTheEditScreen) {
@@ -201,7 +198,7 @@ TEST_F(TabedTest, NoStateFileStopsTheEditScreen) {
         run.keys.Type(" ").Then(
             [&] { EXPECT_EQ(run.screen.Text(4, 3, 13), std::string(13, ' ')); });
         run.keys.Type(K::Esc);
-        EXPECT_EQ(run.Run(RunTabed).next, "MAINMENU");
+        run.Run(RunTabed, Ends::MainMenu());
         EXPECT_EQ(run.files.Length("PUMP.STA").value_or(-1), file.empty() ? -1 : 7);
     }
 }
@@ -224,7 +221,7 @@ TEST_F(TabedTest, CommittedValuesAreWrittenAtOnceIntoTheirRecordsOnly) {
         EXPECT_EQ(Row(21, 44, 11), "ON  DISABLE"); // STATE stays on its cell
     });
     h.keys.Type(K::Esc, K::Esc);
-    Leave(Run());
+    Run(Ends::MainMenu());
     const Bytes after = Sta();
     EXPECT_EQ(Changed(before, after), (std::vector<long>{6, kHolding, kCoilDisables + 1}));
     EXPECT_EQ(Word(6), 0x8000); // coil 17: the second word's top bit
@@ -257,7 +254,7 @@ TEST_F(TabedTest, IllegalEntriesAreRefusedUntilEnter) {
         EXPECT_EQ(Row(21, 44, 5), "00000"); // the field keeps the old value
     });
     h.keys.Type(K::Esc, K::Esc);
-    Leave(Run());
+    Run(Ends::MainMenu());
     EXPECT_EQ(Sta(), before);
 }
 
@@ -271,7 +268,7 @@ TEST_F(TabedTest, CoilsBeyondTheWholeWordsOfTheHeaderAreRefused) {
         EXPECT_EQ(Row(20, 16, 14), "illegal value ");
     });
     h.keys.Type(K::Enter, K::Esc, K::Esc);
-    Leave(Run());
+    Run(Ends::MainMenu());
     EXPECT_EQ(Sta(), before);
 }
 
@@ -289,7 +286,7 @@ TEST_F(TabedTest, AQuantityOf25ContinuesOnTheNextLines) {
         EXPECT_EQ(Row(7, 3, 6), "      ");
     });
     h.keys.Type(K::Esc, K::Esc);
-    Leave(Run());
+    Run(Ends::MainMenu());
 }
 
 TEST_F(TabedTest, TheSameReferenceInTwoLinesShowsTheNewValueInBoth) {
@@ -302,7 +299,7 @@ TEST_F(TabedTest, TheSameReferenceInTwoLinesShowsTheNewValueInBoth) {
         EXPECT_EQ(Row(4, 11, 5), "48879");
     });
     h.keys.Type(K::Esc, K::Esc);
-    Leave(Run());
+    Run(Ends::MainMenu());
     EXPECT_EQ(Word(kHolding + 1), 0xBEEF);
 }
 
@@ -337,7 +334,7 @@ TEST_F(TabedTest, KeysMoveAcrossLineAndCellEnds) {
         EXPECT_EQ(Row(21, 26, 5), "40001");
     });
     h.keys.Type(K::Esc, K::Esc);
-    Leave(Run());
+    Run(Ends::MainMenu());
 }
 
 TEST_F(TabedTest, DelEmptiesALineAndInsOpensOne) {
@@ -363,7 +360,7 @@ TEST_F(TabedTest, DelEmptiesALineAndInsOpensOne) {
         EXPECT_EQ(Row(5, 3, 5), "40003");
     });
     h.keys.Type(K::Esc, K::Esc);
-    Leave(Run());
+    Run(Ends::MainMenu());
 }
 
 TEST_F(TabedTest, F9StoresTheTextOfAnAsciiLineInItsOwnRegistersOnly) {
@@ -377,7 +374,7 @@ TEST_F(TabedTest, F9StoresTheTextOfAnAsciiLineInItsOwnRegistersOnly) {
     h.keys.Type("ABCDEFGH", K::Enter).Then([&] { EXPECT_EQ(Row(4, 11, 6), "ABCDEH"); });
     h.keys.Type(K::F9, K::End, "XYZ", K::Enter).Then([&] { EXPECT_EQ(Row(4, 11, 3), "XYZ"); });
     h.keys.Type(K::Esc, K::Esc);
-    Leave(Run());
+    Run(Ends::MainMenu());
     EXPECT_EQ(Changed(before, Sta()),
               (std::vector<long>{kHolding + 5, kHolding + 6, kHolding + 7}));
     EXPECT_EQ(Word(kHolding + 5), 0x5859); // "XY"
@@ -409,7 +406,7 @@ TEST_F(TabedTest, F8ShowsTheMnemonicOfTheSelectedReference) {
     });
     h.keys.Type(K::Up, K::F8).Then([&] { EXPECT_EQ(Row(24, 3, 21), "REFERENCE NOT IN FILE"); });
     h.keys.Type(" ", K::Esc, K::Esc);
-    Leave(Run());
+    Run(Ends::MainMenu());
 }
 
 TEST_F(TabedTest, ExtensionFilesAreChosenWithF7) {
@@ -431,7 +428,7 @@ TEST_F(TabedTest, ExtensionFilesAreChosenWithF7) {
     });
     h.keys.Type(K::Enter, "68304", K::Enter, K::Enter, K::Enter, K::Right, "9", K::Enter);
     h.keys.Type(K::Esc, K::Esc);
-    Leave(Run());
+    Run(Ends::MainMenu());
     const Bytes ext = h.files.ReadAll("PUMP.EXT");
     ASSERT_EQ(ext.size(), 9831u * 20);
     EXPECT_EQ(ext[10], 0); // file 1, register 5: bytes 11-12 of record 1
@@ -456,7 +453,7 @@ TEST_F(TabedTest, CreateWritesTheSizesAndZeroTables) {
         EXPECT_EQ(Row(7, 31, 8), "        ");
     });
     h.keys.Type(K::Esc);
-    Leave(Run());
+    Run(Ends::MainMenu());
     // 4 + 3 x 2 + 3 x 2 + 4 + 20 + 2 x 1 + 2 words.
     const Bytes sta = Sta();
     ASSERT_EQ(sta.size(), 2u * (4 + 6 + 6 + 4 + 20 + 2 + 2));
@@ -495,7 +492,7 @@ TEST_F(TabedTest, ExportAndImportThroughTheBox) {
         });
     h.keys.Type(K::Esc).Then([&] { EXPECT_EQ(Row(7, 23, 5), "     "); });
     h.keys.Type(K::Esc);
-    Leave(Run());
+    Run(Ends::MainMenu());
     EXPECT_EQ(h.files.ReadLines("PUMP.RTX"),
               (std::vector<std::string>{"00001, 00", "00002, 11", "00003, 00"}));
     EXPECT_EQ(Sta(), sta);

@@ -21,7 +21,7 @@ namespace {
 
 using namespace plat::literals;
 namespace K = plat::keys;
-using plat::test::Ending;
+using plat::test::Ends;
 using plclink::LinkNode;
 using vkt8::test::Bytes;
 
@@ -48,10 +48,8 @@ protected:
     }
     // Prev to the top menu, Quit, Exit to DOS.
     void Leave() { h.keys.Type("p", K::Enter, K::Esc, K::Enter); }
-    void Run() {
-        plat::test::RunResult r = h.Run(vkt8::RunVkt8);
-        EXPECT_EQ(r.ending, Ending::EndedToOs);
-        EXPECT_EQ(h.keys.Pending(), 0u);
+    void Run(plat::test::Where where = plat::test::Where::Here()) {
+        h.Run(vkt8::RunVkt8, Ends::ToOs(), where);
     }
     // Cell picture line of network row r, column c.
     std::string Cell(int r, int c, int line = 0) {
@@ -225,10 +223,8 @@ TEST_F(Vkt8Editor, PowerFlowColoursTheEdges) {
         return std::nullopt;
     };
     h.keys.Type("r", K::Enter, "1", K::Enter);
-    plat::test::RunResult r = h.Run(vkt8::RunVkt8);
+    h.Run(vkt8::RunVkt8, Ends::ToOs());
     EXPECT_TRUE(asked);
-    EXPECT_EQ(r.ending, Ending::EndedToOs);
-    EXPECT_EQ(h.keys.Pending(), 0u);
 }
 
 // Snode takes the contact under the cursor as the key; NextS finds it from the
@@ -502,9 +498,7 @@ TEST(Vkt8EditorCases, PlacingDeletingAndRefusals) {
         if (!c.message.empty()) h.keys.Type(K::Enter);
         TypeKeys(h.keys, c.after);
         h.keys.Type("p", K::Enter, K::Esc, K::Enter);
-        plat::test::RunResult r = h.Run(vkt8::RunVkt8);
-        EXPECT_EQ(r.ending, Ending::EndedToOs);
-        EXPECT_EQ(h.keys.Pending(), 0u);
+        h.Run(vkt8::RunVkt8, Ends::ToOs());
         EXPECT_EQ(plc.Logic(), c.expected.empty() ? c.logic : c.expected);
     }
 }

@@ -44,12 +44,9 @@ struct KsimVkt8 : ::testing::Test {
         h.keys.Type(K::Enter, " ", "e", K::Enter); // log in, the editor menu
     }
     // Runs VKT8 until the script is out and the idle passes have run.
-    void Run() {
-        try {
-            vkt8::RunVkt8(platform);
-            ADD_FAILURE() << "VKT8 returned";
-        } catch (const plat::test::ScriptExhausted &) {
-        }
+    void Run(plat::test::Where where = plat::test::Where::Here()) {
+        h.Run([&](plat::Platform &) { vkt8::RunVkt8(platform); }, plat::test::Ends::Waiting(),
+              where);
     }
     std::string Row(int row) { return h.screen.Text(row, 1, 80); }
 };
@@ -140,11 +137,7 @@ TEST_F(KsimVkt8, PowerFlowFollowsTheInput) {
                 next->keys.Type(k);
         }
         next->keys.maxIdlePolls = 30;
-        try {
-            vkt8::RunVkt8(p);
-            ADD_FAILURE() << "VKT8 returned";
-        } catch (const plat::test::ScriptExhausted &) {
-        }
+        next->Run([&](plat::Platform &) { vkt8::RunVkt8(p); }, plat::test::Ends::Waiting());
         return next;
     };
     const std::vector<std::string> network = {"r", "Enter", "1", "Enter"};

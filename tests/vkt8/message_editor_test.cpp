@@ -12,7 +12,7 @@
 namespace {
 
 namespace K = plat::keys;
-using plat::test::Ending;
+using plat::test::Ends;
 using vkt8::test::Bytes;
 
 TEST(MessageFrames, SizesAndFlags) {
@@ -57,10 +57,8 @@ protected:
         h.keys.Then([this, message] { EXPECT_EQ(Row2(), message); }).Type(K::Enter);
     }
     void Leave() { h.keys.Type("p", K::Enter, "p", K::Enter, K::Esc, K::Enter); }
-    void Run() {
-        plat::test::RunResult r = h.Run(vkt8::RunVkt8);
-        EXPECT_EQ(r.ending, Ending::EndedToOs);
-        EXPECT_EQ(h.keys.Pending(), 0u);
+    void Run(plat::test::Where where = plat::test::Where::Here()) {
+        h.Run(vkt8::RunVkt8, Ends::ToOs(), where);
     }
     plat::test::Harness h;
     vkt8::test::OnlineController plc{h.serial};

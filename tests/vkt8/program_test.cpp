@@ -14,7 +14,7 @@ namespace {
 
 using namespace plat::literals;
 namespace K = plat::keys;
-using plat::test::Ending;
+using plat::test::Ends;
 using vkt8::test::Bytes;
 
 Bytes Read(int n, int address) {
@@ -66,10 +66,8 @@ protected:
     }
     // Quit, Exit to DOS.
     void Quit() { h.keys.Type(K::Esc, K::Enter); }
-    void ExpectEndedToOs() {
-        plat::test::RunResult r = h.Run(vkt8::RunVkt8);
-        EXPECT_EQ(r.ending, Ending::EndedToOs);
-        EXPECT_EQ(h.keys.Pending(), 0u);
+    void ExpectEndedToOs(plat::test::Where where = plat::test::Where::Here()) {
+        h.Run(vkt8::RunVkt8, Ends::ToOs(), where);
     }
 
     plat::test::Harness h;
@@ -179,7 +177,7 @@ TEST_F(Vkt8Program, FailedLoginStaysLoggedOut) {
             EXPECT_FALSE(h2.serial.open);
         });
         h2.keys.Type(K::Enter, K::Esc, K::Enter);
-        EXPECT_EQ(h2.Run(vkt8::RunVkt8).ending, Ending::EndedToOs);
+        h2.Run(vkt8::RunVkt8, Ends::ToOs());
         EXPECT_EQ(h2.keys.Pending(), 0u);
     }
 }
@@ -362,9 +360,7 @@ TEST_F(Vkt8Program, ExitBox) {
     h.keys.Type(K::Up, K::Enter); // Cancel, by wrapping upwards
     h.keys.Then([&] { EXPECT_EQ(h.screen.Text(12, 32, 18), std::string(18, ' ')); });
     h.keys.Type("Q", K::Enter, K::Down, " ");
-    plat::test::RunResult r = h.Run(vkt8::RunVkt8);
-    EXPECT_EQ(r.ending, Ending::Chained);
-    EXPECT_EQ(r.next, "MAINMENU");
+    h.Run(vkt8::RunVkt8, Ends::MainMenu());
 }
 
 TEST_F(Vkt8Program, ExitToAMissingMainMenu) {

@@ -15,6 +15,7 @@ namespace {
 
 namespace K = plat::keys;
 using plat::test::Ending;
+using plat::test::Ends;
 using vkt8::test::Bytes;
 
 constexpr plat::KeyCode kKeys[] = {
@@ -81,7 +82,8 @@ TEST(Vkt8RandomKeys, EveryRunEndsAndTheLogicStaysWhole) {
                 break;
             }
         }
-        plat::test::RunResult r = h.Run(vkt8::RunVkt8);
+        // Random keys end the program anywhere in the script.
+        const auto r = h.Run(vkt8::RunVkt8, Ends::Any().EarlyEnd());
         EXPECT_TRUE(r.ending == Ending::EndedToOs || r.ending == Ending::Chained ||
                     r.ending == Ending::ScriptExhausted);
         // The logic is networks of column starts and their nodes.

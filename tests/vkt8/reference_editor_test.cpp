@@ -13,7 +13,7 @@ namespace {
 
 using namespace plat::literals;
 namespace K = plat::keys;
-using plat::test::Ending;
+using plat::test::Ends;
 using vkt8::test::Bytes;
 
 TEST(ReferenceValues, FormatsAndConversions) {
@@ -62,10 +62,8 @@ protected:
     }
     // Prev to the editor menu, Prev, Quit, Exit to DOS.
     void Leave() { h.keys.Type(K::Up, K::Down, "p", K::Enter, "p", K::Enter, K::Esc, K::Enter); }
-    void Run() {
-        plat::test::RunResult r = h.Run(vkt8::RunVkt8);
-        EXPECT_EQ(r.ending, Ending::EndedToOs);
-        EXPECT_EQ(h.keys.Pending(), 0u);
+    void Run(plat::test::Where where = plat::test::Where::Here()) {
+        h.Run(vkt8::RunVkt8, Ends::ToOs(), where);
     }
     plat::test::Harness h;
     vkt8::test::OnlineController plc{h.serial};
