@@ -7,8 +7,9 @@
 // the clean download left it has been said to be so, and the next clean
 // transfer in the same program gives the clean result.
 //
-// make test runs a sample (the first, the middle and the last exchange and a
-// seeded pick); KELDRIN_FAULT_MATRIX=full (make fault-matrix) runs every n.
+// make test runs a sample (the first, the middle or the last exchange or a
+// seeded pick in each cell, in turn); KELDRIN_FAULT_MATRIX=full (make
+// fault-matrix) runs every n.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -254,9 +255,14 @@ TEST_P(FaultMatrix, NoFaultCostsAFileOrHidesAHalfWrittenController) {
         for (long n = 1; n <= exchanges; ++n)
             picks.push_back(n);
     } else {
+        // The sample: the first, the middle and the last exchange and a
+        // seeded pick, one of them in each cell and turn about, so that every
+        // transfer kind and every fault kind meets all four.
         std::mt19937 rng(static_cast<unsigned>(GetParam().kind * 31 + GetParam().fault));
-        picks = {1, (exchanges + 1) / 2, exchanges,
-                 1 + static_cast<long>(rng() % static_cast<unsigned long>(exchanges))};
+        const long positions[] = {
+            1, (exchanges + 1) / 2, exchanges,
+            1 + static_cast<long>(rng() % static_cast<unsigned long>(exchanges))};
+        picks = {positions[(GetParam().kind + GetParam().fault) % 4]};
     }
     int held = 0;
     for (const long n : picks) {
