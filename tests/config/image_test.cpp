@@ -88,6 +88,10 @@ struct ModelCase {
     Words family;
     Words own;
 };
+// The model's name in test listings (the words would print as raw bytes).
+void PrintTo(const ModelCase &c, std::ostream *os) {
+    *os << ModelName(c.model);
+}
 
 Words Merge(std::initializer_list<Words> parts) {
     Words all;
