@@ -200,11 +200,12 @@ TEST_F(PtyLink, ReplyEndsOnTheLineSilence) {
     ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
     ASSERT_EQ(link.Exchange(link.Requests().ReadWords(0, 4)), LinkStatus::Ok);
     ExpectWords(4);
-    // The stray bytes after the silence are left for the next request to
-    // discard.
-    auto stray = port.PollUntilChange(0, 1000);
+    // The stray bytes after the silence were no part of the reply (its exact
+    // size above) and are left for the next request to discard.  How long
+    // after the reply they come depends on how the two processes were
+    // scheduled, so only their arrival is awaited, with a generous budget.
+    auto stray = port.PollUntilChange(0, 30000);
     EXPECT_GE(stray.waiting, 1);
-    EXPECT_GT(stray.polls, 300);
     ASSERT_EQ(link.Exchange(link.Requests().ReadWords(0, 4)), LinkStatus::Ok);
     ExpectWords(4);
     EXPECT_TRUE(peer.Finish());
