@@ -1,3 +1,7 @@
+// KSIM stands for the controller: it reads the configuration and the other
+// files with readers and word numbers of its own, on purpose apart from the
+// suite's codecs in config/ and elsewhere, so that the suite's tests are held
+// against an independent derivation.  Do not merge them with the suite's.
 #include "ksim/loaders.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// KSIM stands for the controller: its memory words and tables are derived
+// here with word numbers of its own, on purpose apart from the suite's
+// configuration table in config/, so that the suite's tests are held against
+// an independent derivation.  Do not merge them with the suite's.
 #include "ksim/memory.h"
 
 #include <cstddef>

@@ -632,6 +632,12 @@ bool Transfers::DownloadLadder() {
     const bool model08 = IsModel08(model);
     Send(Requests().ReadWordsAt(kResetProbe, 1));
     if (model08) WriteWords(word::ModelFlag, std::array<uint16_t, 1>{2});
+    // The download has always read words 112-113 here and 169-172 after
+    // the nodes; the values are not used, but the controller sees the same
+    // sequence of requests as ever, so the reads stay.  Their replies, like
+    // those of the other bracketing requests, do not decide the outcome:
+    // only the node transfer does, and the closing steps run after a failed
+    // one too.
     Words unused;
     ReadWords(112, 2, unused);
 
