@@ -73,7 +73,7 @@ struct Session {
 
 TEST(LinkWithSimulator, ConversationOfTheTransferProgram) {
     Simulator ksim({});
-    if (!ksim.Running()) GTEST_SKIP() << "KSIM is not built";
+    ASSERT_TRUE(ksim.Running()) << "KSIM did not link COM1 in " << ksim.dir;
     Session s(ksim.dir);
     ASSERT_TRUE(s.link.OpenLinkPort("COM1:19200,e,7,1,cs,ds,cd"));
     auto r = s.link.Requests();
@@ -94,7 +94,7 @@ TEST(LinkWithSimulator, ConversationOfTheTransferProgram) {
 
 TEST(LinkWithSimulator, DamagedSplitAndRefusedReplies) {
     Simulator ksim({"badcrc@sub=3,nth=1", "split:6,20@sub=3,nth=2", "nak@sub=43"});
-    if (!ksim.Running()) GTEST_SKIP() << "KSIM is not built";
+    ASSERT_TRUE(ksim.Running()) << "KSIM did not link COM1 in " << ksim.dir;
     Session s(ksim.dir);
     ASSERT_TRUE(s.link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
     auto r = s.link.Requests();
