@@ -13,13 +13,27 @@ template <class F> void ForEachCell(const Rect &r, F f) {
 } // namespace
 
 void ScreenSave::Save(const plat::Screen &screen, const Rect &r) {
-    ForEachCell(r,
-                [&](int row, int col) { shadow_[(row - 1) * 80 + col - 1] = screen.At(row, col); });
+    if (saves_.size() >= kMaxSaves) saves_.erase(saves_.begin());
+    Saved &saved = saves_.emplace_back(Saved{r, {}});
+    ForEachCell(r, [&](int row, int col) {
+        const plat::Cell c = screen.At(row, col);
+        shadow_[(row - 1) * 80 + col - 1] = c;
+        saved.cells.push_back(c);
+    });
 }
 
-void ScreenSave::Restore(plat::Screen &screen, const Rect &r) const {
-    ForEachCell(
-        r, [&](int row, int col) { screen.SetCell(row, col, shadow_[(row - 1) * 80 + col - 1]); });
+void ScreenSave::Restore(plat::Screen &screen, const Rect &r) {
+    const auto latest =
+        std::find_if(saves_.rbegin(), saves_.rend(), [&](const Saved &s) { return s.rect == r; });
+    if (latest == saves_.rend()) {
+        ForEachCell(r, [&](int row, int col) {
+            screen.SetCell(row, col, shadow_[(row - 1) * 80 + col - 1]);
+        });
+        return;
+    }
+    std::size_t i = 0;
+    ForEachCell(r, [&](int row, int col) { screen.SetCell(row, col, latest->cells[i++]); });
+    saves_.erase(std::prev(latest.base()), saves_.end());
 }
 
 } // namespace common

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/colour_table.h"
 #include "mnemonic/mnemonic_io.h"
 #include "platform/cp437.h"
@@ -126,6 +128,45 @@ TEST_F(SymbolsTest, CreateOverAnExistingFileAsksFirst) {
     const Image file = File();
     EXPECT_EQ(file.Counts(), (Header{2, 0, 0, 0, 0}));
     EXPECT_FALSE(file.Find({Section::Coils, 1})->HasName());
+}
+
+// A question box over a dialog gives back the dialog, and the dialog then
+// gives back the screen as it was before it opened (below the bar, whose
+// highlight stays on the item last chosen).
+TEST_F(SymbolsTest, BoxesOverADialogLeaveTheScreenAsItWas) {
+    Image old(Header{8, 0, 0, 0, 1});
+    old.Find({Section::Coils, 8})->SetName("LAST");
+    WriteFile(old);
+    std::vector<plat::Cell> before;
+    auto whole = [&] { return h.screen.CopyOut({2, 25, 1, 80}); };
+    h.keys.Then([&] { before = whole(); });
+    const std::vector<std::pair<const char *, std::function<void()>>> pairs = {
+        {"Create, Cancel at the question",
+         [&] { h.keys.Type("C", K::Up, K::Up, K::Enter, K::Right, K::Enter); }},
+        {"Create, No at the question, Esc",
+         [&] { h.keys.Type("C", K::Up, K::Up, K::Enter, K::Enter, K::Esc); }},
+        {"Adjust, Esc at the question, Esc",
+         [&] {
+             h.keys.Type("A");
+             TypeCounts({"4"});
+             h.keys.Type(K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter).Then([&] {
+                 EXPECT_EQ(Row(12, 26, 27), "Entries In Use Will Be Lost");
+             });
+             h.keys.Type(K::Esc, K::Esc);
+         }},
+    };
+    for (const auto &[name, keys] : pairs) {
+        keys();
+        h.keys.Then([&, name = name] {
+            const std::vector<plat::Cell> now = whole();
+            for (std::size_t i = 0; i < now.size(); ++i)
+                if (now[i] != before[i])
+                    ADD_FAILURE() << name << ": row " << i / 80 + 2 << " column " << i % 80 + 1;
+        });
+    }
+    h.keys.Type("R");
+    Run();
+    EXPECT_EQ(File().Counts(), (Header{8, 0, 0, 0, 1}));
 }
 
 TEST_F(SymbolsTest, EditMnemonicsWritesRecordsAndRefusesBadOnes) {
