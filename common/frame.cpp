@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "common/file_name.h"
 #include "common/help_files.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -177,6 +178,34 @@ void Frame::ClearMessage() {
     p_.screen.Write(2, 5, std::string(24, ' '));
     p_.screen.Write(2, 45, std::string(24, ' '));
     UseColours(slot::BannerFg, slot::Border);
+}
+
+void Frame::ClearMessageRow() {
+    UseColours(slot::MessageFg, slot::MessageBg);
+    p_.screen.Write(2, 5, std::string(64, ' '));
+    UseColours(slot::BannerFg, slot::Border);
+}
+
+bool Frame::RunRefusable(const std::function<void()> &action) {
+    const plat::ScreenRect whole{1, 25, 1, 80};
+    const std::vector<plat::Cell> before = p_.screen.CopyOut(whole);
+    const int step = step_;
+    std::string refusal;
+    try {
+        action();
+        return true;
+    } catch (const plat::IoError &e) {
+        refusal = FileRefusal(e);
+        if (refusal.empty()) throw;
+    }
+    step_ = step;
+    p_.screen.CopyIn(whole, before);
+    ClearMessageRow();
+    UseColours(slot::MessageFg, slot::MessageBg);
+    p_.screen.Write(2, 5, Fit(refusal, 64));
+    WaitKey();
+    ClearMessageRow();
+    return false;
 }
 
 void Frame::SaveScreen(int top, int bottom, int left, int right) {

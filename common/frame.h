@@ -137,6 +137,16 @@ public:
     bool Confirm(std::string_view message, int left, int inner);
     void ShowHelp(int topic);
 
+    // Runs an action that writes a file the user named or may have made
+    // read-only.  A failure the user can mend (see FileRefusal) puts the
+    // whole screen back as it was before the action, says so on the message
+    // row until a key and returns false; any other failure goes on to the
+    // failure handler.
+    bool RunRefusable(const std::function<void()> &action);
+    // The message row from column 5 to 68, for a message longer than its
+    // left half.
+    void ClearMessageRow();
+
     void SaveScreen(int top, int bottom, int left, int right);
     void RestoreScreen(int top, int bottom, int left, int right);
 

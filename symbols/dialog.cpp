@@ -51,7 +51,8 @@ void ValueText(common::Frame &f, int row, int col, int width, std::string_view t
 void Report(common::Frame &f, std::string_view left, std::string_view right) {
     f.ShowMessage(left, right);
     f.WaitKey();
-    f.ClearMessage();
+    // A left text may run past its half; SYMBOLS keeps nothing else on the row.
+    f.ClearMessageRow();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #include "symbols/symbols.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "common/colour_table.h"
+#include "common/file_name.h"
 #include "common/menu.h"
 #include "mnemonic/mnemonic_io.h"
 #include "mnemonic/mnemonic_text.h"
@@ -94,6 +96,14 @@ void Symbols::Run() {
     });
 }
 
+std::function<void()> Symbols::Refusable(std::function<void()> action) {
+    // A refused action keeps the file name the program had before it.
+    return [this, action = std::move(action)] {
+        const std::string name = mnemonicFile_;
+        if (!frame_.RunRefusable(action)) mnemonicFile_ = name;
+    };
+}
+
 void Symbols::ShowFileName() {
     plat::Screen &s = frame_.Screen();
     frame_.UseColours(slot::FrameFg, slot::FrameBg);
@@ -110,15 +120,16 @@ void Symbols::ShowFileName() {
 
 void Symbols::MainLoop() {
     auto leave = [this] { frame_.ExitToMainMenu(); };
-    const common::Menu top{.items = {{"Create", 0, 600, [this] { CreateOrAdjust(false); }},
-                                     {"Edit", 0, 601, [this] { EditMenu(); }},
-                                     {"Copy", 0, 602, [this] { CopyRecords(); }},
-                                     {"Adjust", 0, 603, [this] { CreateOrAdjust(true); }},
-                                     {"Index", 0, 604, [this] { BuildIndex(); }},
-                                     {"Import", 0, 605, [this] { ImportText(); }},
-                                     {"Export", 0, 606, [this] { ExportText(); }},
-                                     {"Return", 0, 607, leave}},
-                           .escape = leave};
+    const common::Menu top{
+        .items = {{"Create", 0, 600, Refusable([this] { CreateOrAdjust(false); })},
+                  {"Edit", 0, 601, [this] { EditMenu(); }},
+                  {"Copy", 0, 602, Refusable([this] { CopyRecords(); })},
+                  {"Adjust", 0, 603, Refusable([this] { CreateOrAdjust(true); })},
+                  {"Index", 0, 604, Refusable([this] { BuildIndex(); })},
+                  {"Import", 0, 605, Refusable([this] { ImportText(); })},
+                  {"Export", 0, 606, Refusable([this] { ExportText(); })},
+                  {"Return", 0, 607, leave}},
+        .escape = leave};
     common::MenuBar bar(frame_, top);
     for (;;) {
         bar.Show();
@@ -131,17 +142,20 @@ void Symbols::EditMenu() {
     // Insert and Delete ask first whether references or networks move.
     auto which = [this](bool insert) {
         return common::Menu{
-            .items = {{"References", 0, 616, [this, insert] { InsertOrDelete(insert, false); }},
-                      {"Networks", 0, 617, [this, insert] { InsertOrDelete(insert, true); }}},
+            .items = {{"References", 0, 616,
+                       Refusable([this, insert] { InsertOrDelete(insert, false); })},
+                      {"Networks", 0, 617,
+                       Refusable([this, insert] { InsertOrDelete(insert, true); })}},
             .left = insert ? 17 : 25,
             .width = 16};
     };
     const common::Menu insert = which(true), remove = which(false);
-    const common::Menu edit{.items = {{"Mnemn", 0, 610, [this] { EditMnemonics(); }},
-                                      {"NetCm", 0, 611, [this] { EditNetworkComments(); }},
-                                      {"Insrt", 0, 612, {}, &insert},
-                                      {"Delet", 0, 613, {}, &remove},
-                                      {.label = "Prev", .topic = 614, .closes = true}}};
+    const common::Menu edit{
+        .items = {{"Mnemn", 0, 610, Refusable([this] { EditMnemonics(); })},
+                  {"NetCm", 0, 611, Refusable([this] { EditNetworkComments(); })},
+                  {"Insrt", 0, 612, {}, &insert},
+                  {"Delet", 0, 613, {}, &remove},
+                  {.label = "Prev", .topic = 614, .closes = true}}};
     common::MenuBar bar(frame_, edit);
     for (;;) {
         bar.Show();
@@ -202,6 +216,10 @@ void Symbols::CreateOrAdjust(bool adjust) {
     for (;;) {
         if (form.Run(start, onEdit) != go) break;
         start = go;
+        if (const std::string fault = common::FileNameFault(form.Value(file)); !fault.empty()) {
+            Report(frame_, fault, Fit(form.Value(file), 24));
+            continue;
+        }
         // The name typed counts from here on; Cancel and Esc keep the old one.
         if (!form.Value(file).empty() && form.Value(file) != mnemonicFile_) {
             mnemonicFile_ = form.Value(file);
@@ -508,6 +526,10 @@ std::string Symbols::AskTextFile(bool import) {
         if (form.Run(start) != proceed) break;
         start = proceed;
         if (form.Value(name).empty()) continue;
+        if (const std::string fault = common::FileNameFault(form.Value(name)); !fault.empty()) {
+            Report(frame_, fault, Fit(form.Value(name), 24));
+            continue;
+        }
         chosen = form.Value(name);
         break;
     }

@@ -3,6 +3,7 @@
 // (.INX).  It ends by starting MAINMENU.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "common/frame.h"
@@ -39,6 +40,8 @@ private:
 
     // "  File: " and the mnemonic file name in the bottom line of the frame.
     void ShowFileName();
+    // A menu action whose file failures the user can mend are messages.
+    std::function<void()> Refusable(std::function<void()> action);
     // Writes the file with the creating box counting records and bytes.
     void WriteWithProgress(const mnemonic::Image &image);
     // Asks for the text file of an export or import; empty when cancelled.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <functional>
 
 #include "common/colour_table.h"
@@ -167,6 +170,68 @@ TEST_F(SymbolsTest, BoxesOverADialogLeaveTheScreenAsItWas) {
     h.keys.Type("R");
     Run();
     EXPECT_EQ(File().Counts(), (Header{8, 0, 0, 0, 1}));
+}
+
+// A file name that cannot be used is a message at the prompt that took it,
+// and a file that cannot be written is a message that leaves the menu as it
+// was; neither is the fatal box.
+TEST_F(SymbolsTest, NamesAndFilesThatCannotBeUsedAreMessages) {
+    WriteFile(Image(Header{8, 0, 0, 0, 1}));
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {"bad*na?e.MNE", "Invalid File Name"},
+        {"TOOLONGNAME.MNE", "Invalid File Name"},
+        {"A.LONG", "Invalid File Name"},
+        {"..\\X.MNE", "Outside Project Directory"},
+        {"SUB\\..\\..\\X.MNE", "Outside Project Directory"},
+        {"\\X.MNE", "Outside Project Directory"},
+        {"/tmp/X.MNE", "Outside Project Directory"},
+    };
+    // Create: the name field, then Down to the Create button.
+    h.keys.Type("C");
+    for (const auto &[name, message] : bad) {
+        h.keys.Type(name, K::Enter, K::Down, K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter)
+            .Then([&] {
+                EXPECT_EQ(Left(24), Fit(message, 24)) << name;
+                EXPECT_EQ(Right(24), Fit(name, 24)) << name;
+            });
+        h.keys.Type(K::Enter, K::Up, K::Up, K::Up, K::Up, K::Up, K::Up);
+    }
+    h.keys.Type(K::Esc);
+    // Export: the name field, then Down to Proceed.
+    h.keys.Type(K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Enter);
+    for (const auto &[name, message] : bad) {
+        h.keys.Type(name, K::Enter, K::Down, K::Enter).Then([&] {
+            EXPECT_EQ(Left(24), Fit(message, 24)) << name;
+        });
+        h.keys.Type(K::Enter, K::Up);
+    }
+    h.keys.Type(K::Esc);
+    // A directory that is not there, then a read-only file.
+    std::vector<plat::Cell> menu;
+    h.keys.Then([&] { menu = h.screen.CopyOut({3, 25, 1, 80}); });
+    h.keys
+        .Type("C", "NODIR\\X.MNE", K::Enter, K::Down, K::Down, K::Down, K::Down, K::Down, K::Down,
+              K::Enter)
+        .Then([&] {
+            EXPECT_EQ(Row(2, 5, 27), "Path Not Found: NODIR\\X.MNE");
+            EXPECT_TRUE(h.screen.CopyOut({3, 25, 1, 80}) == menu);
+            EXPECT_EQ(Row(25, 3, 16), "  File: PUMP.MNE");
+        });
+    h.keys.Type(K::Enter).Then([&] {
+        EXPECT_EQ(Row(2, 5, 64), std::string(64, ' '));
+        ASSERT_EQ(::chmod((h.files.Root() + "/PUMP.MNE").c_str(), 0444), 0);
+    });
+    h.keys.Type("A", K::Down, "9", K::Enter, K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter)
+        .Then([&] {
+            EXPECT_EQ(Row(2, 5, 27), "File is read-only: PUMP.MNE");
+            EXPECT_TRUE(h.screen.CopyOut({3, 25, 1, 80}) == menu);
+        });
+    h.keys.Type(K::Enter, "R");
+    Run();
+    EXPECT_EQ(File().Counts(), (Header{8, 0, 0, 0, 1}));
+    std::vector<std::string> names = h.files.FileNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, std::vector<std::string>({"PUMP.MNE", "VKT7.CFG", "VKT7.INI"}));
 }
 
 TEST_F(SymbolsTest, EditMnemonicsWritesRecordsAndRefusesBadOnes) {
@@ -364,9 +429,11 @@ TEST_F(SymbolsTest, CopyChecksBothRanges) {
         .Type(K::Tab, K::Tab, K::Enter, "OTHER.MNE", K::Enter, K::Down, "00002", K::Enter, K::Down,
               "40003", K::Enter, K::Down, "2", K::Enter, K::Down, K::Down, K::Down, K::Enter)
         .Then([&] { EXPECT_EQ(Left(29), "Bad Range On Destination File"); });
+    // The message is taken back whole, though it runs past its half.
+    h.keys.Type(K::Enter).Then([&] { EXPECT_EQ(Row(2, 5, 64), std::string(64, ' ')); });
     h.keys
-        .Type(K::Enter, K::Up, K::Up, K::Up, K::Up, "40002", K::Enter, K::Down, K::Down, "OLD",
-              K::Enter, K::Down, K::Enter)
+        .Type(K::Up, K::Up, K::Up, K::Up, "40002", K::Enter, K::Down, K::Down, "OLD", K::Enter,
+              K::Down, K::Enter)
         .Then([&] { EXPECT_EQ(Row(15, 33, 14), "Task Completed"); });
     h.keys
         .Type(K::Enter, K::Enter, K::Down, "00005", K::Enter, K::Down, K::Down, "2", K::Enter,
@@ -391,10 +458,13 @@ TEST(SymbolsFailure, AFileThatCannotBeWrittenEndsInTheFatalBoxAndTheMainMenu) {
     plat::test::Harness h;
     h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
     h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
-    // A file name in a directory that does not exist.
+    // A file name that is a directory: no message the user could act on.
+    ASSERT_EQ(::mkdir((h.files.Root() + "/SUB.MNE").c_str(), 0755), 0);
     h.keys
-        .Type("C", "NODIR\\PUMP.MNE", K::Enter, K::Down, "4", K::Enter, K::Down, K::Down, K::Down,
-              K::Down, K::Down, K::Enter)
+        .Type("C", "SUB.MNE", K::Enter, K::Down, "4", K::Enter, K::Down, K::Down, K::Down, K::Down,
+              K::Down, K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(10, 31, 19), "File Already Exists"); })
+        .Type(K::Left, K::Enter)
         .Then([&] {
             EXPECT_EQ(h.screen.Text(23, 10, 16), "Line Error: 110 ");
             EXPECT_EQ(h.screen.Text(23, 61, 16), "  Fatal Error   ");

@@ -1,0 +1,25 @@
+// Names the user types for files: a DOS name of a base of up to eight
+// characters and an extension of up to three, optionally behind a drive and
+// directories of the same form, all inside the project directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/errors.h"
+
+namespace common {
+
+// What is wrong with a typed file name, as the message row says it ("" for
+// a name that can be used): wildcards or characters a DOS name never holds,
+// a part longer than 8.3, or a way out of the project directory (".." or a
+// root without a drive; a drive and its root stand for the project
+// directory).
+std::string FileNameFault(std::string_view name);
+
+// The message-row text for a file failure the user can mend (a file that may
+// not be written, a directory that is not there), or "" for one that is a
+// fault of the system.
+std::string FileRefusal(const plat::IoError &error);
+
+} // namespace common
