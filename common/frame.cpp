@@ -200,11 +200,12 @@ bool Frame::RunRefusable(const std::function<void()> &action) {
     }
     step_ = step;
     p_.screen.CopyIn(whole, before);
-    ClearMessageRow();
     UseColours(slot::MessageFg, slot::MessageBg);
     p_.screen.Write(2, 5, Fit(refusal, 64));
     WaitKey();
-    ClearMessageRow();
+    // The message row as it was: a program may keep its own marks there.
+    p_.screen.CopyIn({2, 2, 1, 80}, std::span(before).subspan(80, 80));
+    UseColours(slot::BannerFg, slot::Border);
     return false;
 }
 

@@ -140,8 +140,8 @@ public:
     // Runs an action that writes a file the user named or may have made
     // read-only.  A failure the user can mend (see FileRefusal) puts the
     // whole screen back as it was before the action, says so on the message
-    // row until a key and returns false; any other failure goes on to the
-    // failure handler.
+    // row until a key (then the row as it was) and returns false; any other
+    // failure goes on to the failure handler.
     bool RunRefusable(const std::function<void()> &action);
     // The message row from column 5 to 68, for a message longer than its
     // left half.

@@ -140,11 +140,16 @@ void Editor::DeleteAllOf(NetFile f) {
 // from, before the next one is read.  Work typed into an empty file is not
 // thrown away: it becomes the file's first network, as New net would store it
 // (what is left on screen of networks just deleted is not work).
+// A file that may not be written is a message, and the network stays on
+// screen unstored.
 void Editor::Page(NetFile f, int delta) {
-    if (Position(f).number >= 1)
-        ReplaceNetworkOf(f, Position(f).number);
-    else if (!bufferDeleted_ && buffer_.RecordCount() > 1 && HoldsNoNetwork(f))
-        InsertNetworkOf(f, 1);
+    const bool stored = frame_.RunRefusable([&] {
+        if (Position(f).number >= 1)
+            ReplaceNetworkOf(f, Position(f).number);
+        else if (!bufferDeleted_ && buffer_.RecordCount() > 1 && HoldsNoNetwork(f))
+            InsertNetworkOf(f, 1);
+    });
+    if (!stored) return;
     bufferDeleted_ = false;
     const int k = std::max(1, Position(f).number + delta);
     if (f == NetFile::Program) requested_ = k;

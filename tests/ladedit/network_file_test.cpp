@@ -2,6 +2,7 @@
 // the dialogs, every operation of the Work, Lib and Spec lines, paging, the
 // library's environment check, and what the files hold afterwards.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -370,6 +371,29 @@ TEST_F(NetworkFileTest, AFailedWriteIsReportedAndTheFileKeepsItsNetworks) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
     EXPECT_EQ(ReadFile("PUMP"), big);
+}
+
+// Paging over a file that may not be written says so and keeps the network
+// on screen where it was, unstored; the file keeps its networks.
+TEST_F(NetworkFileTest, PagingOverAReadOnlyFileSaysSoAndStays) {
+    WriteFile("PUMP", Nets({1, 2}));
+    ASSERT_EQ(::chmod((h.files.Root() + "/PUMP").c_str(), 0444), 0);
+    std::string status, messageRow;
+    TypeKeys(Keys(Menu('S', 1), K::Enter));
+    h.keys.Then([&] {
+        status = Status();
+        messageRow = Row(2);
+    });
+    h.keys.Type(K::PgUp).Then([&] {
+        EXPECT_EQ(h.screen.Text(2, 5, 23), "File is read-only: PUMP");
+        EXPECT_EQ(Status(), status);
+    });
+    h.keys.Type(K::Enter).Then([&] {
+        EXPECT_EQ(Row(2), messageRow);
+        EXPECT_EQ(Status(), status);
+    });
+    Run();
+    EXPECT_EQ(ReadFile("PUMP"), Nets({1, 2}));
 }
 
 TEST_F(NetworkFileTest, APartialRecordAtTheEndDoesNotDisturbTheNetworks) {
