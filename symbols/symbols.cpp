@@ -298,8 +298,9 @@ void Symbols::EditMnemonics() {
             Report(frame_, "Illegal Reference Number", "Min= 1 Max= " + Number(size));
             continue;
         }
-        // Edit this reference and the following ones until Esc.
-        for (; ref->number <= size; ++ref->number) {
+        // Edit this reference and the following ones; Esc ends the editing.
+        bool ended = false;
+        for (; ref->number <= size && !ended; ++ref->number) {
             mnemonic::Record record = *file.Find(*ref);
             ValueText(frame_, kRefRow, kRefCol, 5, mnemonic::FormatReference(*ref));
             ValueText(frame_, kRefRow, kNameCol, 5, record.Name());
@@ -317,17 +318,20 @@ void Symbols::EditMnemonics() {
                 Report(frame_, "Duplicate Mnemonic",
                        "Used By " + mnemonic::FormatReference(*owner));
             }
-            if (name.escaped()) break;
+            ended = name.escaped();
+            if (ended) break;
             ValueText(frame_, kRefRow, kNameCol, 5, name.text);
             frame_.UseColours(slot::ValueFg, slot::WorkBg);
             const common::FieldResult comment =
                 frame_.FieldEdit(48, kRefRow, kCommentCol, record.Comment(), 1);
-            if (comment.escaped()) break;
+            ended = comment.escaped();
+            if (ended) break;
             record.SetName(name.text);
             record.SetComment(comment.text);
             *file.Find(*ref) = record;
             mnemonic::WriteReference(p_.files, mnemonicFile_, *ref, record);
         }
+        if (ended) break;
         ValueText(frame_, kRefRow, kRefCol, 5, "");
     }
     CloseBox(frame_, kEditBox);

@@ -22,9 +22,6 @@ inline void NameCoil1Pump1(TmuxSession &t) {
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitFor("00002")) << t.Capture();
     t.Keys({"Escape"});
-    ASSERT_TRUE(t.WaitGone("00002", 15)) << t.Capture();
-    t.Type("q");
-    t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitGone("Ref    Mnemonic", 13)) << t.Capture();
     t.Type("p");
     ASSERT_TRUE(t.WaitFor(" Create  Edit")) << t.Capture();

@@ -168,7 +168,7 @@ TEST_F(SymbolsTest, BoxesOverADialogLeaveTheScreenAsItWas) {
         });
     }
     h.keys.Type("R");
-    Run();
+    Run(Ends::MainMenu());
     EXPECT_EQ(File().Counts(), (Header{8, 0, 0, 0, 1}));
 }
 
@@ -227,7 +227,7 @@ TEST_F(SymbolsTest, NamesAndFilesThatCannotBeUsedAreMessages) {
             EXPECT_TRUE(h.screen.CopyOut({3, 25, 1, 80}) == menu);
         });
     h.keys.Type(K::Enter, "R");
-    Run();
+    Run(Ends::MainMenu());
     EXPECT_EQ(File().Counts(), (Header{8, 0, 0, 0, 1}));
     std::vector<std::string> names = h.files.FileNames();
     std::sort(names.begin(), names.end());
@@ -254,13 +254,38 @@ TEST_F(SymbolsTest, EditMnemonicsWritesRecordsAndRefusesBadOnes) {
         EXPECT_EQ(Left(18), "Duplicate Mnemonic");
         EXPECT_EQ(Right(13), "Used By 40001");
     });
-    h.keys.Type(K::Enter, K::End, "PUMP2", K::Enter, K::Enter, K::Esc, "q", K::Enter, "P", "R");
+    h.keys.Type(K::Enter, K::End, "PUMP2", K::Enter, K::Enter, K::Esc, "P", "R");
     Run(Ends::MainMenu());
     const Image file = File();
     EXPECT_EQ(file.Find({Section::Coils, 1})->Name(), "PUMP1");
     EXPECT_EQ(std::string(file.Find({Section::Coils, 1})->Comment()).substr(0, 10), "main pump ");
     EXPECT_EQ(file.Find({Section::Coils, 2})->Name(), "PUMP2");
     EXPECT_FALSE(file.Find({Section::Coils, 3})->HasName());
+}
+
+// Q or q as the whole reference, or Esc at any of the three fields, ends the
+// editing: the Edit bar takes the next key.
+TEST_F(SymbolsTest, QOrEscEndsMnemonicEditing) {
+    WriteFile(Image(Header{16, 0, 0, 4, 0}));
+    const std::vector<std::pair<const char *, std::vector<plat::KeyCode>>> endings = {
+        {"q at the reference", {K::Char('q'), K::Enter}},
+        {"Q at the reference", {K::Char('Q'), K::Enter}},
+        {"Esc at the reference", {K::Esc}},
+        {"Esc at the mnemonic",
+         {K::Char('0'), K::Char('0'), K::Char('0'), K::Char('0'), K::Char('2'), K::Enter, K::Esc}},
+        {"Esc at the comment",
+         {K::Char('0'), K::Char('0'), K::Char('0'), K::Char('0'), K::Char('2'), K::Enter, K::Enter,
+          K::Esc}},
+    };
+    h.keys.Type("E");
+    for (const auto &[name, keys] : endings) {
+        h.keys.Type("M");
+        for (const plat::KeyCode &k : keys)
+            h.keys.Type(k);
+        h.keys.Then([&, name = name] { EXPECT_NE(Row(13, 5, 3), "Ref") << name; });
+    }
+    h.keys.Type("P", "R");
+    Run(Ends::MainMenu());
 }
 
 TEST_F(SymbolsTest, NetworkCommentsAreEditedLineByLine) {
