@@ -149,10 +149,6 @@ ImportResult ImportLines(Image &file, const std::vector<std::string> &lines) {
             skip("Illegal Reference Number");
             continue;
         }
-        if (line.size() <= kRefNameAt) {
-            skip("Missing Fields");
-            continue;
-        }
         if (line.size() > kRefNameAt + kNameLength && line[kRefNameAt + kNameLength] != ' ') {
             skip("Mnemonic Too Long");
             continue;

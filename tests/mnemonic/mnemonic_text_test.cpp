@@ -63,6 +63,8 @@ TEST(MnemonicImport, BadLinesAreReportedAndLeaveTheFileAlone) {
     Image file({10, 0, 0, 5, 1});
     file.Find({Section::Coils, 1})->SetName("PUMP1");
     file.Find({Section::Coils, 2})->SetComment("keep me");
+    file.Find({Section::HoldingRegisters, 4})->SetName("OLD");
+    file.Find({Section::HoldingRegisters, 4})->SetComment("old comment");
     const std::string header(file.At(1).Line());
 
     const std::vector<std::string> lines = {
@@ -70,7 +72,7 @@ TEST(MnemonicImport, BadLinesAreReportedAndLeaveTheFileAlone) {
         "00011 OVER  past the section",                              // 2
         "20001 TWO   no such type",                                  // 3
         "00002 TOOLONG name",                                        // 4
-        "00002",                                                     // 5 missing fields
+        "40004",                                                     // 5 padded: blanks both
         "00003 pump1 duplicate of coil 1",                           // 6
         "00002 " + std::string(5, 'M') + " " + std::string(49, 'c'), // 7 comment too long
         "4001 SHORT four digits",                                    // 8
@@ -87,13 +89,14 @@ TEST(MnemonicImport, BadLinesAreReportedAndLeaveTheFileAlone) {
     std::vector<int> skipped;
     for (const ImportProblem &p : r.skipped)
         skipped.push_back(p.line);
-    EXPECT_EQ(skipped, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14}));
-    EXPECT_EQ(r.applied, 3);
+    EXPECT_EQ(skipped, (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 13, 14}));
+    EXPECT_EQ(r.applied, 4);
     EXPECT_EQ(r.skipped[0].reason, "Illegal Reference Number");
     EXPECT_EQ(r.skipped[3].reason, "Mnemonic Too Long");
-    EXPECT_EQ(r.skipped[4].reason, "Missing Fields");
-    EXPECT_EQ(r.skipped[5].reason, "Duplicate Mnemonic");
-    EXPECT_EQ(r.skipped[6].reason, "Comment Too Long");
+    EXPECT_EQ(r.skipped[4].reason, "Duplicate Mnemonic");
+    EXPECT_EQ(r.skipped[5].reason, "Comment Too Long");
+    EXPECT_EQ(r.skipped[9].reason, "Missing Fields");
+    EXPECT_TRUE(file.Find({Section::HoldingRegisters, 4})->IsBlank());
 
     EXPECT_EQ(std::string(file.At(1).Line()), header);
     EXPECT_EQ(file.Find({Section::Coils, 1})->Name(), "PUMP2");
