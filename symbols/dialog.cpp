@@ -12,9 +12,10 @@ using namespace plat::literals;
 using plat::Repeat;
 namespace slot = common::slot;
 
-std::string Counter(long n) {
+std::string Counter(long n, int width) {
     std::string d = std::to_string(n);
-    return d.size() < 6 ? std::string(6 - d.size(), ' ') + d : d;
+    const auto w = static_cast<std::size_t>(width);
+    return d.size() < w ? std::string(w - d.size(), ' ') + d : d;
 }
 
 void OpenBox(common::Frame &f, const BoxArea &a, std::string_view title) {

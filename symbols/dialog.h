@@ -26,8 +26,8 @@ void ValueText(common::Frame &f, int row, int col, int width, std::string_view t
 
 using plat::Fit;
 using plat::Trim;
-// A six-digit counter as the progress boxes show it.
-std::string Counter(long n);
+// A counter right-aligned in its width, as the progress boxes show it.
+std::string Counter(long n, int width = 6);
 
 // A form: fields that the field editor edits and buttons.  Up, Left and
 // Shift-Tab move to the previous item, Down, Right and Tab to the next, with

@@ -86,6 +86,7 @@ Symbols::Symbols(plat::Platform &platform)
 void Symbols::Run() {
     frame_.Run([&] {
         frame_.ReadColourTable();
+        if (!p_.files.Exists("VKT7.CFG")) frame_.FatalError("File Configuration Missing");
         frame_.ReadProjectSettings();
         const std::string &base = frame_.Settings().ProjectBase();
         mnemonicFile_ = base + ".MNE";
@@ -174,14 +175,15 @@ void Symbols::WriteWithProgress(const Image &image) {
     OpenBox(frame_, box);
     BoxText(frame_, 6, 53, "Creating File");
     BoxText(frame_, 9, 53, "Disk");
-    BoxText(frame_, 10, 53, "Storage:       bytes");
+    // The largest file (five sections of 9999) takes seven digits.
+    BoxText(frame_, 10, 53, "Storage:        bytes");
     BoxText(frame_, 12, 53, "Total");
     BoxText(frame_, 13, 53, "Records:");
     BoxText(frame_, 15, 53, "On");
     BoxText(frame_, 16, 53, "Record:");
     BoxText(frame_, 13, 61, Counter(image.Records()));
     mnemonic::SaveMnemonicFile(p_.files, mnemonicFile_, image, [&](long record) {
-        BoxText(frame_, 10, 61, Counter(record * mnemonic::kRecordLength));
+        BoxText(frame_, 10, 61, Counter(record * mnemonic::kRecordLength, 7));
         BoxText(frame_, 16, 61, Counter(record));
     });
     BoxText(frame_, 6, 53, "Task Completed    ");

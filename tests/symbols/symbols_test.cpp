@@ -79,7 +79,7 @@ TEST_F(SymbolsTest, CreateWritesTheFileWithItsProgressBox) {
     TypeCounts({"16", "16", "4", "8", "2"});
     h.keys.Type(K::Down, K::Enter).Then([&] {
         EXPECT_EQ(Row(6, 53, 18), "Task Completed    ");
-        EXPECT_EQ(Row(10, 53, 20), "Storage:  2915 bytes");
+        EXPECT_EQ(Row(10, 53, 21), "Storage:   2915 bytes");
         EXPECT_EQ(Row(13, 61, 6), "    55");
         EXPECT_EQ(Row(16, 61, 6), "    55");
     });
@@ -93,6 +93,18 @@ TEST_F(SymbolsTest, CreateWritesTheFileWithItsProgressBox) {
 
 // A name typed into the File field counts only when the dialog goes ahead:
 // Cancel and Esc leave the program on the file it had.
+TEST_F(SymbolsTest, TheProgressBoxHoldsTheLargestFile) {
+    h.keys.Type("C");
+    TypeCounts({"9999", "9999", "9999", "9999", "9999"});
+    h.keys.Type(K::Down, K::Enter).Then([&] {
+        EXPECT_EQ(Row(10, 53, 22), "Storage:4769576 bytes║"_cp);
+        EXPECT_EQ(Row(16, 53, 22), "Record:  89992       ║"_cp);
+    });
+    h.keys.Type(K::Enter, "R");
+    Run();
+    EXPECT_EQ(h.files.Length("PUMP.MNE"), 4769576);
+}
+
 TEST_F(SymbolsTest, AFileNameTakesEffectOnlyWithCreate) {
     h.keys.Type("C", K::Enter, K::End, "OTHER.MNE", K::Enter);
     for (int i = 0; i < 7; ++i)
@@ -478,6 +490,14 @@ TEST_F(SymbolsTest, CopyChecksBothRanges) {
 
 namespace symbols {
 namespace {
+
+TEST(SymbolsFailure, WithoutTheProjectSettingsTheFatalBoxSaysSo) {
+    plat::test::Harness h;
+    h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+    h.keys.Then([&] { EXPECT_EQ(h.screen.Text(23, 10, 26), "File Configuration Missing"); })
+        .Type(K::Enter);
+    EXPECT_EQ(h.Run(RunSymbols).next, "MAINMENU");
+}
 
 TEST(SymbolsFailure, AFileThatCannotBeWrittenEndsInTheFatalBoxAndTheMainMenu) {
     plat::test::Harness h;
