@@ -392,7 +392,7 @@ TEST_F(NetworkFileTest, PagingOverAReadOnlyFileSaysSoAndStays) {
         EXPECT_EQ(Row(2), messageRow);
         EXPECT_EQ(Status(), status);
     });
-    Run();
+    Run(Ends::Waiting());
     EXPECT_EQ(ReadFile("PUMP"), Nets({1, 2}));
 }
 

@@ -101,7 +101,7 @@ TEST_F(SymbolsTest, TheProgressBoxHoldsTheLargestFile) {
         EXPECT_EQ(Row(16, 53, 22), "Record:  89992       ║"_cp);
     });
     h.keys.Type(K::Enter, "R");
-    Run();
+    Run(Ends::MainMenu());
     EXPECT_EQ(h.files.Length("PUMP.MNE"), 4769576);
 }
 
@@ -496,7 +496,7 @@ TEST(SymbolsFailure, WithoutTheProjectSettingsTheFatalBoxSaysSo) {
     h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
     h.keys.Then([&] { EXPECT_EQ(h.screen.Text(23, 10, 26), "File Configuration Missing"); })
         .Type(K::Enter);
-    EXPECT_EQ(h.Run(RunSymbols).next, "MAINMENU");
+    h.Run(RunSymbols, Ends::MainMenu());
 }
 
 TEST(SymbolsFailure, AFileThatCannotBeWrittenEndsInTheFatalBoxAndTheMainMenu) {
