@@ -133,7 +133,7 @@ Bytes Program() {
 // project and an old file on disk (so that "as it was" and "as the clean run
 // left it" differ); for a download, the project's file.
 void Prepare(Rig &r, const Kind &kind) {
-    ASSERT_TRUE(r.ksim.Ready());
+    ASSERT_TRUE(r.ksim.Ready()) << r.ksim.Output();
     const std::string name = kind.name;
     const Bytes stale{1, 2, 3, 4};
     if (name == "DownloadConfig") ASSERT_TRUE(r.xfer.UploadConfig());

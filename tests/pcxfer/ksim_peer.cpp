@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 extern char **environ;
@@ -64,7 +66,13 @@ KsimPeer::KsimPeer(std::string dir, std::vector<std::string> args) : dir_(std::m
                                      0644);
     if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; pid_ > 0 && i < 500 && !ready_; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (pid_ > 0 && !ready_ && std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1; // it ended: its output says why
+            break;
+        }
         const int fd = Connect(socket_);
         if (fd >= 0) {
             close(fd);
@@ -73,6 +81,12 @@ KsimPeer::KsimPeer(std::string dir, std::vector<std::string> args) : dir_(std::m
         }
         if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+std::string KsimPeer::Output() const {
+    std::ifstream in(dir_ + "/ksim.err");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return "KSIM " + std::string(ready_ ? "ready" : "not ready") + "; its error output:\n" + text;
 }
 
 KsimPeer::~KsimPeer() {

@@ -84,7 +84,7 @@ Bytes ProgramBytes() {
 TEST(KsimTransfers, DownloadsAndUploadsGiveTheSameFiles) {
     ScratchDir dir;
     Station st(dir.path);
-    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     // The controller's own environment, then the project's files.
     ASSERT_TRUE(st.xfer.UploadEnvironment());
     const auto env = st.files.ReadEnvironment();
@@ -149,7 +149,7 @@ TEST(KsimTransfers, DownloadsAndUploadsGiveTheSameFiles) {
 TEST(KsimTransfers, ACleanedMessageFileComesBackTheSame) {
     ScratchDir dir;
     Station st(dir.path);
-    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     st.ksim.Command("word 0 78 10");
     st.ksim.Command("word 0 79 30000");
     st.ksim.Command("word 0 145 200");
@@ -184,7 +184,7 @@ TEST(KsimTransfers, ACleanedMessageFileComesBackTheSame) {
 TEST(KsimTransfers, CompleteRoundTrip) {
     ScratchDir dir;
     Station st(dir.path);
-    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     // Message slots and two segments, taken into the project's configuration.
     for (const char *w :
          {"word 0 78 10", "word 0 79 30000", "word 0 145 200", "word 0 146 30100", "word 0 106 2"})
@@ -233,7 +233,7 @@ TEST(KsimTransfers, CompleteRoundTrip) {
 TEST(KsimTransfers, NoReplyMidUploadKeepsTheOldFile) {
     ScratchDir dir;
     Station st(dir.path);
-    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     st.Put("PUMP.CFG", Bytes{1, 2, 3, 4});
     ASSERT_NE(st.ksim.Command("fault drop@sub=3,nth=5").find("OK"), std::string::npos);
     st.h.keys.Type(plat::keys::Enter, plat::keys::Enter); // the link's message, the kept file
@@ -247,7 +247,7 @@ TEST(KsimTransfers, NoReplyMidUploadKeepsTheOldFile) {
 TEST(KsimTransfers, DownloadBrokenOffOnTheLinkSaysSo) {
     ScratchDir dir;
     Station st(dir.path);
-    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     for (const char *w : {"word 0 78 10", "word 0 79 30000", "word 0 145 200", "word 0 146 30100"})
         ASSERT_EQ(st.ksim.Command(w).rfind("OK", 0), 0u) << w;
     ASSERT_TRUE(st.xfer.UploadConfig());
@@ -296,7 +296,7 @@ TEST(KsimTransfers, DownloadBrokenOffOnTheLinkSaysSo) {
 TEST(KsimTransfers, CompleteUploadAbortShowsOnlyItsOwnMessage) {
     ScratchDir dir;
     Station st(dir.path);
-    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     ASSERT_NE(st.ksim.Command("fault drop@sub=3,nth=2").find("OK"), std::string::npos);
     // The link's message, the kept file, then the abort over it.
     st.h.keys.Type(plat::keys::Enter, plat::keys::Enter)
@@ -314,7 +314,7 @@ TEST(KsimTransfers, CompleteUploadAbortShowsOnlyItsOwnMessage) {
 TEST(KsimTransfers, DualTraceIsOneListingAndAFailingPrinterIsNoFailure) {
     ScratchDir dir;
     Station st(dir.path);
-    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     ASSERT_TRUE(st.xfer.UploadEnvironment());
     st.Put("PUMP", ProgramBytes());
     st.link.SetTrace(plclink::TraceMode::Dual);
@@ -342,7 +342,7 @@ TEST(KsimTransfers, DualTraceIsOneListingAndAFailingPrinterIsNoFailure) {
 TEST(KsimTransfers, BusyStopIsPolledAndNakEndsTheLadder) {
     ScratchDir dir;
     Station st(dir.path);
-    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     ASSERT_TRUE(st.xfer.UploadEnvironment());
     st.Put("PUMP", ProgramBytes());
     st.ksim.Command("fault busy:2@sub=1,once");
@@ -368,7 +368,7 @@ TEST(KsimTransfers, BusyStopIsPolledAndNakEndsTheLadder) {
 TEST(KsimTransfers, AStaleReplyIsNeverTakenForData) {
     ScratchDir dir;
     Station st(dir.path);
-    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     ASSERT_TRUE(st.xfer.UploadEnvironment());
     st.Put("PUMP", ProgramBytes());
     ASSERT_TRUE(st.xfer.DownloadLadder());
@@ -395,7 +395,7 @@ TEST(KsimTransfers, AStaleReplyIsNeverTakenForData) {
 TEST(KsimTransfers, TheLinkWaitsTheGapOfAStrictLine) {
     ScratchDir dir;
     Station st(dir.path, {"--reset-ms", "0", "--line", "strict"});
-    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     EXPECT_TRUE(st.xfer.UploadEnvironment());
     EXPECT_TRUE(st.xfer.UploadConfig());
     EXPECT_EQ(st.ksim.Command("trace 100000").find("inside the gap"), std::string::npos);
@@ -404,7 +404,7 @@ TEST(KsimTransfers, TheLinkWaitsTheGapOfAStrictLine) {
 TEST(KsimTransfers, DamagedCheckValueIsNeverData) {
     ScratchDir dir;
     Station st(dir.path);
-    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     ASSERT_TRUE(st.xfer.UploadConfig());
     const Bytes good = st.File("PUMP.CFG");
     st.ksim.Command("fault badcrc@sub=3,nth=4,once");
@@ -417,7 +417,7 @@ TEST(KsimTransfers, ExtendedRegistersDownAndUp) {
     ScratchDir dir;
     Station st(dir.path, {"--pace", "off", "--reply-delay-ms", "0", "--cfg",
                           ExtendedConfiguration(dir.path)});
-    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     ASSERT_GT((st.ksim.Word(0, 171) & 0xFF) * 10000 + st.ksim.Word(0, 172) - 10000, 10000);
     // The transfers size the memory by words 171-172 alone: one file of 43
     // registers keeps the upload short.
@@ -476,7 +476,7 @@ TEST(KsimTransfers, OnlineMessagesComeBackThroughUploadAscii) {
     using ksimtest::Programming;
     ScratchDir dir;
     Station st(dir.path);
-    ASSERT_TRUE(st.ksim.Ready());
+    ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     st.ksim.Command("word 0 78 10");
     st.ksim.Command("word 0 79 30000");
     st.ksim.Command("word 0 145 200");

@@ -36,7 +36,7 @@ struct KsimProgram : ::testing::Test {
 
 // Memory Read shows its pair in rows 8-9; in Dual trace the pair is printed too.
 TEST_F(KsimProgram, MemoryReadInDualTrace) {
-    ASSERT_TRUE(ksim.Ready());
+    ASSERT_TRUE(ksim.Ready()) << ksim.Output();
     ASSERT_EQ(ksim.Command("word 0 200 4660").rfind("OK", 0), 0u); // 0x1234
     ksim.Command("word 0 201 65535");
     h.keys
@@ -62,7 +62,7 @@ TEST_F(KsimProgram, MemoryReadInDualTrace) {
 // Memory Write puts a signed value into one word; a value outside a word is
 // asked for again and sends nothing.
 TEST_F(KsimProgram, MemoryWriteOneWord) {
-    ASSERT_TRUE(ksim.Ready());
+    ASSERT_TRUE(ksim.Ready()) << ksim.Output();
     ksim.Command("word 0 300 7");
     h.keys
         .Type("C", "D", K::Up, K::Enter) // Memory Write, the last line
@@ -78,7 +78,7 @@ TEST_F(KsimProgram, MemoryWriteOneWord) {
 
 // Memory 1000: F1 pauses the series after a pair, Esc ends it.
 TEST_F(KsimProgram, MemoryDumpPausesAndCancels) {
-    ASSERT_TRUE(ksim.Ready());
+    ASSERT_TRUE(ksim.Ready()) << ksim.Output();
     h.keys.Type("C", "D", K::Enter, K::F1)
         .Then([&] {
             EXPECT_EQ(Row(8, 7, 25), "Output   0103000000044409");
@@ -92,7 +92,7 @@ TEST_F(KsimProgram, MemoryDumpPausesAndCancels) {
 
 // The typed Login frame logs the controller in; the pair shows in the window.
 TEST_F(KsimProgram, TypedLoginRequest) {
-    ASSERT_TRUE(ksim.Ready());
+    ASSERT_TRUE(ksim.Ready()) << ksim.Output();
     h.keys
         .Type("C", "S", "1", K::Enter, "126", K::Enter, "300", K::Enter, "1", K::Enter, "25",
               K::Enter, "-1", K::Enter)

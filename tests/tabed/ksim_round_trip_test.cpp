@@ -64,7 +64,7 @@ Bytes Tables(const Bytes &sta) {
 
 TEST(KsimRoundTrip, StateTableEditedOffLineGoesIntoTheController) {
     Project p({"--pace", "off", "--reset-ms", "0", "--reply-delay-ms", "0"});
-    ASSERT_TRUE(p.ksim.Ready());
+    ASSERT_TRUE(p.ksim.Ready()) << p.ksim.Output();
     p.Transfer("U", "S");
     const auto shape = state::DecodeStateFile(p.File("PUMP.STA"));
     ASSERT_TRUE(shape);
@@ -134,7 +134,7 @@ TEST(KsimRoundTrip, StateTableEditedOffLineGoesIntoTheController) {
 // does not keep: it comes back equal in its tables.
 TEST(KsimRoundTrip, ACreatedStateFileComesBackEqualInItsTables) {
     Project p({"--pace", "off", "--reset-ms", "0", "--reply-delay-ms", "0"});
-    ASSERT_TRUE(p.ksim.Ready());
+    ASSERT_TRUE(p.ksim.Ready()) << p.ksim.Output();
     p.Transfer("U", "S");
     const auto shape = state::DecodeStateFile(p.File("PUMP.STA"));
     ASSERT_TRUE(shape);
@@ -154,7 +154,7 @@ TEST(KsimRoundTrip, ExtendedRegistersEditedInTwoFilesGoIntoTheController) {
     ScratchDir cfg;
     Project p({"--pace", "off", "--reset-ms", "0", "--reply-delay-ms", "0", "--cfg",
                ExtendedConfiguration(cfg.path)});
-    ASSERT_TRUE(p.ksim.Ready());
+    ASSERT_TRUE(p.ksim.Ready()) << p.ksim.Output();
     // The transfers size the memory by words 171-172 alone: the first file
     // whole and ten registers of the second keep the line time down.
     ASSERT_GE((p.ksim.Word(0, 171) & 0xFF) * 10000 + p.ksim.Word(0, 172) - 10000, 16000);

@@ -52,7 +52,7 @@ struct KsimVkt8 : ::testing::Test {
 };
 
 TEST_F(KsimVkt8, ForceADiscreteAndWriteARegister) {
-    ASSERT_TRUE(ksim.Ready());
+    ASSERT_TRUE(ksim.Ready()) << ksim.Output();
     h.keys.Type("t", K::Enter);                                              // Tabed
     h.keys.Type("r", K::Enter, "5", K::Enter, K::Right, "1", "d", K::Enter); // coil 5 on, disabled
     h.keys.Type(K::Left, K::Down, "r", K::Enter, "40001", K::Enter, K::Right, "65535", K::Enter);
@@ -78,7 +78,7 @@ TEST_F(KsimVkt8, ForceADiscreteAndWriteARegister) {
 // 16k of extended memory: file 2 ends at record 6382, which takes a write and
 // reads back.
 TEST_F(KsimVkt8, WriteTheLastExtendedRegister) {
-    ASSERT_TRUE(ksim.Ready());
+    ASSERT_TRUE(ksim.Ready()) << ksim.Output();
     h.keys.Type("t", K::Enter, "r", K::Enter, "66382", K::Enter, "f", K::Enter, "3", K::Enter);
     h.keys.Then([&] { EXPECT_EQ(vkt8::test::Row2(h.screen), "BAD FILE"); });
     h.keys.Type(K::Enter, "f", K::Enter, "2", K::Enter, K::Right, "123", K::Enter);
@@ -91,7 +91,7 @@ TEST_F(KsimVkt8, WriteTheLastExtendedRegister) {
 }
 
 TEST_F(KsimVkt8, WriteAMessageAndReadItBack) {
-    ASSERT_TRUE(ksim.Ready());
+    ASSERT_TRUE(ksim.Ready()) << ksim.Output();
     h.keys.Type("a", K::Enter);                               // Asced
     h.keys.Type("e", K::Enter, "'PUMP ',I4,/,", K::Enter);    // Edmsg
     h.keys.Type("w", K::Enter, "3", K::Enter, "c", K::Enter); // Wrmsg 3, Clear
@@ -114,7 +114,7 @@ TEST_F(KsimVkt8, WriteAMessageAndReadItBack) {
 // A queued force goes out while the reference editor waits for keys, so each
 // step is a session of its own that ends there or on the network.
 TEST_F(KsimVkt8, PowerFlowFollowsTheInput) {
-    ASSERT_TRUE(ksim.Ready());
+    ASSERT_TRUE(ksim.Ready()) << ksim.Output();
     h.keys.Type("n", K::Enter, K::Enter, "l", K::Enter, K::Enter); // Newnet, Ledit, Relay
     h.keys.Type(K::Enter, "10001", K::Enter);                      // the contact
     for (int column = 2; column <= 10; ++column)                   // shorts
