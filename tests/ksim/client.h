@@ -8,18 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/check_value.h"
+
 namespace ksimtest {
 
 using Bytes = std::vector<uint8_t>;
 
 inline uint16_t CheckValue(const Bytes &b) {
-    uint16_t crc = 0xFFFF;
-    for (uint8_t byte : b) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
+    return testsupport::BitwiseCrc(b);
 }
 
 inline Bytes Frame(Bytes b) {

@@ -1,4 +1,5 @@
 #include "link/crc.h"
+#include "tests/support/check_value.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,7 @@
 
 namespace {
 
-// A second derivation: shift and XOR, no table.
-uint16_t BitwiseCrc(const std::vector<uint8_t> &bytes) {
-    uint16_t crc = 0xFFFF;
-    for (uint8_t b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
-}
+using testsupport::BitwiseCrc;
 
 TEST(Crc16, CheckStringAndWorkedFrames) {
     std::string_view digits = "123456789";

@@ -13,29 +13,14 @@
 
 #include "platform/errors.h"
 #include "platform/serial_port.h"
+#include "tests/support/check_value.h"
 
 namespace linktest {
 
 using Bytes = std::vector<uint8_t>;
 
-// Shift and XOR, no table: a second derivation of the link's check value.
-inline uint16_t BitwiseCrc(const Bytes &bytes) {
-    uint16_t crc = 0xFFFF;
-    for (uint8_t b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
-}
-
-// The bytes followed by their check value, low byte first.
-inline Bytes Framed(Bytes bytes) {
-    uint16_t crc = BitwiseCrc(bytes);
-    bytes.push_back(static_cast<uint8_t>(crc & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(crc >> 8));
-    return bytes;
-}
+using testsupport::BitwiseCrc;
+using testsupport::Framed;
 
 // Bytes arriving from the controller: the first `after` polls after the
 // frame was written, then one every `spacing` polls.

@@ -3,22 +3,9 @@
 #include <map>
 
 #include "common/colour_table.h"
+#include "tests/support/check_value.h"
 
 namespace vkt8::test {
-
-namespace {
-
-uint16_t Crc(const Bytes &bytes) {
-    uint16_t crc = 0xFFFF;
-    for (uint8_t b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
-}
-
-} // namespace
 
 void WriteColours(plat::test::Harness &h) {
     h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
@@ -30,10 +17,7 @@ std::string Row2(const plat::Screen &screen) {
 }
 
 Bytes Framed(Bytes bytes) {
-    uint16_t crc = Crc(bytes);
-    bytes.push_back(static_cast<uint8_t>(crc & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(crc >> 8));
-    return bytes;
+    return testsupport::Framed(std::move(bytes));
 }
 
 OnlineController::OnlineController(plat::test::FakeSerialPort &port) {
