@@ -1,66 +1,34 @@
 // The link against the controller simulator over its pseudo-terminal, at the
 // line rate: a conversation of the transfer program, and damaged, split and
 // refused replies made by the simulator's faults.
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <thread>
+#include <string>
+#include <vector>
 
+#include "ksim_peer.h"
 #include "link/link.h"
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "recording_ui.h"
 
-extern char **environ;
-
 namespace {
 
-namespace fs = std::filesystem;
 using plclink::LinkStatus;
 
-class Simulator {
-public:
-    explicit Simulator(std::vector<std::string> faults) {
-        char name[] = "/tmp/linkksim.XXXXXX";
-        dir = mkdtemp(name);
-        const char *bin = getenv("KELDRIN_BIN");
-        std::string ksim = std::string(bin ? bin : "build/bin") + "/KSIM";
-        if (!fs::exists(ksim)) return;
-        std::vector<std::string> args{ksim, "--dir", dir, "--image", "none", "--reply-delay-ms",
-                                      "2"};
+// KSIM with its line faults, paced, replying 2 ms after a request.
+struct Simulator {
+    explicit Simulator(const std::vector<std::string> &faults) : ksim(dir.path, Args(faults)) {}
+    static std::vector<std::string> Args(const std::vector<std::string> &faults) {
+        std::vector<std::string> args{"--reply-delay-ms", "2"};
         for (const std::string &f : faults) {
             args.push_back("--fault");
             args.push_back(f);
         }
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, ksim.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-        // Wait for it to link COM1.
-        for (int i = 0; pid_ && i < 500 && !fs::is_symlink(dir + "/COM1"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return args;
     }
-    ~Simulator() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        fs::remove_all(dir);
-    }
-    bool Running() const { return pid_ > 0 && fs::is_symlink(dir + "/COM1"); }
-
-    std::string dir;
-
-private:
-    pid_t pid_ = 0;
+    pcxfer::test::ScratchDir dir;
+    pcxfer::test::KsimPeer ksim;
 };
 
 struct Session {
@@ -72,9 +40,9 @@ struct Session {
 };
 
 TEST(LinkWithSimulator, ConversationOfTheTransferProgram) {
-    Simulator ksim({});
-    ASSERT_TRUE(ksim.Running()) << "KSIM did not link COM1 in " << ksim.dir;
-    Session s(ksim.dir);
+    Simulator sim({});
+    ASSERT_TRUE(sim.ksim.Ready()) << sim.ksim.Output();
+    Session s(sim.dir.path);
     ASSERT_TRUE(s.link.OpenLinkPort("COM1:19200,e,7,1,cs,ds,cd"));
     auto r = s.link.Requests();
     EXPECT_EQ(s.link.Exchange(r.Login()), LinkStatus::Ok);
@@ -93,9 +61,9 @@ TEST(LinkWithSimulator, ConversationOfTheTransferProgram) {
 }
 
 TEST(LinkWithSimulator, DamagedSplitAndRefusedReplies) {
-    Simulator ksim({"badcrc@sub=3,nth=1", "split:6,20@sub=3,nth=2", "nak@sub=43"});
-    ASSERT_TRUE(ksim.Running()) << "KSIM did not link COM1 in " << ksim.dir;
-    Session s(ksim.dir);
+    Simulator sim({"badcrc@sub=3,nth=1", "split:6,20@sub=3,nth=2", "nak@sub=43"});
+    ASSERT_TRUE(sim.ksim.Ready()) << sim.ksim.Output();
+    Session s(sim.dir.path);
     ASSERT_TRUE(s.link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
     auto r = s.link.Requests();
     ASSERT_EQ(s.link.Exchange(r.Login()), LinkStatus::Ok);
