@@ -71,8 +71,9 @@ void ClearLibraryPlaces(FunctionCatalogue &cat) {
 LibraryScan CatalogueLibrary(std::span<const uint16_t> words, FunctionCatalogue &cat, int model) {
     LibraryScan scan;
     ClearLibraryPlaces(cat);
-    cat.libraryModel = model;
-    if (words.size() < 10) return scan; // under 20 bytes: an empty library
+    // Under 20 bytes no block fits: an empty library, as if none was loaded.
+    cat.libraryModel = words.size() < 10 ? 0 : model;
+    if (cat.libraryModel == 0) return scan;
     int place = kFirstLibraryPlace;
     size_t at = 0;
     while (at < words.size() && words[at] != 0) {

@@ -93,7 +93,12 @@ TEST_F(ConfigFile, LoadablesFromTheLibraryAndFromTheFileRead) {
     ControllerConfig c;
     SelectModel(c, kK16AQ235);
     SetSegments(c, 1);
+    // A library shorter than one block counts as none.
+    const std::vector<uint16_t> shortLibrary(9, 0x1111);
+    CatalogueLibrary(shortLibrary, cat, c.model);
+    EXPECT_EQ(cat.libraryModel, 0);
     CatalogueLibrary(ReadWordFile(h.files, "DXK16"), cat, c.model);
+    EXPECT_EQ(cat.libraryModel, c.model);
     EXPECT_EQ(cat.places[5].name, std::string("SQRT") + '\x5E');
     c.dxSlots[2] = 5;
     c.dxSlots[9] = 6;
