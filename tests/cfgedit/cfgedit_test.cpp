@@ -54,6 +54,29 @@ TEST_F(CfgeditTest, SizesPromptsRefuseBadValues) {
     Run(Ends::Waiting());
 }
 
+// Sizes beyond 8K of state RAM are warned of after a state size, and after
+// an empty answer to the messages and ASCII words; never after the ports.
+TEST_F(CfgeditTest, SizesWarnBeyondTheStateRam) {
+    struct Case {
+        int item;
+        const char *typed;
+        bool warns;
+    } cases[] = {
+        {4, "9999", true}, {4, "", true},  {5, "", true},  {5, "10", false},
+        {6, "", true},     {7, "", false}, {8, "", false},
+    };
+    Parameters(2);
+    for (const Case &c : cases) {
+        Pick(sizeAt, c.item, 9);
+        h.keys.Type(c.typed, K::Enter).Then([&, c] {
+            EXPECT_EQ(ScreenHas("Warning! Sizes exceed 8K"), c.warns) << c.item << " " << c.typed;
+        });
+        if (c.warns) h.keys.Type(K::Enter);
+    }
+    h.keys.Type(K::Esc, K::Esc, K::Esc);
+    Run(Ends::MainMenu());
+}
+
 TEST_F(CfgeditTest, K12FamilyCapsTheSegments) {
     ChooseModel(3);
     Parameters(2);
