@@ -113,16 +113,16 @@ std::string FunctionDefinition::ShortName() const {
     return s;
 }
 
-EnvironmentRead ParseEnvironment(std::string_view text) {
-    EnvironmentRead out;
-    EnvironmentFile &env = out.environment;
-    const auto lines = SplitLines(text);
+namespace {
 
-    // Lines 1-6, one number each.
+// Lines 1 .. `count` (at most 6), one number each: the model class, C, I, R,
+// H and the definition count.  Returns the definition count.
+int ReadHead(const std::vector<std::string_view> &lines, std::size_t count, EnvironmentRead &out) {
+    EnvironmentFile &env = out.environment;
     int *const heads[] = {&env.modelClass, &env.ranges.coils, &env.ranges.inputs,
                           &env.ranges.inputRegisters, &env.ranges.holdingRegisters};
     int declared = 0;
-    for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i >= lines.size()) {
             out.problems.push_back(LineProblem(i + 1, "missing"));
             continue;
@@ -140,11 +140,25 @@ EnvironmentRead ParseEnvironment(std::string_view text) {
         const int value = (*numbers)[0];
         (i < 5 ? *heads[i] : declared) = value < 0 ? value + 65536 : value;
     }
+    return declared;
+}
 
+} // namespace
+
+EnvironmentRead ParseEnvironment(std::string_view text) {
+    EnvironmentRead out;
+    const auto lines = SplitLines(text);
+    const int declared = ReadHead(lines, 6, out);
     const DefinitionsRead defs = ReadDefinitions(lines, 6, declared);
     for (const FunctionDefinition &def : defs.definitions)
-        env.functions[FunctionIndex(def.NodeCode())] = def;
+        out.environment.functions[FunctionIndex(def.NodeCode())] = def;
     out.problems.insert(out.problems.end(), defs.problems.begin(), defs.problems.end());
+    return out;
+}
+
+EnvironmentRead ParseEnvironmentSizes(std::string_view text) {
+    EnvironmentRead out;
+    ReadHead(SplitLines(text), 5, out);
     return out;
 }
 

@@ -81,6 +81,9 @@ DefinitionsRead ParseDefinitions(std::string_view text, int count);
 // read past and skipped; a later definition with the same index replaces an
 // earlier one.
 EnvironmentRead ParseEnvironment(std::string_view text);
+// Lines 1-5 alone (model class, C, I, R, H), for readers that need no
+// definitions: problems name only those lines.
+EnvironmentRead ParseEnvironmentSizes(std::string_view text);
 // The text of an environment file: lines 1-6, then every read definition.
 std::string FormatEnvironment(const EnvironmentFile &environment);
 

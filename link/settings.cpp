@@ -6,13 +6,7 @@ namespace plclink {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
+using plat::Trim;
 
 // The single character that ends the field starting at `from` (the one just
 // before the next comma), and the position after that comma.

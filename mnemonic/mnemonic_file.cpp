@@ -35,18 +35,24 @@ std::string FormatCount(int n) {
     return digits;
 }
 
-int ParseCount(std::string_view field) {
+// nullopt when the field holds no number (blank, letters, a sign alone).
+std::optional<int> ParseCountField(std::string_view field) {
     std::size_t i = 0;
     while (i < field.size() && field[i] == ' ')
         ++i;
     if (i < field.size() && field[i] == '+') ++i;
-    if (i == field.size() || field[i] < '0' || field[i] > '9') return 0;
+    if (i == field.size() || field[i] < '0' || field[i] > '9') return std::nullopt;
     int n = 0;
     for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
         n = n * 10 + (field[i] - '0');
     while (i < field.size() && field[i] == ' ')
         ++i;
-    return i == field.size() ? n : 0;
+    if (i != field.size()) return std::nullopt;
+    return n;
+}
+
+std::string_view CountText(const Record &r, const CountField &f) {
+    return r.Comment().substr(static_cast<std::size_t>(f.offset), kCountWidth);
 }
 
 bool AllOf(std::string_view s, char c) {
@@ -155,9 +161,15 @@ Record EncodeHeader(const Header &h) {
 Header DecodeHeader(const Record &r) {
     Header h;
     for (const CountField &f : kCountFields)
-        h.Size(f.section) =
-            ParseCount(r.Comment().substr(static_cast<std::size_t>(f.offset), kCountWidth));
+        h.Size(f.section) = ParseCountField(CountText(r, f)).value_or(0);
     return h;
+}
+
+std::vector<Section> CountsNotNumbers(const Record &r) {
+    std::vector<Section> bad;
+    for (const CountField &f : kCountFields)
+        if (!ParseCountField(CountText(r, f))) bad.push_back(f.section);
+    return bad;
 }
 
 // ---------------------------------------------------------------------------

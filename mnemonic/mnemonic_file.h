@@ -87,6 +87,8 @@ struct Header {
 Record EncodeHeader(const Header &h);
 // A count field that does not hold a number, or holds a negative one, reads 0.
 Header DecodeHeader(const Record &r);
+// The counts of a header record whose fields hold no number, in field order.
+std::vector<Section> CountsNotNumbers(const Record &r);
 
 // A reference: its section and its number within it (from 1).  For networks
 // the number is the network number.

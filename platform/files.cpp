@@ -56,6 +56,21 @@ std::string ReadFully(int fd, const std::string &name) {
 
 } // namespace
 
+bool HasExtension(std::string_view dosName) {
+    const auto part = dosName.find_last_of("\\/:");
+    const std::string_view last =
+        part == std::string_view::npos ? dosName : dosName.substr(part + 1);
+    return last != "." && last != ".." && last.find('.') != std::string_view::npos;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
 std::string UpperAscii(std::string_view s) {
     std::string out(s);
     for (char &c : out)

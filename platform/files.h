@@ -185,9 +185,16 @@ private:
     unsigned tempCounter_ = 0;
 };
 
+// Spaces removed at both ends.
+std::string_view Trim(std::string_view s);
+
 // ASCII case folding, as DOS names compare.
 std::string UpperAscii(std::string_view s);
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
+// Whether the last part of a DOS name (after any drive or directory) holds a
+// dot: "PUMP.MNE", "C:\\PLANT\\PUMP.X"; not "..\\PUMP".
+bool HasExtension(std::string_view dosName);
 
 // The platform path of a DOS name before case resolution: spaces trimmed,
 // drive dropped, "\" made "/", CP437 made UTF-8.

@@ -40,19 +40,7 @@ TEST(KeldrinE2e, DemoProjectFromTheBannerToTheEditorAndBack) {
     e2e::TmuxSession t;
     if (!std::filesystem::exists(e2e::TmuxSession::BinDir() + "/LADEDIT"))
         GTEST_SKIP() << "no LADEDIT";
-    t.CopyHelpFiles();
-    const auto tools = std::filesystem::path(e2e::TmuxSession::BinDir()) / ".." / "tools";
-    // In name order, as run-demo.sh runs them: the ladder files are derived
-    // from the configuration that an earlier tool writes.
-    std::vector<std::filesystem::path> demoTools;
-    for (const auto &tool : std::filesystem::directory_iterator(tools))
-        if (tool.path().filename().string().rfind("mkdemo_", 0) == 0)
-            demoTools.push_back(tool.path());
-    std::sort(demoTools.begin(), demoTools.end());
-    for (const auto &tool : demoTools) {
-        const std::string command = e2e::ShellQuote(tool.string()) + " " + e2e::ShellQuote(t.Dir());
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
+    ASSERT_TRUE(t.LayOutDemo());
     t.Start("KELDRIN");
     ASSERT_TRUE(t.WaitFor("Z.A.N.")) << t.Capture();
     t.Keys({"Enter"});

@@ -1,5 +1,6 @@
 #include "tmux_session.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -107,6 +109,18 @@ void TmuxSession::CopyHelpFiles() const {
     const fs::path data = fs::path(BinDir()) / ".." / "data";
     for (const char *f : {"SHINX", "SHELP"})
         fs::copy_file(data / f, fs::path(dir_) / f, fs::copy_options::overwrite_existing);
+}
+
+bool TmuxSession::LayOutDemo() const {
+    CopyHelpFiles();
+    std::vector<fs::path> tools;
+    for (const auto &tool : fs::directory_iterator(fs::path(BinDir()) / ".." / "tools"))
+        if (tool.path().filename().string().rfind("mkdemo_", 0) == 0) tools.push_back(tool.path());
+    std::sort(tools.begin(), tools.end());
+    for (const auto &tool : tools)
+        if (std::system((ShellQuote(tool.string()) + " " + ShellQuote(dir_)).c_str()) != 0)
+            return false;
+    return true;
 }
 
 void TmuxSession::WriteDefaultColours() const {

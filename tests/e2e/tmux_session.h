@@ -45,6 +45,10 @@ public:
     bool Exists(std::string_view name) const;
     // SHINX and SHELP from the build (build/data).
     void CopyHelpFiles() const;
+    // The demo project as make run lays it out: the help files, then every
+    // build/tools/mkdemo_* tool in name order (later tools derive their files
+    // from what earlier ones wrote).  False when a tool fails.
+    bool LayOutDemo() const;
     // VKT7.INI with the default colour table, so no program stops to say it
     // is missing.
     void WriteDefaultColours() const;

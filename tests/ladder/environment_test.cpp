@@ -104,6 +104,16 @@ TEST(Environment, BadLinesAreReportedAndSkipped) {
     }
 }
 
+TEST(Environment, SizesAloneNameOnlyLinesOneToFive) {
+    const EnvironmentRead five = ParseEnvironmentSizes(" 1 \n 1920 \n 1024 \n 100 \n 1000 \n");
+    EXPECT_TRUE(five.problems.empty());
+    EXPECT_EQ(five.environment.ranges.InputRegisterBase(), 192);
+    EXPECT_EQ(five.environment.ranges.HoldingRegisterBase(), 304);
+    EXPECT_EQ(
+        ParseEnvironmentSizes(" 1 \n 8 \nmany\n").problems,
+        (std::vector<std::string>{"line 3: not a number", "line 4: missing", "line 5: missing"}));
+}
+
 TEST(Environment, WrittenInTheTextNumberConvention) {
     EnvironmentFile env;
     env.modelClass = 1;

@@ -75,6 +75,10 @@ TEST(MnemonicHeader, FieldsThatHoldNoNumberReadZero) {
     r.SetComment(std::string("  abc") + std::string(9, ' ') + "   16" + std::string(5, ' ') +
                  "   -4" + std::string(5, ' ') + "   4x" + "  " + "   12");
     EXPECT_EQ(DecodeHeader(r), Counts(0, 16, 0, 0, 12));
+    EXPECT_EQ(CountsNotNumbers(r), (std::vector<Section>{Section::Coils, Section::InputRegisters,
+                                                         Section::HoldingRegisters}));
+    EXPECT_EQ(CountsNotNumbers(EncodeHeader(Counts(0, 16, 4, 8, 2))), std::vector<Section>{});
+    EXPECT_EQ(CountsNotNumbers(Record()).size(), 5u); // blank fields hold no number
 }
 
 TEST(MnemonicReference, ParsesFiveDigitsWithAKnownType) {

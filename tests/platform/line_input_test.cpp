@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/keyboard.h"
+#include "platform/line_mode.h"
 #include "platform/screen.h"
 #include "platform/test/harness.h"
 
@@ -54,6 +55,35 @@ TEST(LineInput, LineModeMovesTheTeletypeOn) {
     EXPECT_EQ(h.screen.Text(24, 1, 10), "CHOICE? 12"); // scrolled up
     EXPECT_EQ(h.screen.CursorRow(), 25);
     EXPECT_EQ(h.screen.CursorCol(), 1);
+}
+
+TEST(LineConsole, PromptsWithAQuestionMarkAndPlacesText) {
+    plat::test::Harness h;
+    plat::LineConsole con(h.platform);
+    h.keys.Type("  pump ", K::Enter, K::Enter);
+    con.PrintAt(6, 7, "File:");
+    con.EndLine();
+    EXPECT_EQ(h.screen.Text(6, 7, 5), "File:");
+    EXPECT_EQ(h.screen.CursorRow(), 7);
+    con.EndLine(); // already at the start of a line
+    EXPECT_EQ(h.screen.CursorRow(), 7);
+    EXPECT_EQ(con.AskTrimmed("enter file"), "pump");
+    EXPECT_EQ(h.screen.Text(7, 1, 20), "enter file?   pump  ");
+    EXPECT_EQ(con.Ask("enter cr to cont"), "");
+    EXPECT_EQ(h.screen.Text(8, 1, 19), "enter cr to cont?  ");
+    EXPECT_EQ(h.screen.CursorRow(), 9);
+    con.Print(std::string(85, 'x')); // wraps at column 80
+    EXPECT_EQ(h.screen.Text(10, 1, 6), "xxxxx ");
+    con.Clear();
+    EXPECT_EQ(h.screen.Text(6, 7, 5), "     ");
+    EXPECT_EQ(h.screen.CursorRow(), 1);
+    EXPECT_EQ(h.keys.Pending(), 0u);
+}
+
+TEST(LineConsole, DescribesAFailureInOneLine) {
+    EXPECT_EQ(plat::DescribeIoError(plat::IoError(2, "open", "PUMP.CFG")),
+              "open PUMP.CFG: No such file or directory");
+    EXPECT_EQ(plat::DescribeIoError(plat::IoError(1003, "read", "X")), "read X: error 1003");
 }
 
 } // namespace

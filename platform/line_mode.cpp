@@ -1,0 +1,56 @@
+#include "platform/line_mode.h"
+
+#include <cstring>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+
+namespace plat {
+
+LineConsole::LineConsole(Platform &p) : screen_(p.screen), keyboard_(p.keyboard) {}
+
+void LineConsole::Clear() {
+    screen_.Print("\f");
+}
+
+void LineConsole::Print(std::string_view cp437) {
+    screen_.Print(cp437);
+}
+
+void LineConsole::PrintLine(std::string_view cp437) {
+    screen_.Print(cp437);
+    screen_.Print("\r\n");
+}
+
+void LineConsole::PrintAt(int row, int col, std::string_view cp437) {
+    screen_.Locate(row, col);
+    screen_.Print(cp437);
+}
+
+void LineConsole::EndLine() {
+    if (screen_.CursorCol() != 1) screen_.Print("\r\n");
+}
+
+std::string LineConsole::Ask(std::string_view prompt) {
+    screen_.Print(prompt);
+    screen_.Print("? ");
+    return LineInput(screen_, keyboard_, Screen::kCols, true);
+}
+
+std::string LineConsole::AskTrimmed(std::string_view prompt) {
+    return std::string(Trim(Ask(prompt)));
+}
+
+std::string DescribeIoError(const IoError &e) {
+    std::string what = e.op + " " + e.name + ": ";
+    if (e.code > 0 && e.code < 1000)
+        what += std::strerror(e.code);
+    else
+        what += "error " + std::to_string(e.code);
+    return what;
+}
+
+} // namespace plat
