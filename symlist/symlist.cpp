@@ -16,11 +16,10 @@ namespace {
 
 using mnemonic::Section;
 
-constexpr std::string_view kRulerTens =
-    "                1        2          3         4         5";
+constexpr std::string_view kRulerTens = "                1        2          3         4         5";
 constexpr std::string_view kRulerUnits =
     "       12345678901234567890123456789012345678901234567890";
-constexpr int kPerLine = 50;   // marks on a line
+constexpr int kPerLine = 50;    // marks on a line
 constexpr int kPerScreen = 500; // marks before a pause
 constexpr int kNetworksPerPage = 50;
 

@@ -227,8 +227,7 @@ private:
         warned_ = warned_ || outside > 0 || read->partialBytes > 0;
         if (outside > 0)
             con_.PrintLine(name + ": " + std::to_string(outside) + " records outside " +
-                           std::to_string(first) + "-" + std::to_string(end - 1) +
-                           " are ignored");
+                           std::to_string(first) + "-" + std::to_string(end - 1) + " are ignored");
         if (read->partialBytes > 0)
             con_.PrintLine(name + ": the last " + std::to_string(read->partialBytes) +
                            " bytes are no whole record and are ignored");

@@ -27,8 +27,8 @@ std::vector<uint8_t> Records(int first, int count) {
 
 // The project in a directory of its own; `device` is line 5 of VKT7.CFG.
 std::filesystem::path Project(const char *device) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("bench_uselist_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bench_uselist_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     plat::FileSystem fs(dir.string());
     fs.WriteLines("VKT7.CFG", {"FULL", "LIB", "FULL.MNE", "FULL.INX", device});
@@ -51,8 +51,8 @@ void RunOnce(const std::filesystem::path &dir, benchmark::State &state, bool fil
         state.SkipWithError("USELIST did not end by itself");
     if (!file && h.Printed("LPT1").find("o ") != std::string::npos)
         state.SkipWithError("a used reference is listed as free");
-    const std::size_t bytes = file ? std::filesystem::file_size(dir / "FULL.LST")
-                                   : h.Printed("LPT1").size();
+    const std::size_t bytes =
+        file ? std::filesystem::file_size(dir / "FULL.LST") : h.Printed("LPT1").size();
     state.counters["bytes"] = static_cast<double>(bytes);
     if (file) std::filesystem::remove(dir / "FULL.LST");
 }

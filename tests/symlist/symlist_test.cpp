@@ -65,8 +65,8 @@ TEST_F(SymlistTest, CountsThenOneMapPerSectionAndTheNetworkList) {
     Save(File({64, 0, 0, 0, 0}, {{Section::Coils, 3}}));
     h.keys.Type("pump", K::Enter)
         .Then([&] {
-            EXPECT_EQ(h.screen.Text(6, 7, 42), "File:      " + std::string("pump.mne") +
-                                                   std::string(23, ' '));
+            EXPECT_EQ(h.screen.Text(6, 7, 42),
+                      "File:      " + std::string("pump.mne") + std::string(23, ' '));
             EXPECT_EQ(h.screen.Text(8, 7, 13), "0xxxx's:  64 ");
             EXPECT_EQ(h.screen.Text(9, 7, 13), "1xxxx's:  0  ");
             EXPECT_EQ(h.screen.Text(10, 7, 12), "3xxxx's:  0 ");
@@ -190,8 +190,9 @@ TEST_F(SymlistTest, BadFilesAndNamesAreSaid) {
     for (const Case &c : cases) {
         plat::test::Harness run;
         if (!c.bytes.empty())
-            run.files.WriteAll("PUMP.MNE", std::span(reinterpret_cast<const uint8_t *>(c.bytes.data()),
-                                                     c.bytes.size()));
+            run.files.WriteAll(
+                "PUMP.MNE",
+                std::span(reinterpret_cast<const uint8_t *>(c.bytes.data()), c.bytes.size()));
         run.keys.Type(c.typed, K::Enter).Then([&] {
             const int row = c.listing ? 15 : 2;
             EXPECT_EQ(run.screen.Text(row, 1, static_cast<int>(c.said.size())), c.said) << c.what;

@@ -17,8 +17,7 @@ using plat::test::Ending;
 std::vector<std::string> Lines(const std::string &printed) {
     std::vector<std::string> lines;
     std::size_t start = 0;
-    for (std::size_t end; (end = printed.find("\r\n", start)) != std::string::npos;
-         start = end + 2)
+    for (std::size_t end; (end = printed.find("\r\n", start)) != std::string::npos; start = end + 2)
         lines.push_back(printed.substr(start, end - start));
     EXPECT_EQ(start, printed.size()) << "the output ends inside a line";
     return lines;
@@ -68,10 +67,9 @@ protected:
     plat::test::Harness h;
 
     void Environment(int c, int i, int r, int hr) {
-        h.files.WriteLines("PUMP.EVN", {" 1 ", " " + std::to_string(c) + " ",
-                                        " " + std::to_string(i) + " ",
-                                        " " + std::to_string(r) + " ",
-                                        " " + std::to_string(hr) + " ", " 0 "});
+        h.files.WriteLines("PUMP.EVN",
+                           {" 1 ", " " + std::to_string(c) + " ", " " + std::to_string(i) + " ",
+                            " " + std::to_string(r) + " ", " " + std::to_string(hr) + " ", " 0 "});
     }
     void Xds(const std::vector<uint8_t> &bytes) { h.files.WriteAll("PUMP.XDS", bytes); }
     void Xrg(const std::vector<uint8_t> &bytes) { h.files.WriteAll("PUMP.XRG", bytes); }
@@ -148,7 +146,7 @@ TEST_F(UselistTest, PageHeadingsEvery5000References) {
     Environment(0, 0, 0, 9999);
     Xds({});
     Xrg(Records({{9998, 0}})); // B3 = B4 = 0: 49999
-    RunAnswering("PUMP", 1);        // empty listings: a line says so, then a pause
+    RunAnswering("PUMP", 1);   // empty listings: a line says so, then a pause
     const auto lines = Lines(h.Printed());
     // The three empty listings are a line end each.
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
@@ -212,7 +210,9 @@ TEST_F(UselistTest, WhatCannotBeListedIsSaidAndNothingIsPrinted) {
          "PUMP",
          {"PUMP.evn: 8193 references 0xxxx is more than 8192",
           "PUMP.evn: 10000 references 3xxxx is more than 9999"}},
-        {"an extension", {" 1 ", " 1 ", " 1 ", " 1 ", " 1 "}, "PUMP.EVN",
+        {"an extension",
+         {" 1 ", " 1 ", " 1 ", " 1 ", " 1 "},
+         "PUMP.EVN",
          {"PUMP.EVN: give the project name without an extension"}},
         {"no name", {}, "  ", {"No project name given"}},
     };
@@ -225,9 +225,9 @@ TEST_F(UselistTest, WhatCannotBeListedIsSaidAndNothingIsPrinted) {
         EXPECT_EQ(run.keys.Pending(), 0u) << c.what;
         EXPECT_EQ(run.lists.opens, 0) << c.what;
         for (std::size_t k = 0; k < c.said.size(); ++k)
-            EXPECT_EQ(run.screen.Text(2 + static_cast<int>(k), 1,
-                                      static_cast<int>(c.said[k].size())),
-                      c.said[k])
+            EXPECT_EQ(
+                run.screen.Text(2 + static_cast<int>(k), 1, static_cast<int>(c.said[k].size())),
+                c.said[k])
                 << c.what;
     }
 }
