@@ -6,7 +6,13 @@ namespace plclink {
 
 namespace {
 
-using plat::Trim;
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
 
 // The single character that ends the field starting at `from` (the one just
 // before the next comma), and the position after that comma.

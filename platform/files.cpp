@@ -63,14 +63,6 @@ bool HasExtension(std::string_view dosName) {
     return last != "." && last != ".." && last.find('.') != std::string_view::npos;
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string UpperAscii(std::string_view s) {
     std::string out(s);
     for (char &c : out)

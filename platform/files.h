@@ -185,9 +185,6 @@ private:
     unsigned tempCounter_ = 0;
 };
 
-// Spaces removed at both ends.
-std::string_view Trim(std::string_view s);
-
 // ASCII case folding, as DOS names compare.
 std::string UpperAscii(std::string_view s);
 bool EqualIgnoringCase(std::string_view a, std::string_view b);

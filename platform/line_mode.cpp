@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace plat {
 
@@ -41,7 +42,7 @@ std::string LineConsole::Ask(std::string_view prompt) {
 }
 
 std::string LineConsole::AskTrimmed(std::string_view prompt) {
-    return std::string(Trim(Ask(prompt)));
+    return Trim(Ask(prompt));
 }
 
 std::string DescribeIoError(const IoError &e) {

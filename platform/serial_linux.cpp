@@ -23,6 +23,14 @@ constexpr int64_t kSecond = 1'000'000'000;
 // than this without pause loses the rest, as it would lose it in the queue.
 constexpr size_t kMaxPending = 4096;
 
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
 // The next comma-separated field of `rest`, consumed.
 std::string_view TakeField(std::string_view &rest) {
     size_t comma = rest.find(',');

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/line_mode.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace symlist {
 
@@ -22,19 +23,6 @@ constexpr std::string_view kRulerUnits =
 constexpr int kPerLine = 50;    // marks on a line
 constexpr int kPerScreen = 500; // marks before a pause
 constexpr int kNetworksPerPage = 50;
-
-// The last `digits` digits of n, with leading zeros.
-std::string LastDigits(long n, int digits) {
-    std::string s = std::to_string(n);
-    if (static_cast<int>(s.size()) < digits) s.insert(0, digits - s.size(), '0');
-    return s.substr(s.size() - digits);
-}
-
-std::string Padded(std::string_view s, std::size_t n) {
-    std::string r(s.substr(0, std::min(s.size(), n)));
-    r.resize(n, ' ');
-    return r;
-}
 
 std::string SectionName(Section s) {
     return s == Section::Networks ? "Networks" : std::string(1, TypeDigit(s)) + "xxxx's";
@@ -84,10 +72,10 @@ private:
     void ShowCounts() {
         const mnemonic::Header &h = file_.Counts();
         con_.Clear();
-        con_.PrintAt(6, 7, "File:      " + Padded(fileName_, 31));
+        con_.PrintAt(6, 7, "File:      " + plat::Fit(fileName_, 31));
         int row = 8;
         for (Section s : mnemonic::kReferenceSections)
-            con_.PrintAt(row++, 7, Padded(SectionName(s) + ":", 10) + std::to_string(h.Size(s)));
+            con_.PrintAt(row++, 7, plat::Fit(SectionName(s) + ":", 10) + std::to_string(h.Size(s)));
         con_.PrintAt(13, 7, "Networks: " + std::to_string(h.networks));
         con_.PrintLine();
         con_.PrintLine();
@@ -114,20 +102,9 @@ private:
         return file_.Has(record) && !file_.At(record).IsBlank();
     }
 
+    // The type digit ("N" for networks) and the number in four digits.
     static std::string Label(Section s, int i) {
-        switch (s) {
-        case Section::Coils:
-            return LastDigits(100000L + i, 5);
-        case Section::Inputs:
-            return LastDigits(110000L + i, 5);
-        case Section::InputRegisters:
-            return LastDigits(130000L + i, 5);
-        case Section::HoldingRegisters:
-            return LastDigits(140000L + i, 5);
-        case Section::Networks:
-            break;
-        }
-        return "N" + LastDigits(100000L + i, 4);
+        return mnemonic::TypeDigit(s) + plat::ZeroPadded(i, 4);
     }
 
     void ShowMap(Section s) {

@@ -11,6 +11,7 @@
 #include "platform/line_mode.h"
 #include "platform/list_device.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "uselist/cross_reference.h"
 
 namespace uselist {
@@ -50,12 +51,6 @@ void PrintHeading(plat::ListDevice &out, int type) {
     out.WriteLine(units);
 }
 
-// The last five digits of n, with leading zeros.
-std::string FiveDigits(long n) {
-    std::string s = std::to_string(n % 100000);
-    return std::string(5 - s.size(), '0') + s;
-}
-
 } // namespace
 
 UsedMap::UsedMap(int registerEnd)
@@ -93,7 +88,7 @@ void PrintListing(plat::ListDevice &out, int type, int size, const std::function
             if (!line.empty()) out.WriteLine(line);
             if (i % kPerPage == 1) PrintHeading(out, type);
             out.NewLine();
-            line = FiveDigits(100000L + 10000L * type + i) + "     ";
+            line = plat::ZeroPadded(10000L * type + i, 5) + "     ";
         }
         line += used(i) ? "x " : "o ";
     }
@@ -151,8 +146,7 @@ private:
         try {
             if (p_.files.Exists(kSettingsFile)) {
                 const auto lines = p_.files.ReadLines(kSettingsFile);
-                if (lines.size() >= 5 && !plat::Trim(lines[4]).empty())
-                    return std::string(plat::Trim(lines[4]));
+                if (lines.size() >= 5 && !plat::Trim(lines[4]).empty()) return plat::Trim(lines[4]);
             }
         } catch (const plat::IoError &) {
         }
