@@ -727,4 +727,26 @@ WriteWarnings CheckWriteWarnings(const ControllerConfig &c) {
     return w;
 }
 
+LoadableArea LoadableAreaOf(std::span<const uint16_t> words) {
+    LoadableArea area;
+    if (words.size() <= static_cast<std::size_t>(kFixedWords)) {
+        area.none = "TOO SHORT FOR A CONFIGURATION: NO FUNCTIONS";
+        return area;
+    }
+    const int model = words[kModelWord];
+    area.functions = words[kFunctionCount] & 0xFF;
+    const std::string count = "WORD 98 HOLDS " + std::to_string(area.functions);
+    if (area.functions < 19)
+        area.none = count + ": NO LOADABLE FUNCTIONS";
+    else if (model >= 0x0801 && model <= 0x08FF)
+        area.none = "AN R MODEL HAS NO LOADABLE FUNCTIONS";
+    else if (model > 100 && area.functions < 21)
+        area.none = count + ": A K16 SHOWS NO LOADABLE FUNCTIONS BELOW 21";
+    if (!area.none.empty()) return area;
+    area.from = kFixedWords;
+    const std::size_t trafficCop = words[kTcopStart];
+    area.end = trafficCop >= area.from && trafficCop <= words.size() ? trafficCop : words.size();
+    return area;
+}
+
 } // namespace config

@@ -54,6 +54,23 @@ struct ImageRead {
     std::vector<std::string> problems; // what was skipped, in plain words
 };
 
+// Where a configuration file's loadable blocks lie, as DXLIB lists them.
+// There are none when the low byte of word 98 (the number of DX functions)
+// is below 19, when the model code of word 48 is a K16's (above 100) and
+// word 98 is below 21, or when it is an R model's (0x0801-0x08FF: its word
+// 176 is the traffic cop).  Otherwise the blocks start at word 176 and lie
+// before the traffic cop (word 89), or before the end of a file whose word
+// 89 points elsewhere.
+struct LoadableArea {
+    std::size_t from = 0, end = 0; // words from .. end - 1
+    int functions = 0;             // the low byte of word 98
+    std::string none;              // why there are no loadable functions; empty when there may be
+    // Whether `blocks` loadable blocks agree with word 98: 18 standard
+    // functions and the blocks, 2 more when the extended functions are on.
+    bool Holds(int blocks) const { return functions - blocks == 18 || functions - blocks == 20; }
+};
+LoadableArea LoadableAreaOf(std::span<const uint16_t> words);
+
 // Fills `c` from the words of a configuration file (at least 176 words) and
 // the catalogue's configuration places and slots from its loadable blocks.
 ImageRead DecodeConfigImage(std::span<const uint16_t> words, ControllerConfig &c,

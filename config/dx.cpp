@@ -63,6 +63,38 @@ std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockContents &source) {
     return words;
 }
 
+BlockWalk WalkLoadableBlocks(std::span<const uint16_t> words, size_t from, size_t end, int most) {
+    BlockWalk walk;
+    end = std::min(end, words.size());
+    size_t at = from;
+    for (; at < end && words[at] != 0; at += words[at]) {
+        const size_t length = words[at];
+        const std::string where = "BLOCK AT WORD " + std::to_string(at);
+        if (static_cast<int>(walk.blocks.size()) >= most) {
+            walk.problem = "MORE THAN " + std::to_string(most) + " BLOCKS: " + where +
+                           " AND THOSE BEHIND IT ARE LEFT OUT";
+            return walk;
+        }
+        if (at + length > end) {
+            walk.problem = where + " RUNS PAST THE END (" + std::to_string(length) + " WORDS)";
+            return walk;
+        }
+        const size_t n = length >= 2 ? BlockByte(words, at, 2) : 0;
+        if (n > kMaxNodes) {
+            walk.problem = where + " HAS " + std::to_string(n) + " NODES";
+            return walk;
+        }
+        if (2 * length < 2 * n + 11) {
+            walk.problem = where + " IS TOO SHORT TO HOLD ITS NAME";
+            return walk;
+        }
+        const auto block = ParseLoadableBlock(words.first(end), at);
+        walk.blocks.push_back({static_cast<int>(at) + 1, static_cast<int>(length), block->name});
+    }
+    walk.endMark = at < end && words[at] == 0;
+    return walk;
+}
+
 void ClearLibraryPlaces(FunctionCatalogue &cat) {
     for (int k = kFirstLibraryPlace; k <= kLastLibraryPlace; ++k)
         cat.places[k] = CatalogueEntry{};

@@ -83,6 +83,25 @@ struct LoadableBlockContents {
 // The block's words, length word first; the header is padded to a word.
 std::vector<uint16_t> EncodeLoadableBlock(const LoadableBlockContents &source);
 
+// One block of a walk over the loadable blocks of a word array.
+struct BlockPlace {
+    int position = 0; // record of its first word (word + 1); 0 = an empty place
+    int length = 0;   // words, including the length word
+    std::string name; // the 4 bytes at 2n + 7 .. 2n + 10
+};
+struct BlockWalk {
+    std::vector<BlockPlace> blocks;
+    bool endMark = false; // the walk ended on a zero length word
+    std::string problem;  // why the walk ended before its end; empty when it did not
+};
+// Walks the blocks from word `from` to word `end` (exclusive), each block's
+// first word its length, as DXLIB lists a DX library or a configuration's
+// loadable area.  A length of 0 or the end ends the walk.  A block that runs
+// past `end`, is too short to hold its name (fewer than 2n + 11 bytes) or
+// has more than 3 nodes is not taken and ends the walk; so does a block
+// beyond the first `most`.
+BlockWalk WalkLoadableBlocks(std::span<const uint16_t> words, size_t from, size_t end, int most);
+
 // Result of scanning a DX library.
 struct LibraryScan {
     int blocks = 0;

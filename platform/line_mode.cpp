@@ -1,5 +1,6 @@
 #include "platform/line_mode.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/errors.h"
@@ -19,6 +20,12 @@ void LineConsole::Clear() {
 
 void LineConsole::Print(std::string_view cp437) {
     screen_.Print(cp437);
+}
+
+void LineConsole::PrintGlyphs(std::string_view cp437) {
+    const int row = screen_.CursorRow(), col = screen_.CursorCol();
+    screen_.Write(row, col, cp437);
+    screen_.Locate(row, std::min(Screen::kCols, col + static_cast<int>(cp437.size())));
 }
 
 void LineConsole::PrintLine(std::string_view cp437) {
@@ -46,12 +53,12 @@ std::string LineConsole::AskTrimmed(std::string_view prompt) {
 }
 
 std::string DescribeIoError(const IoError &e) {
-    std::string what = e.op + " " + e.name + ": ";
-    if (e.code > 0 && e.code < 1000)
-        what += std::strerror(e.code);
-    else
-        what += "error " + std::to_string(e.code);
-    return what;
+    return e.op + " " + e.name + ": " + ErrorText(e.code);
+}
+
+std::string ErrorText(int code) {
+    return code > 0 && code < 1000 ? std::string(std::strerror(code))
+                                   : "error " + std::to_string(code);
 }
 
 } // namespace plat

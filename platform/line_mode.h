@@ -23,6 +23,9 @@ public:
     // Teletype text at the cursor: wraps at column 80 and scrolls; 12 clears
     // the screen, CR or LF (CR LF once) starts a new line.
     void Print(std::string_view cp437);
+    // Bytes shown as their glyphs at the cursor, controls included, on the
+    // cursor's row (cut at column 80); the cursor moves past them.
+    void PrintGlyphs(std::string_view cp437);
     // The text, then a line end.
     void PrintLine(std::string_view cp437 = {});
     // The cursor to (row, col), then teletype text from there.
@@ -46,5 +49,7 @@ private:
 
 // One line for the user: what failed, on which file, and why.
 std::string DescribeIoError(const IoError &e);
+// Why, for an error number: the system's text, or "error N".
+std::string ErrorText(int code);
 
 } // namespace plat

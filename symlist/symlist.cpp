@@ -135,13 +135,11 @@ private:
                 Pause();
                 con_.Print("\f");
             }
-            std::string line = Label(Section::Networks, n) + "  ";
-            if (Used(Section::Networks, n)) {
-                const long record = *mnemonic::NetworkLineRecord(file_.Counts(), n, 1);
-                line += file_.At(record).Name();
-                line += file_.At(record).Comment();
-            }
-            con_.PrintLine(line);
+            con_.Print(Label(Section::Networks, n) + "  ");
+            if (Used(Section::Networks, n))
+                con_.PrintGlyphs(
+                    file_.At(*mnemonic::NetworkLineRecord(file_.Counts(), n, 1)).Line());
+            con_.PrintLine();
         }
         con_.EndLine();
         Pause();

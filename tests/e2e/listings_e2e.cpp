@@ -95,7 +95,9 @@ TEST(ListingsE2e, UselistPrintsIntoTheLpt1FileOfTheProject) {
     EXPECT_EQ(lineOf("40001").substr(10, 6), "o o o ");
     EXPECT_EQ(lines.back().substr(0, 5), "41901");
     for (const std::string &l : lines)
-        if (l.rfind("40001", 0) == 0) EXPECT_EQ(l.substr(l.size() - 2), "x ");
+        if (l.rfind("40001", 0) == 0) {
+            EXPECT_EQ(l.substr(l.size() - 2), "x ");
+        }
 }
 
 // The main menu starts both as child programs and takes the terminal back.

@@ -148,14 +148,15 @@ TEST_F(SymlistTest, NetworkMapAndCommentListWithAFormFeedEvery50) {
 TEST_F(SymlistTest, TheFirstCommentLineOfANetworkIsListedWhole) {
     Image file(Header{0, 0, 0, 0, 2});
     mnemonic::Record &line = file.At(*mnemonic::NetworkLineRecord(file.Counts(), 2, 1));
-    line.SetLine("START" + std::string(47, '-') + "|");
+    // Control bytes are shown as their glyphs: no form feed, no line end.
+    line.SetLine("START\f\n" + std::string(45, '-') + "|");
     Save(file);
     h.keys.Type("PUMP");
     for (int k = 0; k < 8; ++k)
         h.keys.Type(K::Enter);
     h.keys.Then([&] {
         EXPECT_EQ(Trimmed(1), "N0001");
-        EXPECT_EQ(Trimmed(2), "N0002  START" + std::string(47, '-') + "|");
+        EXPECT_EQ(Trimmed(2), "N0002  START\f\n" + std::string(45, '-') + "|");
         ExpectPromptAt(3);
     });
     h.keys.Type(K::Enter);
@@ -202,7 +203,9 @@ TEST_F(SymlistTest, BadFilesAndNamesAreSaid) {
             run.keys.Type(K::Enter);
         const auto r = run.Run(RunSymlist);
         EXPECT_EQ(r.ending, Ending::Returned) << c.what;
-        if (!c.listing) EXPECT_EQ(run.keys.Pending(), 0u) << c.what;
+        if (!c.listing) {
+            EXPECT_EQ(run.keys.Pending(), 0u) << c.what;
+        }
     }
 }
 
