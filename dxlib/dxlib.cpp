@@ -116,8 +116,7 @@ private:
         ClearRows(kMenuRow, plat::Screen::kRows - 1);
         con_.PrintAt(kMenuRow, 1, "1- QUIT  2- VIEW CONFIG MAP  3- VIEW LIBRARY MAP");
         con_.PrintAt(kMenuRow + 1, 1, "4- DELETE FUNCTION FROM LIBRARY  THEN REMAP");
-        con_.PrintAt(kMenuRow + 2, 1,
-                     "5- ADD FUNCTION TO LIBRARY  THEN REMAP  6- select files");
+        con_.PrintAt(kMenuRow + 2, 1, "5- ADD FUNCTION TO LIBRARY  THEN REMAP  6- select files");
     }
 
     // Place k as k + 1, "-" and its name, eight to a row.  Names are shown
@@ -239,11 +238,13 @@ private:
     }
 
     void Delete() {
+        bool marked = false;
         for (;;) {
-            const int n = AskPlace(kMenuRow, "enter index number from library to delete or 0 to quit",
-                                   kLibraryPlaces);
+            const int n = AskPlace(
+                kMenuRow, "enter index number from library to delete or 0 to quit", kLibraryPlaces);
             if (n == 0) break;
             libraryMap_.places[n - 1] = {};
+            marked = true;
             ShowLibrary();
         }
         if (AskAbortOrContinue("1- abort   2- continue with deletion ") == 1) {
@@ -251,14 +252,14 @@ private:
             MapLibrary();
             return;
         }
-        Rebuild({});
+        if (marked) Rebuild({});
     }
 
     void Add() {
         std::array<int, kLibraryPlaces> additions{}; // config place (1-15) per library place
         for (;;) {
-            const int n = AskPlace(kMenuRow, "enter index number from config or 0 to quit",
-                                   kConfigPlaces);
+            const int n =
+                AskPlace(kMenuRow, "enter index number from config or 0 to quit", kConfigPlaces);
             if (n == 0) break;
             if (configMap_.places[n - 1].position == 0) {
                 Message("CONFIG PLACE " + std::to_string(n) + " IS EMPTY: NOTHING TO ADD");
@@ -274,7 +275,7 @@ private:
                     configMap_.places[n - 1].name);
         }
         if (AskAbortOrContinue("1- abort   2- continue with addition ") == 1) return;
-        Rebuild(additions);
+        if (additions != std::array<int, kLibraryPlaces>{}) Rebuild(additions);
     }
 
     // The library again from its kept blocks and the additions, each block

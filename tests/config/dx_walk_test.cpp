@@ -106,9 +106,15 @@ TEST(LoadableArea, WhereAConfigurationKeepsItsBlocks) {
 // of plausible pieces.
 TEST(LoadableWalk, RandomFilesKeepEveryPlaceInsideItsArea) {
     std::mt19937 rng(2468);
-    const Words pieces[] = {Block("AAAA", {1}), Block("BBBB", {2, 3}, 2), Block("CCCC", {}, 3),
-                            {0},           {5, 0x0100},         {0xFFFF},
-                            {3, 0x0700},   {0x0911},            {21}};
+    const Words pieces[] = {Block("AAAA", {1}),
+                            Block("BBBB", {2, 3}, 2),
+                            Block("CCCC", {}, 3),
+                            {0},
+                            {5, 0x0100},
+                            {0xFFFF},
+                            {3, 0x0700},
+                            {0x0911},
+                            {21}};
     for (int run = 0; run < 3000; ++run) {
         Words w;
         const int n = static_cast<int>(rng() % 40);

@@ -32,7 +32,8 @@ std::string CheckLoadableWalks(std::span<const uint8_t> bytes) {
     if (auto e = CheckWalk(library, words, 0, words.size(), 40); !e.empty()) return "library: " + e;
     const LoadableArea area = LoadableAreaOf(words);
     if (!area.none.empty()) return {};
-    if (area.from > area.end || area.end > words.size()) return "configuration: area outside the file";
+    if (area.from > area.end || area.end > words.size())
+        return "configuration: area outside the file";
     const BlockWalk config = WalkLoadableBlocks(words, area.from, area.end, 15);
     if (auto e = CheckWalk(config, words, area.from, area.end, 15); !e.empty())
         return "configuration: " + e;

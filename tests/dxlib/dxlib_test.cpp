@@ -73,7 +73,8 @@ TEST_F(DxlibTest, DialogueAndBothMaps) {
             EXPECT_EQ(Text(1, 1, 29), "LOADABLE DX LIBRARY FUNCTIONS");
             EXPECT_EQ(Text(2, 1, 41), "SELECT THE LIBRARY FILE TO CHANGE OR VIEW");
             EXPECT_EQ(Text(3, 1, 46), "ENTER FILE NAME TYP.. DXK16  OR DXK12? dxk16  ");
-            EXPECT_EQ(Text(4, 1, 59), "ENTER THE NAME OF THE CONFIG FILE WITH NEW FUNCTIONS TO ADD");
+            EXPECT_EQ(Text(4, 1, 59),
+                      "ENTER THE NAME OF THE CONFIG FILE WITH NEW FUNCTIONS TO ADD");
             EXPECT_EQ(Text(5, 1, 27), "ENTER FILE NAME XXXXX.CFG? ");
         })
         .Type("pump.cfg", K::Enter)
@@ -81,7 +82,8 @@ TEST_F(DxlibTest, DialogueAndBothMaps) {
             EXPECT_EQ(Text(1, 1, 80), std::string(80, ' '));
             EXPECT_EQ(Text(3, 25, 35), "pump.cfg   functions in config file");
             EXPECT_EQ(Text(5, 1, 20), "1-MOVE   2-       3-");
-            EXPECT_EQ(Text(6, 1, 63), "9-       10-      11-      12-      13-      14-      15-      ");
+            EXPECT_EQ(Text(6, 1, 63),
+                      "9-       10-      11-      12-      13-      14-      15-      ");
             EXPECT_EQ(Text(7, 1, 10), "          ");
             EXPECT_EQ(Text(9, 25, 33), "dxk16   functions in library file");
             EXPECT_EQ(Text(10, 1, 30), "1-FIFO   2-LIFO   3-SCAL   4- ");
@@ -171,8 +173,8 @@ TEST_F(DxlibTest, AnAbortedDeletionIsNotCarriedOutByALaterAddition) {
     const Words library = Join({kFifo, kLifo, kScal});
     Write("DXK16", library);
     Write("PUMP.CFG", Config(0x0911, 21, {kMove}));
-    h.keys.Type("DXK16", K::Enter, "PUMP.CFG", K::Enter, "4", K::Enter, "1", K::Enter, "3",
-                K::Enter)
+    h.keys
+        .Type("DXK16", K::Enter, "PUMP.CFG", K::Enter, "4", K::Enter, "1", K::Enter, "3", K::Enter)
         .Then([&] { EXPECT_EQ(Text(10, 1, 27), "1-       2-LIFO   3-       "); })
         .Type("0", K::Enter, "1", K::Enter)
         .Then([&] {
@@ -190,6 +192,11 @@ TEST_F(DxlibTest, AnAbortedAdditionChangesNothing) {
     Write("PUMP.CFG", Config(0x0911, 21, {kMove}));
     Run("DXK16", "PUMP.CFG", "5", "1", "1", "0", "1");
     EXPECT_EQ(Read("DXK16"), Join({kFifo}));
+}
+
+TEST_F(DxlibTest, NothingMarkedWritesNothing) {
+    Run("NEW16", "NONE.CFG", "4", "0", "2", "5", "0", "2");
+    EXPECT_FALSE(h.files.Exists("NEW16"));
 }
 
 TEST_F(DxlibTest, SelectFilesKeepsANameAnsweredEmpty) {
@@ -264,7 +271,8 @@ TEST_F(DxlibTest, DamagedLibrariesAreMappedAsFarAsTheyAreSound) {
             .Then([&] {
                 EXPECT_EQ(run.screen.Text(10, 1, static_cast<int>(c.places.size())), c.places)
                     << c.what;
-                EXPECT_EQ(run.screen.Text(15, 1, static_cast<int>(c.note.size()) + 2), c.note + "  ")
+                EXPECT_EQ(run.screen.Text(15, 1, static_cast<int>(c.note.size()) + 2),
+                          c.note + "  ")
                     << c.what;
             })
             .Type("1", K::Enter);
@@ -314,8 +322,9 @@ TEST_F(DxlibTest, BadAnswersAreSaidAndAskedAgain) {
 
 TEST_F(DxlibTest, ALibraryThatCannotBeWrittenStaysAsItWas) {
     Write("PUMP.CFG", Config(0x0911, 21, {kMove}));
-    h.keys.Type("NODIR\\DXK16", K::Enter, "PUMP.CFG", K::Enter, "5", K::Enter, "1", K::Enter, "1",
-                K::Enter, "0", K::Enter, "2", K::Enter)
+    h.keys
+        .Type("NODIR\\DXK16", K::Enter, "PUMP.CFG", K::Enter, "5", K::Enter, "1", K::Enter, "1",
+              K::Enter, "0", K::Enter, "2", K::Enter)
         .Then([&] {
             EXPECT_NE(Text(18, 1, 80).find("NODIR\\DXK16 NOT WRITTEN: No such file or directory; "
                                            "LIBRARY UNCHANGED"),

@@ -56,7 +56,8 @@ TEST(DxlibE2e, DeleteAndAddBackGiveTheLibraryAsItWas) {
     // Delete place 3.
     t.Type("4");
     t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("enter index number from library to delete or 0 to quit?")) << t.Capture();
+    ASSERT_TRUE(t.WaitFor("enter index number from library to delete or 0 to quit?"))
+        << t.Capture();
     t.Type("3");
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitFor("1-FIFO   2-LIFO   3-       4-")) << t.Capture();
