@@ -46,7 +46,7 @@ std::filesystem::path Project(const char *device) {
 void RunOnce(const std::filesystem::path &dir, benchmark::State &state, bool file) {
     plat::test::Harness h(dir.string());
     h.keys.Type("FULL", plat::keys::Enter);
-    const auto r = h.Run(uselist::RunUselist);
+    const auto r = h.Run(uselist::RunUselist, plat::test::Ends::Returned());
     if (r.ending != plat::test::Ending::Returned || h.keys.Pending() != 0)
         state.SkipWithError("USELIST did not end by itself");
     if (!file && h.Printed("LPT1").find("o ") != std::string::npos)

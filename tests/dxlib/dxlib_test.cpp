@@ -59,7 +59,7 @@ protected:
         h.keys.Type(library, K::Enter, config, K::Enter);
         (h.keys.Type(keys, K::Enter), ...);
         h.keys.Type("1", K::Enter);
-        const auto r = h.Run(RunDxlib);
+        const auto r = h.Run(RunDxlib, plat::test::Ends::Returned());
         EXPECT_EQ(r.ending, Ending::Returned);
         EXPECT_EQ(h.keys.Pending(), 0u);
     }
@@ -95,7 +95,7 @@ TEST_F(DxlibTest, DialogueAndBothMaps) {
             EXPECT_EQ(Text(23, 1, 14), "enter choice? ");
         })
         .Type("7", K::Enter, "3", K::Enter, "2", K::Enter, "1", K::Enter);
-    const auto r = h.Run(RunDxlib);
+    const auto r = h.Run(RunDxlib, plat::test::Ends::Returned());
     EXPECT_EQ(r.ending, Ending::Returned);
     EXPECT_EQ(h.keys.Pending(), 0u);
     EXPECT_EQ(Read("DXK16"), Join({kFifo, kLifo, kScal})); // viewing changes nothing
@@ -122,7 +122,8 @@ TEST_F(DxlibTest, AnAdditionReplacesOrAppends) {
         run.files.WriteAll("PUMP.CFG", config::BytesFromWords(Config(0x0911, 21, {kMove})));
         run.keys.Type("DXK16", K::Enter, "PUMP.CFG", K::Enter, "5", K::Enter, "1", K::Enter,
                       c.place, K::Enter, "0", K::Enter, "2", K::Enter, "1", K::Enter);
-        EXPECT_EQ(run.Run(RunDxlib).ending, Ending::Returned) << c.place;
+        EXPECT_EQ(run.Run(RunDxlib, plat::test::Ends::Returned()).ending, Ending::Returned)
+            << c.place;
         EXPECT_EQ(config::ReadWordFile(run.files, "DXK16"), c.library) << c.place;
     }
 }
@@ -165,7 +166,7 @@ TEST(DxlibConfigMap, ModelsFunctionCountsAndShortFiles) {
                     << c.what;
             })
             .Type("1", K::Enter);
-        EXPECT_EQ(h.Run(RunDxlib).ending, Ending::Returned) << c.what;
+        EXPECT_EQ(h.Run(RunDxlib, plat::test::Ends::Returned()).ending, Ending::Returned) << c.what;
     }
 }
 
@@ -183,7 +184,7 @@ TEST_F(DxlibTest, AnAbortedDeletionIsNotCarriedOutByALaterAddition) {
         })
         .Type("5", K::Enter, "1", K::Enter, "4", K::Enter, "0", K::Enter, "2", K::Enter, "1",
               K::Enter);
-    EXPECT_EQ(h.Run(RunDxlib).ending, Ending::Returned);
+    EXPECT_EQ(h.Run(RunDxlib, plat::test::Ends::Returned()).ending, Ending::Returned);
     EXPECT_EQ(Read("DXK16"), Join({library, kMove}));
 }
 
@@ -217,7 +218,7 @@ TEST_F(DxlibTest, SelectFilesKeepsANameAnsweredEmpty) {
             EXPECT_EQ(Text(5, 1, 6), "1-    ");
         })
         .Type("1", K::Enter);
-    EXPECT_EQ(h.Run(RunDxlib).ending, Ending::Returned);
+    EXPECT_EQ(h.Run(RunDxlib, plat::test::Ends::Returned()).ending, Ending::Returned);
     EXPECT_EQ(h.keys.Pending(), 0u);
 }
 
@@ -276,7 +277,8 @@ TEST_F(DxlibTest, DamagedLibrariesAreMappedAsFarAsTheyAreSound) {
                     << c.what;
             })
             .Type("1", K::Enter);
-        EXPECT_EQ(run.Run(RunDxlib).ending, Ending::Returned) << c.what;
+        EXPECT_EQ(run.Run(RunDxlib, plat::test::Ends::Returned()).ending, Ending::Returned)
+            << c.what;
         EXPECT_EQ(config::ReadWordFile(run.files, "DXK16"), c.library) << c.what;
     }
 }
@@ -296,7 +298,7 @@ TEST_F(DxlibTest, FortyPlacesAtMost) {
             EXPECT_EQ(Text(15, 1, 39), "DXK16: MORE THAN 40 BLOCKS: BLOCK AT WO");
         })
         .Type("1", K::Enter);
-    EXPECT_EQ(h.Run(RunDxlib).ending, Ending::Returned);
+    EXPECT_EQ(h.Run(RunDxlib, plat::test::Ends::Returned()).ending, Ending::Returned);
 }
 
 TEST_F(DxlibTest, BadAnswersAreSaidAndAskedAgain) {
@@ -315,7 +317,7 @@ TEST_F(DxlibTest, BadAnswersAreSaidAndAskedAgain) {
         .Type("41", K::Enter, "0", K::Enter, "3", K::Enter)
         .Then([&] { EXPECT_EQ(Text(18, 1, 22), "LIBRARY PLACE 3 TAKES "); })
         .Type("0", K::Enter, "9", K::Enter, "2", K::Enter, "1", K::Enter);
-    EXPECT_EQ(h.Run(RunDxlib).ending, Ending::Returned);
+    EXPECT_EQ(h.Run(RunDxlib, plat::test::Ends::Returned()).ending, Ending::Returned);
     EXPECT_EQ(h.keys.Pending(), 0u);
     EXPECT_EQ(Read("DXK16"), Join({kFifo, kLifo, kScal}));
 }
@@ -333,7 +335,7 @@ TEST_F(DxlibTest, ALibraryThatCannotBeWrittenStaysAsItWas) {
             EXPECT_EQ(Text(10, 1, 7), "1-     ");
         })
         .Type("1", K::Enter);
-    EXPECT_EQ(h.Run(RunDxlib).ending, Ending::Returned);
+    EXPECT_EQ(h.Run(RunDxlib, plat::test::Ends::Returned()).ending, Ending::Returned);
     EXPECT_EQ(h.keys.Pending(), 0u);
 }
 

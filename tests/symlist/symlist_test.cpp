@@ -90,7 +90,7 @@ TEST_F(SymlistTest, CountsThenOneMapPerSectionAndTheNetworkList) {
         });
     // The network comment list of no networks asks once more.
     h.keys.Type(K::Enter).Then([&] { ExpectPromptAt(4); }).Type(K::Enter);
-    ExpectEndedQuietly(h.Run(RunSymlist));
+    ExpectEndedQuietly(h.Run(RunSymlist, plat::test::Ends::Returned()));
 }
 
 TEST_F(SymlistTest, APauseBeforeEntry501) {
@@ -110,7 +110,7 @@ TEST_F(SymlistTest, APauseBeforeEntry501) {
             ExpectPromptAt(15);
         })
         .Type(K::Enter, K::Enter, K::Enter, K::Enter, K::Enter);
-    ExpectEndedQuietly(h.Run(RunSymlist));
+    ExpectEndedQuietly(h.Run(RunSymlist, plat::test::Ends::Returned()));
 }
 
 TEST_F(SymlistTest, NetworkMapAndCommentListWithAFormFeedEvery50) {
@@ -142,7 +142,7 @@ TEST_F(SymlistTest, NetworkMapAndCommentListWithAFormFeedEvery50) {
             EXPECT_EQ(Trimmed(3), "");
         })
         .Type(K::Enter);
-    ExpectEndedQuietly(h.Run(RunSymlist));
+    ExpectEndedQuietly(h.Run(RunSymlist, plat::test::Ends::Returned()));
 }
 
 TEST_F(SymlistTest, TheFirstCommentLineOfANetworkIsListedWhole) {
@@ -160,7 +160,7 @@ TEST_F(SymlistTest, TheFirstCommentLineOfANetworkIsListedWhole) {
         ExpectPromptAt(3);
     });
     h.keys.Type(K::Enter);
-    ExpectEndedQuietly(h.Run(RunSymlist));
+    ExpectEndedQuietly(h.Run(RunSymlist, plat::test::Ends::Returned()));
 }
 
 // Faults of the file or of the answer: one clear line each.
@@ -198,14 +198,11 @@ TEST_F(SymlistTest, BadFilesAndNamesAreSaid) {
             const int row = c.listing ? 15 : 2;
             EXPECT_EQ(run.screen.Text(row, 1, static_cast<int>(c.said.size())), c.said) << c.what;
         });
-        // Enough answers for the pauses of every map.
+        // Enough answers for the pauses of every map; that run may end first.
         for (int k = 0; k < (c.listing ? 60 : 1); ++k)
             run.keys.Type(K::Enter);
-        const auto r = run.Run(RunSymlist);
-        EXPECT_EQ(r.ending, Ending::Returned) << c.what;
-        if (!c.listing) {
-            EXPECT_EQ(run.keys.Pending(), 0u) << c.what;
-        }
+        run.Run(RunSymlist,
+                c.listing ? plat::test::Ends::Returned().EarlyEnd() : plat::test::Ends::Returned());
     }
 }
 
@@ -220,7 +217,7 @@ TEST_F(SymlistTest, AShortFileCountsItsMissingRecordsAsUnused) {
     });
     for (int k = 0; k < 6; ++k)
         h.keys.Type(K::Enter);
-    ExpectEndedQuietly(h.Run(RunSymlist));
+    ExpectEndedQuietly(h.Run(RunSymlist, plat::test::Ends::Returned()));
 }
 
 TEST_F(SymlistTest, APathBeforeTheName) {
@@ -232,7 +229,7 @@ TEST_F(SymlistTest, APathBeforeTheName) {
         .Then([&] { EXPECT_EQ(Trimmed(3), "00001  x"); });
     for (int k = 0; k < 6; ++k)
         h.keys.Type(K::Enter);
-    ExpectEndedQuietly(h.Run(RunSymlist));
+    ExpectEndedQuietly(h.Run(RunSymlist, plat::test::Ends::Returned()));
 }
 
 } // namespace

@@ -80,7 +80,7 @@ protected:
         h.keys.Type(std::string(typed), K::Enter);
         for (int p = 0; p < pauses; ++p)
             h.keys.Type(K::Enter);
-        const auto r = h.Run(RunUselist);
+        const auto r = h.Run(RunUselist, plat::test::Ends::Returned());
         EXPECT_EQ(r.ending, Ending::Returned);
         EXPECT_EQ(h.keys.Pending(), 0u);
     }
@@ -220,7 +220,7 @@ TEST_F(UselistTest, WhatCannotBeListedIsSaidAndNothingIsPrinted) {
         plat::test::Harness run;
         if (!c.environment.empty()) run.files.WriteLines("PUMP.EVN", c.environment);
         run.keys.Type(c.typed, K::Enter, K::Enter);
-        const auto r = run.Run(RunUselist);
+        const auto r = run.Run(RunUselist, plat::test::Ends::Returned());
         EXPECT_EQ(r.ending, Ending::Returned) << c.what;
         EXPECT_EQ(run.keys.Pending(), 0u) << c.what;
         EXPECT_EQ(run.lists.opens, 0) << c.what;
