@@ -469,7 +469,7 @@ std::optional<std::pair<std::string, std::string>> Msgedit::AskNames(std::string
         }
         *names[i] = Trim(r.text);
         if (!ValidFileName(*names[i])) {
-            Report("Invalid file specification");
+            Report("Invalid file name");
             continue;
         }
         ++i;

@@ -273,7 +273,7 @@ TEST_F(MsgeditTest, ExportAndImportThroughTheBox) {
         EXPECT_EQ(Row(11, 19, 45), " INPUT      PUMP.ASC                         ");
     });
     h.keys.Type(K::Enter, "*BAD", K::Enter).Then([&] {
-        EXPECT_EQ(Message(26), "Invalid file specification");
+        EXPECT_EQ(Message(26), "Invalid file name         ");
     });
     h.keys.Type(K::Enter, K::End, "MSG.TXT", K::Enter).Then([&] {
         EXPECT_EQ(Message(26), "Export operation completed");

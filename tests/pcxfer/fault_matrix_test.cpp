@@ -22,6 +22,7 @@
 #include "common/project_settings.h"
 #include "ksim_config.h"
 #include "ksim_peer.h"
+#include "ksim_station.h"
 #include "ladder/program.h"
 #include "link/link.h"
 #include "link/screen_ui.h"
@@ -39,65 +40,6 @@ namespace {
 
 using namespace plat::literals;
 using Files = std::map<std::string, Bytes>;
-
-// The Linux port, counting the requests written.
-class CountingPort : public plat::SerialPort {
-public:
-    explicit CountingPort(plat::SerialPort &inner) : inner_(inner) {}
-    void Open(std::string_view s) override { inner_.Open(s); }
-    void Close() override { inner_.Close(); }
-    bool IsOpen() const override { return inner_.IsOpen(); }
-    void Write(std::span<const uint8_t> bytes) override {
-        ++writes;
-        inner_.Write(bytes);
-    }
-    int BytesWaiting() override { return inner_.BytesWaiting(); }
-    PollResult PollUntilChange(int waiting, int maxPolls) override {
-        return inner_.PollUntilChange(waiting, maxPolls);
-    }
-    PollResult PollUntilQuiet(int waiting, int quietPolls) override {
-        return inner_.PollUntilQuiet(waiting, quietPolls);
-    }
-    std::vector<uint8_t> Read(int n) override { return inner_.Read(n); }
-    void Discard() override { inner_.Discard(); }
-    bool TakeReceiveFault() override { return inner_.TakeReceiveFault(); }
-    void PortOut(uint16_t a, uint8_t v) override { inner_.PortOut(a, v); }
-    void BusyWait(int passes) override { inner_.BusyWait(passes); }
-    long writes = 0;
-
-private:
-    plat::SerialPort &inner_;
-};
-
-struct Rig {
-    explicit Rig(const std::string &dir)
-        : ksim(dir, {"--pace", "off", "--reset-ms", "0", "--cfg", SmallConfiguration(dir)}), h(dir),
-          real(clock, dir),
-          port(real), platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
-          frame(platform,
-                {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26, .banner = {}}),
-          screenUi(platform, {}), ui(screenUi, screenUi.Printer()), link(port, ui),
-          view(frame, screenUi.Printer()), channel(link, settings),
-          files(h.files, frame.Settings()), xfer(channel, view, files) {
-        frame.Settings() = common::CompleteSettings("PUMP", "LIB");
-    }
-
-    std::string settings = "COM1:19200,E,8,1,cs,ds,cd";
-    KsimPeer ksim;
-    plat::test::Harness h;
-    plat::RealPollClock clock;
-    plat::LinuxSerialPort real;
-    CountingPort port;
-    plat::Platform platform;
-    common::Frame frame;
-    plclink::ScreenLinkUi screenUi;
-    TransferLinkUi ui;
-    plclink::Link link;
-    ScreenTransferView view;
-    LinkChannel channel;
-    DiskProjectFiles files;
-    Transfers xfer;
-};
 
 struct Kind {
     const char *name;
@@ -132,7 +74,7 @@ Bytes Program() {
 // What a transfer works on: for an upload, a controller that holds the
 // project and an old file on disk (so that "as it was" and "as the clean run
 // left it" differ); for a download, the project's file.
-void Prepare(Rig &r, const Kind &kind) {
+void Prepare(Station &r, const Kind &kind) {
     ASSERT_TRUE(r.ksim.Ready()) << r.ksim.Output();
     const std::string name = kind.name;
     const Bytes stale{1, 2, 3, 4};
@@ -187,7 +129,7 @@ void Prepare(Rig &r, const Kind &kind) {
     }
 }
 
-Files ProjectFiles(Rig &r) {
+Files ProjectFiles(Station &r) {
     Files out;
     for (const std::string &name : r.h.files.FileNames())
         if (name.rfind("PUMP", 0) == 0 || plat::IsWorkFileName(name))
@@ -195,7 +137,7 @@ Files ProjectFiles(Rig &r) {
     return out;
 }
 
-std::string Controller(Rig &r) {
+std::string Controller(Station &r) {
     return r.ksim.Command("dump logic") + r.ksim.Command("dump state") +
            r.ksim.Command("dump messages");
 }
@@ -222,7 +164,7 @@ class FaultMatrix : public ::testing::TestWithParam<Cell> {};
 
 // The keys a faulted transfer may wait for: messages and the port error box
 // (a key retries once).  Row 16 of each message is kept.
-void AnswerEveryMessage(Rig &r, std::vector<std::string> &said) {
+void AnswerEveryMessage(Station &r, std::vector<std::string> &said) {
     for (int i = 0; i < 40; ++i)
         r.h.keys.Then([&r, &said] { said.push_back(r.h.screen.Text(16, 20, 40)); })
             .Type(plat::keys::Enter);
@@ -238,7 +180,8 @@ TEST_P(FaultMatrix, NoFaultCostsAFileOrHidesAHalfWrittenController) {
     std::string cleanController;
     {
         ScratchDir dir;
-        Rig r(dir.path);
+        Station r(dir.path,
+                  {"--pace", "off", "--reset-ms", "0", "--cfg", SmallConfiguration(dir.path)});
         Prepare(r, kind);
         if (HasFatalFailure()) return;
         const long before = r.port.writes;
@@ -269,7 +212,8 @@ TEST_P(FaultMatrix, NoFaultCostsAFileOrHidesAHalfWrittenController) {
         SCOPED_TRACE(std::string(kind.name) + " " + fault + " at exchange " + std::to_string(n) +
                      " of " + std::to_string(exchanges));
         ScratchDir dir;
-        Rig r(dir.path);
+        Station r(dir.path,
+                  {"--pace", "off", "--reset-ms", "0", "--cfg", SmallConfiguration(dir.path)});
         Prepare(r, kind);
         if (HasFatalFailure()) return;
         const Files before = ProjectFiles(r);

@@ -13,6 +13,7 @@
 #include "common/project_settings.h"
 #include "ksim_config.h"
 #include "ksim_peer.h"
+#include "ksim_station.h"
 #include "ladder/program.h"
 #include "link/link.h"
 #include "link/screen_ui.h"
@@ -30,41 +31,6 @@ namespace pcxfer::test {
 namespace {
 
 using namespace plat::literals;
-
-struct Station {
-    explicit Station(const std::string &dir,
-                     std::vector<std::string> ksimArgs = {"--pace", "off", "--reset-ms", "0"})
-        : ksim(dir, std::move(ksimArgs)), h(dir),
-          port(clock, dir), platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
-          frame(platform,
-                {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26, .banner = {}}),
-          screenUi(platform, {}), ui(screenUi, screenUi.Printer()), link(port, ui),
-          view(frame, screenUi.Printer()), channel(link, settings),
-          files(h.files, frame.Settings()), xfer(channel, view, files) {
-        frame.Settings() = common::CompleteSettings("PUMP", "LIB");
-    }
-
-    std::string settings = "COM1:19200,E,8,1,cs,ds,cd";
-    KsimPeer ksim;
-    plat::test::Harness h;
-    plat::RealPollClock clock;
-    plat::LinuxSerialPort port;
-    plat::Platform platform;
-    common::Frame frame;
-    plclink::ScreenLinkUi screenUi;
-    TransferLinkUi ui;
-    plclink::Link link;
-    ScreenTransferView view;
-    LinkChannel channel;
-    DiskProjectFiles files;
-    Transfers xfer;
-
-    Bytes File(const std::string &name) {
-        return h.files.Exists(name) ? h.files.ReadAll(name) : Bytes{};
-    }
-    void Put(const std::string &name, const Bytes &b) { h.files.WriteAll(name, b); }
-    std::string Row(int row) { return h.screen.Text(row, 1, 80); }
-};
 
 // Two networks with a column whose mask needs the code byte, and a segment end.
 std::vector<ladder::Node> Program() {

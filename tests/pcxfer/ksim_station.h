@@ -1,0 +1,91 @@
+// PCXFER's transfers against KSIM over its pseudo-terminal: the real link,
+// the Linux serial port (counting the requests written) and the project files
+// in a scratch directory, as the transfer tests and the fault matrix use them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/frame.h"
+#include "common/project_settings.h"
+#include "ksim_peer.h"
+#include "link/link.h"
+#include "link/screen_ui.h"
+#include "pcxfer/project_files.h"
+#include "pcxfer/screens.h"
+#include "pcxfer/transfers.h"
+#include "platform/cp437.h"
+#include "platform/poll_clock.h"
+#include "platform/serial_linux.h"
+#include "platform/test/harness.h"
+
+namespace pcxfer::test {
+
+using namespace plat::literals;
+
+// The Linux port, counting the requests written.
+class CountingPort : public plat::SerialPort {
+public:
+    explicit CountingPort(plat::SerialPort &inner) : inner_(inner) {}
+    void Open(std::string_view s) override { inner_.Open(s); }
+    void Close() override { inner_.Close(); }
+    bool IsOpen() const override { return inner_.IsOpen(); }
+    void Write(std::span<const uint8_t> bytes) override {
+        ++writes;
+        inner_.Write(bytes);
+    }
+    int BytesWaiting() override { return inner_.BytesWaiting(); }
+    PollResult PollUntilChange(int waiting, int maxPolls) override {
+        return inner_.PollUntilChange(waiting, maxPolls);
+    }
+    PollResult PollUntilQuiet(int waiting, int quietPolls) override {
+        return inner_.PollUntilQuiet(waiting, quietPolls);
+    }
+    std::vector<uint8_t> Read(int n) override { return inner_.Read(n); }
+    void Discard() override { inner_.Discard(); }
+    bool TakeReceiveFault() override { return inner_.TakeReceiveFault(); }
+    void PortOut(uint16_t a, uint8_t v) override { inner_.PortOut(a, v); }
+    void BusyWait(int passes) override { inner_.BusyWait(passes); }
+    long writes = 0;
+
+private:
+    plat::SerialPort &inner_;
+};
+
+struct Station {
+    explicit Station(const std::string &dir,
+                     std::vector<std::string> ksimArgs = {"--pace", "off", "--reset-ms", "0"})
+        : ksim(dir, std::move(ksimArgs)), h(dir),
+          real(clock, dir), port(real), platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
+          frame(platform,
+                {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26, .banner = {}}),
+          screenUi(platform, {}), ui(screenUi, screenUi.Printer()), link(port, ui),
+          view(frame, screenUi.Printer()), channel(link, settings),
+          files(h.files, frame.Settings()), xfer(channel, view, files) {
+        frame.Settings() = common::CompleteSettings("PUMP", "LIB");
+    }
+
+    std::string settings = "COM1:19200,E,8,1,cs,ds,cd";
+    KsimPeer ksim;
+    plat::test::Harness h;
+    plat::RealPollClock clock;
+    plat::LinuxSerialPort real;
+    CountingPort port;
+    plat::Platform platform;
+    common::Frame frame;
+    plclink::ScreenLinkUi screenUi;
+    TransferLinkUi ui;
+    plclink::Link link;
+    ScreenTransferView view;
+    LinkChannel channel;
+    DiskProjectFiles files;
+    Transfers xfer;
+
+    Bytes File(const std::string &name) {
+        return h.files.Exists(name) ? h.files.ReadAll(name) : Bytes{};
+    }
+    void Put(const std::string &name, const Bytes &b) { h.files.WriteAll(name, b); }
+    std::string Row(int row) { return h.screen.Text(row, 1, 80); }
+};
+
+} // namespace pcxfer::test
