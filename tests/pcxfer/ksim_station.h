@@ -55,8 +55,8 @@ private:
 struct Station {
     explicit Station(const std::string &dir,
                      std::vector<std::string> ksimArgs = {"--pace", "off", "--reset-ms", "0"})
-        : ksim(dir, std::move(ksimArgs)), h(dir),
-          real(clock, dir), port(real), platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
+        : ksim(dir, std::move(ksimArgs)), h(dir), real(clock, dir),
+          port(real), platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
           frame(platform,
                 {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26, .banner = {}}),
           screenUi(platform, {}), ui(screenUi, screenUi.Printer()), link(port, ui),
