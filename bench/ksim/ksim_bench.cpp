@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +15,8 @@
 #include "ksim/model.h"
 #include "tests/ksim/client.h"
 #include "tests/ksim/rig.h"
+#include "tests/support/ksim_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -138,20 +138,11 @@ speed_t Speed(int baud) {
 void BM_PacingAccuracy(benchmark::State &state) {
     int baud = static_cast<int>(state.range(0));
     bool flow = state.range(1) == 1;
-    fs::path dir = fs::temp_directory_path() / ("ksim-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    std::string ksim =
-        (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "KSIM").string();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        execl(ksim.c_str(), ksim.c_str(), "--image", "none", "--reply-delay-ms", "5", nullptr);
-        _exit(127);
-    }
-    for (int i = 0; i < 200 && !fs::exists(dir / "COM1"); ++i)
-        usleep(10000);
+    testsupport::ScratchDir scratch("ksim-bench");
+    const fs::path dir = scratch.path;
+    testsupport::KsimProcess ksim;
+    if (!ksim.Start(scratch.path, {"--image", "none", "--reply-delay-ms", "5"}))
+        return state.SkipWithError(ksim.Report().c_str());
     int port = open((dir / "COM1").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     termios t;
     tcgetattr(port, &t);
@@ -199,9 +190,6 @@ void BM_PacingAccuracy(benchmark::State &state) {
     state.counters["mean_error_pct"] = n ? 100 * sum / n : 0;
     state.counters["worst_error_pct"] = 100 * worst;
     close(port);
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_PacingAccuracy)
     ->Args({9600, 0})

@@ -11,6 +11,7 @@
 
 #include "ladder/network_edit.h"
 #include "platform/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -42,17 +43,10 @@ std::vector<uint8_t> BigProgram() {
 
 class Scratch {
 public:
-    Scratch() {
-        char dir[] = "/tmp/bench_network_editXXXXXX";
-        if (mkdtemp(dir)) dir_ = dir;
-    }
-    ~Scratch() {
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
-    const std::string &Dir() const { return dir_; }
+    const std::string &Dir() const { return dir_.path; }
 
 private:
-    std::string dir_;
+    testsupport::ScratchDir dir_{"bench-network-edit"};
 };
 
 template <class Change> void RunChange(benchmark::State &state, Change change) {

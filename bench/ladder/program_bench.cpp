@@ -8,6 +8,7 @@
 #include "ladder/program.h"
 #include "ladder/program_file.h"
 #include "platform/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -66,9 +67,8 @@ BENCHMARK(BM_EndOfLogic)->Unit(benchmark::kMicrosecond);
 void BM_FindLastNetworkOnDisk(benchmark::State &state) {
     int networks = 0;
     const MemoryRecords &image = BigProgram(&networks);
-    char dir[] = "/tmp/bench_ladderXXXXXX";
-    if (!mkdtemp(dir)) return state.SkipWithError("no scratch directory");
-    plat::FileSystem files(dir);
+    const testsupport::ScratchDir dir("bench-ladder");
+    plat::FileSystem files(dir.path);
     files.WriteAll("BIG", image.Bytes());
     for (auto _ : state) {
         FileRecords file(files, "BIG", plat::Create::Never);
@@ -76,7 +76,6 @@ void BM_FindLastNetworkOnDisk(benchmark::State &state) {
         benchmark::DoNotOptimize(s);
         benchmark::DoNotOptimize(EndOfLogic(file));
     }
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_FindLastNetworkOnDisk)->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,7 @@
 #include "platform/serial_linux.h"
 #include "tests/link/paced_peer.h"
 #include "tests/link/recording_ui.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -31,14 +32,10 @@ double CpuSeconds() {
 }
 
 struct Rig {
-    explicit Rig(double baud) : peer(baud) {
-        char name[] = "/tmp/linkbench.XXXXXX";
-        dir = mkdtemp(name);
-        fs::create_symlink(peer.SlavePath(), dir + "/COM1");
-    }
-    ~Rig() { fs::remove_all(dir); }
+    explicit Rig(double baud) : peer(baud) { fs::create_symlink(peer.SlavePath(), dir + "/COM1"); }
     linktest::PacedPeer peer;
-    std::string dir;
+    testsupport::ScratchDir scratch{"linkbench"};
+    const std::string &dir = scratch.path;
 };
 
 Bytes EightWordReply() {

@@ -8,6 +8,7 @@
 #include "mnemonic/mnemonic_index.h"
 #include "mnemonic/mnemonic_io.h"
 #include "platform/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -41,16 +42,11 @@ BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
 // The whole Index item: read the .MNE, build, write the .INX beside it and
 // rename it into place.
 void BM_BuildIndexFile(benchmark::State &state) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "bench_mnemonic_index";
-    std::filesystem::create_directories(dir);
-    {
-        plat::FileSystem fs(dir.string());
-        SaveMnemonicFile(fs, "BENCH.MNE", TwentyThousandNames());
-        for (auto _ : state)
-            BuildIndexFile(fs, "BENCH.MNE", "BENCH.INX");
-    }
-    std::filesystem::remove_all(dir);
+    const testsupport::ScratchDir dir("bench-mnemonic-index");
+    plat::FileSystem fs(dir.path);
+    SaveMnemonicFile(fs, "BENCH.MNE", TwentyThousandNames());
+    for (auto _ : state)
+        BuildIndexFile(fs, "BENCH.MNE", "BENCH.INX");
 }
 BENCHMARK(BM_BuildIndexFile)->Unit(benchmark::kMillisecond);
 

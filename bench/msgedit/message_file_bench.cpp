@@ -10,6 +10,7 @@
 #include "message/message_file.h"
 #include "msgedit/text_transfer.h"
 #include "platform/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -31,22 +32,13 @@ Bytes BigFile() {
 
 class Project {
 public:
-    Project() : dir_(std::filesystem::temp_directory_path() / "bench_msgedit") {
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        files_.emplace(dir_.string());
-        Reset();
-    }
-    ~Project() {
-        files_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    void Reset() { files_->WriteAll("BENCH.ASC", image_); }
-    plat::FileSystem &Files() { return *files_; }
+    Project() : files_(dir_.path) { Reset(); }
+    void Reset() { files_.WriteAll("BENCH.ASC", image_); }
+    plat::FileSystem &Files() { return files_; }
 
 private:
-    std::filesystem::path dir_;
-    std::optional<plat::FileSystem> files_;
+    testsupport::ScratchDir dir_{"bench-msgedit"};
+    plat::FileSystem files_;
     Bytes image_ = BigFile();
 };
 

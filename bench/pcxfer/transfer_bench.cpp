@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "../../tests/pcxfer/ksim_peer.h"
 #include "common/frame.h"
 #include "common/project_settings.h"
 #include "config/config_image.h"
@@ -22,6 +21,8 @@
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
+#include "tests/support/ksim_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -112,9 +113,9 @@ struct Rig {
         settings = "COM1:" + std::to_string(baud) + ",E,8,1,cs,ds,cd";
         frame.Settings() = common::CompleteSettings("BENCH", "LIB");
     }
-    pcxfer::test::ScratchDir dir;
+    testsupport::ScratchDir dir;
     std::string settings;
-    pcxfer::test::KsimPeer ksim;
+    testsupport::KsimPeer ksim;
     plat::test::Harness h;
     plat::RealPollClock clock;
     plat::LinuxSerialPort port;

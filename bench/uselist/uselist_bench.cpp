@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/test/harness.h"
+#include "tests/support/scratch_dir.h"
 #include "uselist/uselist.h"
 
 namespace {
@@ -26,11 +27,8 @@ std::vector<uint8_t> Records(int first, int count) {
 }
 
 // The project in a directory of its own; `device` is line 5 of VKT7.CFG.
-std::filesystem::path Project(const char *device) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("bench_uselist_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    plat::FileSystem fs(dir.string());
+void LayOutProject(const std::string &dir, const char *device) {
+    plat::FileSystem fs(dir);
     fs.WriteLines("VKT7.CFG", {"FULL", "LIB", "FULL.MNE", "FULL.INX", device});
     fs.WriteLines("FULL.EVN", {" 1 ", " 8192 ", " 8192 ", " 4096 ", " 9999 ", " 0 "});
     // B3 = 1024, B4 = 5120: registers 1024-5119 and 5120-15118.
@@ -40,7 +38,6 @@ std::filesystem::path Project(const char *device) {
     xrg.insert(xrg.end(), holding.begin(), holding.end());
     fs.WriteAll("FULL.XDS", xds);
     fs.WriteAll("FULL.XRG", xrg);
-    return dir;
 }
 
 void RunOnce(const std::filesystem::path &dir, benchmark::State &state, bool file) {
@@ -59,19 +56,19 @@ void RunOnce(const std::filesystem::path &dir, benchmark::State &state, bool fil
 
 // Into the printer captured in memory.
 void BM_FullReferenceSpace(benchmark::State &state) {
-    const auto dir = Project("LPT1:");
+    const testsupport::ScratchDir dir("bench-uselist");
+    LayOutProject(dir.path, "LPT1:");
     for (auto _ : state)
-        RunOnce(dir, state, false);
-    std::filesystem::remove_all(dir);
+        RunOnce(dir.path, state, false);
 }
 BENCHMARK(BM_FullReferenceSpace)->Unit(benchmark::kMillisecond);
 
 // Into a listing file: one write a line.
 void BM_FullReferenceSpaceToAFile(benchmark::State &state) {
-    const auto dir = Project("FULL.LST");
+    const testsupport::ScratchDir dir("bench-uselist");
+    LayOutProject(dir.path, "FULL.LST");
     for (auto _ : state)
-        RunOnce(dir, state, true);
-    std::filesystem::remove_all(dir);
+        RunOnce(dir.path, state, true);
 }
 BENCHMARK(BM_FullReferenceSpaceToAFile)->Unit(benchmark::kMillisecond);
 

@@ -14,10 +14,11 @@
 
 #include "common/colour_table.h"
 #include "common/frame.h"
-#include "ksim_peer.h"
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
+#include "tests/support/ksim_process.h"
+#include "tests/support/scratch_dir.h"
 #include "vkt8/editor.h"
 #include "vkt8/online_link.h"
 #include "vkt8/screens.h"
@@ -71,8 +72,8 @@ double CpuSeconds() {
 
 void BM_LoginWithStatus(benchmark::State &state) {
     const int baud = static_cast<int>(state.range(0));
-    pcxfer::test::ScratchDir dir;
-    pcxfer::test::KsimPeer ksim(dir.path, {"--pace", "real", "--reset-ms", "0"});
+    testsupport::ScratchDir dir;
+    testsupport::KsimPeer ksim(dir.path, {"--pace", "real", "--reset-ms", "0"});
     if (!ksim.Ready()) {
         state.SkipWithError("KSIM did not start");
         return;
@@ -129,12 +130,12 @@ namespace {
 // turnaround and the gap).
 void BM_PowerFlow(benchmark::State &state) {
     const int baud = static_cast<int>(state.range(0));
-    pcxfer::test::ScratchDir dir;
+    testsupport::ScratchDir dir;
     {
         std::ofstream ladder(dir.path + "/PLANT", std::ios::binary);
         ladder.write("\x04\x00\x00     \x00\x01\x00     \x08\x00\x01     ", 24);
     }
-    pcxfer::test::KsimPeer ksim(
+    testsupport::KsimPeer ksim(
         dir.path, {"--pace", "real", "--reset-ms", "0", "--ladder", dir.path + "/PLANT"});
     if (!ksim.Ready()) {
         state.SkipWithError("KSIM did not start");

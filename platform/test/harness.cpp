@@ -4,9 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -15,13 +12,6 @@
 namespace plat::test {
 
 namespace {
-
-std::string MakeScratchDir() {
-    const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/keldrin-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw IoError(errno, "mkdtemp", pattern);
-    return pattern;
-}
 
 class CaptureDevice : public ListDevice {
 public:
@@ -261,18 +251,15 @@ int FakeLauncher::RunChild(std::string_view name) {
 // ---------------------------------------------------------------- harness
 
 Harness::Harness(std::string directory)
-    : ownDir_(directory.empty()), dir(directory.empty() ? MakeScratchDir() : std::move(directory)),
-      files(dir), lists(files), platform{screen, keys, files, lists, serial, launcher} {}
+    : scratch_(directory.empty() ? std::make_unique<testsupport::ScratchDir>() : nullptr),
+      dir(scratch_ ? scratch_->path : std::move(directory)), files(dir),
+      lists(files), platform{screen, keys, files, lists, serial, launcher} {}
 
 Harness::~Harness() {
     // A test that drives a routine with the keyboard directly, without Run.
     if (!keys.Unused().empty())
         ADD_FAILURE() << "The test ended with the script unused: " << keys.Unused() << "\nScreen:\n"
                       << ScreenDump(screen);
-    if (ownDir_) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
 }
 
 void Harness::RegisterProgram(std::string name, ProgramEntry entry) {

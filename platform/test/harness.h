@@ -48,6 +48,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "platform/serial_port.h"
+#include "tests/support/scratch_dir.h"
 
 namespace plat::test {
 
@@ -255,7 +256,8 @@ public:
     std::string PathOf(std::string_view name) const { return dir + "/" + std::string(name); }
 
 private:
-    bool ownDir_;
+    // The scratch directory, when the test gave none.
+    std::unique_ptr<testsupport::ScratchDir> scratch_;
 
 public:
     const std::string dir;

@@ -38,8 +38,7 @@ namespace {
 // ladder editor (which completes VKT7.CFG), and back to the main menu.
 TEST(KeldrinE2e, DemoProjectFromTheBannerToTheEditorAndBack) {
     e2e::TmuxSession t;
-    if (!std::filesystem::exists(e2e::TmuxSession::BinDir() + "/LADEDIT"))
-        GTEST_SKIP() << "no LADEDIT";
+    ASSERT_TRUE(std::filesystem::exists(e2e::TmuxSession::BinDir() + "/LADEDIT"));
     ASSERT_TRUE(t.LayOutDemo());
     t.Start("KELDRIN");
     ASSERT_TRUE(t.WaitFor("Z.A.N.")) << t.Capture();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "ladedit_keys.h"
+#include "tests/support/scratch_dir.h"
 #include "tmux_session.h"
 
 namespace {
@@ -29,9 +30,8 @@ bool Shows(const e2e::TmuxSession &t, int row, const std::string &text) {
 }
 
 TEST(LadeditNetworksE2e, WriteThreeDeleteOnePageAndFindThemAgain) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("ladedit-networks-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const testsupport::ScratchDir scratch("ladedit-networks");
+    const fs::path dir = scratch.path;
     {
         e2e::TmuxSession t(dir.string());
         LayOutProject(t);
@@ -107,7 +107,6 @@ TEST(LadeditNetworksE2e, WriteThreeDeleteOnePageAndFindThemAgain) {
     // Two networks of SON, column, contact: 6 records, and no fill after the
     // delete's move but the three records network 2 left.
     EXPECT_EQ(fs::file_size(dir / "PUMP"), 9u * 8u);
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -59,10 +59,8 @@ std::string TmuxSession::SourceDir() {
 
 TmuxSession::TmuxSession(std::string directory) : dir_(std::move(directory)) {
     if (dir_.empty()) {
-        std::string tmpl = (fs::temp_directory_path() / "keldrin-e2e-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = tmpl;
-        ownDir_ = true;
+        scratch_ = std::make_unique<testsupport::ScratchDir>("keldrin-e2e");
+        dir_ = scratch_->path;
     }
     dir_ = fs::absolute(dir_).string();
     // A server of its own for every session, even for two sessions on one
@@ -79,10 +77,6 @@ TmuxSession::TmuxSession(std::string directory) : dir_(std::move(directory)) {
 
 TmuxSession::~TmuxSession() {
     if (started_) Run("tmux -S " + ShellQuote(socket_) + " kill-server >/dev/null 2>&1");
-    if (ownDir_) {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
 }
 
 std::string TmuxSession::Tmux(const std::string &args) const {

@@ -19,10 +19,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/scratch_dir.h"
 
 namespace e2e {
 
@@ -93,7 +96,7 @@ private:
     std::string Tmux(const std::string &args) const;
 
     std::string dir_;
-    bool ownDir_ = false;
+    std::unique_ptr<testsupport::ScratchDir> scratch_; // when the test gave no directory
     std::string socket_;
     bool started_ = false;
 };

@@ -8,6 +8,7 @@
 #include "ksim/image.h"
 #include "ksim/loaders.h"
 #include "tests/ksim/rig.h"
+#include "tests/support/scratch_dir.h"
 
 namespace ksimtest {
 namespace {
@@ -16,20 +17,14 @@ namespace fs = std::filesystem;
 
 class KsimFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("ksim-files-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string Write(const std::string &name, const Bytes &bytes) {
         std::string path = (dir_ / name).string();
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
         return path;
     }
-    fs::path dir_;
+    testsupport::ScratchDir scratch_{"ksim-files"};
+    fs::path dir_ = scratch_.path;
 };
 
 // Ladder records: code, value low byte first, five spaces.

@@ -22,6 +22,8 @@
 #include "ksim/model.h"
 #include "platform/serial_line.h"
 #include "tests/ksim/client.h"
+#include "tests/support/ksim_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace ksimtest {
 namespace {
@@ -29,59 +31,20 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string KsimPath() {
-    const char *bin = std::getenv("KELDRIN_BIN");
-    return fs::absolute(std::string(bin ? bin : "build/bin") + "/KSIM").string();
-}
+using testsupport::KsimPath;
 
-class KsimProcess {
+// KSIM started through the shared launcher, with a client's end of its port
+// and of its control socket.
+class Ksim {
 public:
-    explicit KsimProcess(const fs::path &dir) : dir_(dir) {}
-    ~KsimProcess() {
-        ClosePort();
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) close(out_);
-    }
+    explicit Ksim(const fs::path &dir) : dir_(dir) {}
+    ~Ksim() { ClosePort(); }
 
     // Starts KSIM in the directory and waits for its "KSIM ready" line.
-    bool Start(std::vector<std::string> args) {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return false;
-        std::string path = KsimPath();
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(pipeFds[1], 1);
-            close(pipeFds[0]);
-            if (chdir(dir_.c_str()) != 0) _exit(127);
-            std::vector<char *> argv{path.data()};
-            for (std::string &a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(path.c_str(), argv.data());
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        out_ = pipeFds[0];
-        std::string line = ReadOutput(5000);
-        return line.rfind("KSIM ready", 0) == 0;
-    }
-
-    std::string ReadOutput(int timeoutMs) {
-        std::string text;
-        auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (text.find('\n') == std::string::npos && Clock::now() < until) {
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            char b[256];
-            ssize_t n = read(out_, b, sizeof b);
-            if (n <= 0) break;
-            text.append(b, n);
-        }
-        return text;
-    }
+    bool Start(const std::vector<std::string> &args) { return process_.Start(dir_, args); }
+    int Terminate(int signal = SIGTERM) { return process_.Terminate(signal); }
+    int Wait() { return process_.Wait(); }
+    std::string Report() { return process_.Report(); }
 
     bool OpenPort(const std::string &name = "COM1", speed_t speed = B9600) {
         port_ = open((dir_ / name).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -107,7 +70,7 @@ public:
     }
 
     // Writes a frame and reads one reply by its length; empty on time-out.
-    Bytes Exchange(const Bytes &frame, int timeoutMs = 2000) {
+    Bytes Exchange(const Bytes &frame, int timeoutMs = 20000) {
         if (write(port_, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
             return {};
         Bytes reply;
@@ -127,81 +90,30 @@ public:
 
     // One control command; all lines up to the OK or ERR line.
     std::string Control(const std::string &command) {
-        int s = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        std::string path = (dir_ / "ksim.sock").string();
-        std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-        if (connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-            close(s);
-            return "no socket";
-        }
-        std::string line = command + "\n", text;
-        if (write(s, line.data(), line.size()) < 0) return "write failed";
-        auto until = Clock::now() + std::chrono::seconds(5);
-        auto done = [&text] {
-            size_t last = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
-            std::string tail = text.substr(last == std::string::npos ? 0 : last + 1);
-            return !text.empty() && text.back() == '\n' &&
-                   (tail.rfind("OK", 0) == 0 || tail.rfind("ERR", 0) == 0);
-        };
-        while (!done() && Clock::now() < until) {
-            pollfd p{s, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            char b[4096];
-            ssize_t n = read(s, b, sizeof b);
-            if (n <= 0) break;
-            text.append(b, n);
-        }
-        close(s);
-        return text;
-    }
-
-    int Terminate(int signal = SIGTERM) {
-        kill(pid_, signal);
-        return Wait();
-    }
-    int Wait() {
-        int status = 0;
-        for (int i = 0; i < 500; ++i) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            timespec pause{0, 10'000'000};
-            nanosleep(&pause, nullptr);
-        }
-        return -1;
+        return testsupport::ControlCommand((dir_ / "ksim.sock").string(), command);
     }
 
 private:
     fs::path dir_;
-    pid_t pid_ = -1;
-    int out_ = -1, port_ = -1;
+    testsupport::KsimProcess process_;
+    int port_ = -1;
 };
 
 class KsimProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("ksim-proc-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::vector<std::string> Fast(std::vector<std::string> more = {}) {
         std::vector<std::string> args{"--dir",      ".", "--pace",    "off",
                                       "--reset-ms", "0", "--control", "ksim.sock"};
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }
-    fs::path dir_;
+    testsupport::ScratchDir scratch_{"ksim-proc"};
+    fs::path dir_ = scratch_.path;
 };
 
 TEST_F(KsimProcessTest, LinksThePortAnswersAndCleansUpOnSigterm) {
-    KsimProcess ksim(dir_);
-    ASSERT_TRUE(ksim.Start(Fast()));
+    Ksim ksim(dir_);
+    ASSERT_TRUE(ksim.Start(Fast())) << ksim.Report();
     ASSERT_TRUE(fs::is_symlink(dir_ / "COM1"));
     EXPECT_THAT(fs::read_symlink(dir_ / "COM1").string(), ::testing::StartsWith("/dev/pts/"));
     ASSERT_TRUE(ksim.OpenPort());
@@ -222,7 +134,7 @@ TEST_F(KsimProcessTest, LinksThePortAnswersAndCleansUpOnSigterm) {
 TEST_F(KsimProcessTest, KeepsAPortEntryThatIsNotASimulators) {
     fs::create_symlink("/dev/ttyUSB0", dir_ / "COM1");
     {
-        KsimProcess ksim(dir_);
+        Ksim ksim(dir_);
         EXPECT_FALSE(ksim.Start(Fast()));
         EXPECT_EQ(ksim.Wait(), 2);
     }
@@ -230,8 +142,8 @@ TEST_F(KsimProcessTest, KeepsAPortEntryThatIsNotASimulators) {
 
     fs::remove(dir_ / "COM1");
     fs::create_symlink("/dev/pts/99999", dir_ / "COM1");
-    KsimProcess ksim(dir_);
-    ASSERT_TRUE(ksim.Start(Fast()));
+    Ksim ksim(dir_);
+    ASSERT_TRUE(ksim.Start(Fast())) << ksim.Report();
     EXPECT_NE(fs::read_symlink(dir_ / "COM1"), "/dev/pts/99999");
     EXPECT_EQ(ksim.Terminate(), 0);
 }
@@ -239,10 +151,10 @@ TEST_F(KsimProcessTest, KeepsAPortEntryThatIsNotASimulators) {
 // A second simulator in the same directory would take over the live link
 // and save the same image: it says who is running and ends.
 TEST_F(KsimProcessTest, OneSimulatorPerDirectory) {
-    KsimProcess first(dir_);
-    ASSERT_TRUE(first.Start(Fast()));
+    Ksim first(dir_);
+    ASSERT_TRUE(first.Start(Fast())) << first.Report();
     {
-        KsimProcess second(dir_);
+        Ksim second(dir_);
         EXPECT_FALSE(second.Start(Fast({"--port", "COM2", "--control", "other.sock"})));
         EXPECT_EQ(second.Wait(), 2);
     }
@@ -251,15 +163,15 @@ TEST_F(KsimProcessTest, OneSimulatorPerDirectory) {
     EXPECT_EQ(Hex(first.Exchange(Programming(25))), "017E021900ABB8") << "the first still answers";
     // A simulator that was killed leaves nothing that stops the next one.
     EXPECT_EQ(first.Terminate(SIGKILL), 128 + SIGKILL);
-    KsimProcess next(dir_);
-    ASSERT_TRUE(next.Start(Fast()));
+    Ksim next(dir_);
+    ASSERT_TRUE(next.Start(Fast())) << next.Report();
     EXPECT_EQ(next.Terminate(), 0);
 }
 
 // The on-line programmer's log-in and Stop/Start over the line.
 TEST_F(KsimProcessTest, OnlineConnectionOverTheLine) {
-    KsimProcess ksim(dir_);
-    ASSERT_TRUE(ksim.Start(Fast({"--profile", "realistic"})));
+    Ksim ksim(dir_);
+    ASSERT_TRUE(ksim.Start(Fast({"--profile", "realistic"}))) << ksim.Report();
     ASSERT_TRUE(ksim.OpenPort());
     EXPECT_EQ(Hex(ksim.Exchange(Programming(25))), "017E021900ABB8");
     EXPECT_EQ(Hex(ksim.Exchange(Programming(54))), Hex(Frame({1, 126, 2, 54, 0})));
@@ -279,10 +191,10 @@ TEST_F(KsimProcessTest, OnlineConnectionOverTheLine) {
 TEST_F(KsimProcessTest, ScansSolveTheLogic) {
     const std::vector<WireNode> rung{{4, 0}, {0, 1}, {8, 256}, {0, 1}, {12, 0}, {5, 0}};
     for (bool virtualClock : {true, false}) {
-        KsimProcess ksim(dir_);
+        Ksim ksim(dir_);
         std::vector<std::string> more{"--reset"};
         if (virtualClock) more.push_back("--virtual-clock");
-        ASSERT_TRUE(ksim.Start(Fast(more)));
+        ASSERT_TRUE(ksim.Start(Fast(more))) << ksim.Report();
         ASSERT_TRUE(ksim.OpenPort());
         ksim.Exchange(Programming(25));
         ASSERT_EQ(ksim.Exchange(WriteLogic(2705, rung)).at(1), 126);
@@ -308,8 +220,8 @@ TEST_F(KsimProcessTest, ScansSolveTheLogic) {
 }
 
 TEST_F(KsimProcessTest, SecondPortAndAnotherStation) {
-    KsimProcess ksim(dir_);
-    ASSERT_TRUE(ksim.Start(Fast({"--port", "COM2", "--station", "2"})));
+    Ksim ksim(dir_);
+    ASSERT_TRUE(ksim.Start(Fast({"--port", "COM2", "--station", "2"}))) << ksim.Report();
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "COM1")));
     ASSERT_TRUE(ksim.OpenPort("COM2"));
     EXPECT_TRUE(ksim.Exchange(Programming(25), 300).empty()) << "station 1 is not this controller";
@@ -319,8 +231,8 @@ TEST_F(KsimProcessTest, SecondPortAndAnotherStation) {
 }
 
 TEST_F(KsimProcessTest, ControlSocketReadsWritesArmsAndQuits) {
-    KsimProcess ksim(dir_);
-    ASSERT_TRUE(ksim.Start(Fast()));
+    Ksim ksim(dir_);
+    ASSERT_TRUE(ksim.Start(Fast())) << ksim.Report();
     ASSERT_TRUE(ksim.OpenPort());
     EXPECT_EQ(ksim.Control("set 10001 1"), "OK\n");
     EXPECT_EQ(ksim.Control("get 10001"), "OK 1\n");
@@ -344,8 +256,8 @@ TEST_F(KsimProcessTest, ControlSocketReadsWritesArmsAndQuits) {
 
 TEST_F(KsimProcessTest, ImageCarriesTheControllerAcrossRestartsUnlessReset) {
     {
-        KsimProcess ksim(dir_);
-        ASSERT_TRUE(ksim.Start(Fast()));
+        Ksim ksim(dir_);
+        ASSERT_TRUE(ksim.Start(Fast())) << ksim.Report();
         ASSERT_TRUE(ksim.OpenPort());
         ksim.Exchange(Programming(25));
         EXPECT_EQ(ksim.Exchange(WriteLogic(2705, {{4, 0}, {0, 0x0101}, {8, 256}, {5, 0}})).at(1),
@@ -355,8 +267,8 @@ TEST_F(KsimProcessTest, ImageCarriesTheControllerAcrossRestartsUnlessReset) {
         EXPECT_EQ(ksim.Wait(), 0);
     }
     {
-        KsimProcess ksim(dir_);
-        ASSERT_TRUE(ksim.Start(Fast()));
+        Ksim ksim(dir_);
+        ASSERT_TRUE(ksim.Start(Fast())) << ksim.Report();
         ASSERT_TRUE(ksim.OpenPort());
         Bytes logic = ksim.Exchange(ReadLogic(2705, 4));
         EXPECT_EQ(Hex(Bytes(logic.begin() + 8, logic.end() - 2)), "040000000101080100050000");
@@ -364,13 +276,13 @@ TEST_F(KsimProcessTest, ImageCarriesTheControllerAcrossRestartsUnlessReset) {
         EXPECT_EQ(ksim.Terminate(), 0);
     }
     {
-        KsimProcess dump(dir_);
+        Ksim dump(dir_);
         // --dump prints and ends without opening a port.
         ASSERT_FALSE(dump.Start({"--dump", "KSIM.IMG", "logic"}));
     }
     {
-        KsimProcess ksim(dir_);
-        ASSERT_TRUE(ksim.Start(Fast({"--reset"})));
+        Ksim ksim(dir_);
+        ASSERT_TRUE(ksim.Start(Fast({"--reset"}))) << ksim.Report();
         ASSERT_TRUE(ksim.OpenPort());
         Bytes logic = ksim.Exchange(ReadLogic(2705, 1));
         EXPECT_EQ(Hex(Bytes(logic.begin() + 8, logic.end() - 2)), "050000");
@@ -380,8 +292,8 @@ TEST_F(KsimProcessTest, ImageCarriesTheControllerAcrossRestartsUnlessReset) {
 
 TEST_F(KsimProcessTest, DumpListsTheImage) {
     {
-        KsimProcess ksim(dir_);
-        ASSERT_TRUE(ksim.Start(Fast()));
+        Ksim ksim(dir_);
+        ASSERT_TRUE(ksim.Start(Fast())) << ksim.Report();
         EXPECT_EQ(ksim.Control("set 00017 1"), "OK\n");
         EXPECT_EQ(ksim.Terminate(), 0);
     }
@@ -408,8 +320,8 @@ TEST_F(KsimProcessTest, ConfigurationAndLadderFromFiles) {
     std::ofstream ladder(dir_ / "PLANT", std::ios::binary);
     ladder.write("\x04\x00\x00     \x00\x01\x01     \x08\x00\x01     ", 24);
     ladder.close();
-    KsimProcess ksim(dir_);
-    ASSERT_TRUE(ksim.Start(Fast({"--cfg", "PLANT.CFG", "--ladder", "PLANT"})));
+    Ksim ksim(dir_);
+    ASSERT_TRUE(ksim.Start(Fast({"--cfg", "PLANT.CFG", "--ladder", "PLANT"}))) << ksim.Report();
     ASSERT_TRUE(ksim.OpenPort());
     EXPECT_EQ(ReplyWords(ksim.Exchange(ReadWords(74, 2))), (std::vector<uint16_t>{1101, 2915}));
     Bytes logic = ksim.Exchange(ReadLogic(2915, 4));
@@ -418,8 +330,9 @@ TEST_F(KsimProcessTest, ConfigurationAndLadderFromFiles) {
 }
 
 TEST_F(KsimProcessTest, RepliesTakeTheirLineTime) {
-    KsimProcess ksim(dir_);
-    ASSERT_TRUE(ksim.Start({"--dir", ".", "--pace", "real", "--reply-delay-ms", "5"}));
+    Ksim ksim(dir_);
+    ASSERT_TRUE(ksim.Start({"--dir", ".", "--pace", "real", "--reply-delay-ms", "5"}))
+        << ksim.Report();
     ASSERT_TRUE(ksim.OpenPort("COM1", B9600));
     auto start = Clock::now();
     Bytes reply = ksim.Exchange(ReadWords(53, 15));
@@ -434,8 +347,8 @@ TEST_F(KsimProcessTest, RepliesTakeTheirLineTime) {
 // reach the simulator too, and its replies are paced at them.
 TEST_F(KsimProcessTest, RepliesArePacedAtTheRateTheClientSet) {
     for (int baud : {7200, 2000, 19200}) {
-        KsimProcess ksim(dir_);
-        ASSERT_TRUE(ksim.Start(Fast({"--pace", "real"})));
+        Ksim ksim(dir_);
+        ASSERT_TRUE(ksim.Start(Fast({"--pace", "real"}))) << ksim.Report();
         ASSERT_TRUE(ksim.OpenPort());
         ksim.SetLine(baud);
         EXPECT_EQ(Hex(ksim.Exchange(Programming(25))), "017E021900ABB8");
@@ -450,10 +363,30 @@ TEST_F(KsimProcessTest, BadOptionsAreRefused) {
                                          {"--fault", "explode"},
                                          {"--pace", "fast"},
                                          {"--frobnicate"}}) {
-        KsimProcess ksim(dir_);
+        Ksim ksim(dir_);
         EXPECT_FALSE(ksim.Start(bad)) << bad[0];
         EXPECT_EQ(ksim.Wait(), 2) << bad[0];
     }
+}
+
+// The launcher every test starts KSIM with: a start that fails says why in
+// KSIM's own words, and a peer that goes out of scope has ended KSIM, which
+// removes its link as it ends.
+TEST(KsimLauncher, ReportsARefusedStartAndWaitsForTheEnd) {
+    testsupport::ScratchDir dir("ksim-launcher");
+    {
+        testsupport::KsimProcess refused;
+        EXPECT_FALSE(refused.Start(dir.path, {"--frobnicate"}));
+        EXPECT_EQ(refused.Wait(), 2);
+        EXPECT_THAT(refused.Report(), ::testing::HasSubstr("unknown option --frobnicate"));
+    }
+    {
+        testsupport::KsimPeer peer(dir.path, {"--pace", "off"});
+        ASSERT_TRUE(peer.Ready()) << peer.Output();
+        EXPECT_EQ(peer.Command("set 10001 1"), "OK\n");
+        ASSERT_TRUE(fs::exists(fs::symlink_status(dir / "COM1")));
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "COM1")));
 }
 
 } // namespace

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "ksim_peer.h"
 #include "link/link.h"
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "recording_ui.h"
+#include "tests/support/ksim_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ struct Simulator {
         }
         return args;
     }
-    pcxfer::test::ScratchDir dir;
-    pcxfer::test::KsimPeer ksim;
+    testsupport::ScratchDir dir;
+    testsupport::KsimPeer ksim;
 };
 
 struct Session {

@@ -22,6 +22,7 @@
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "recording_ui.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -31,15 +32,6 @@ using linktest::PacedPeer;
 using linktest::PeerReply;
 using plclink::LinkStatus;
 namespace fs = std::filesystem;
-
-struct ScratchDir {
-    ScratchDir() {
-        char name[] = "/tmp/linkpty.XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~ScratchDir() { fs::remove_all(path); }
-    std::string path;
-};
 
 // A read-words reply of n words (word i = i * 257 + 1), check value included.
 Bytes ReadWordsReply(int n) {
@@ -71,7 +63,7 @@ protected:
             ASSERT_EQ(link.Reply().Word(8 + 2 * i), uint16_t(i * 257 + 1)) << i;
     }
 
-    ScratchDir dir;
+    testsupport::ScratchDir dir{"linkpty"};
     plat::RealPollClock clock;
     plat::LinuxSerialPort port{clock, dir.path};
     linktest::RecordingUi ui;

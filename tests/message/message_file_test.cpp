@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace message {
 namespace {
@@ -172,11 +173,9 @@ TEST(MessageFileCopy, CopiesTheMessagesAndDropsTheRest) {
 }
 
 TEST(MessageFileRecords, RunsOfRecordsInAPlatformFile) {
-    const auto dir = std::filesystem::temp_directory_path() / "message_records_test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testsupport::ScratchDir dir;
     {
-        plat::FileSystem fs(dir.string());
+        plat::FileSystem fs(dir.path);
         EXPECT_EQ(OpenMessageFile(fs, "P.ASC", false), nullptr);
         auto f = OpenMessageFile(fs, "P.ASC", true);
         FileRecords records(*f);
@@ -186,9 +185,8 @@ TEST(MessageFileRecords, RunsOfRecordsInAPlatformFile) {
         EXPECT_EQ(records.Records(), 254);
         EXPECT_EQ(file.ReadMessage(file.Find(3)), Msg(3, 250));
     }
-    plat::FileSystem fs(dir.string());
+    plat::FileSystem fs(dir.path);
     EXPECT_EQ(fs.ReadAll("p.asc"), Image({Msg(1, 4), Msg(3, 250)}));
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include "common/frame.h"
 #include "common/project_settings.h"
-#include "ksim_peer.h"
 #include "link/link.h"
 #include "link/screen_ui.h"
 #include "pcxfer/project_files.h"
@@ -18,6 +17,7 @@
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
+#include "tests/support/ksim_process.h"
 
 namespace pcxfer::test {
 
@@ -66,7 +66,7 @@ struct Station {
     }
 
     std::string settings = "COM1:19200,E,8,1,cs,ds,cd";
-    KsimPeer ksim;
+    testsupport::KsimPeer ksim;
     plat::test::Harness h;
     plat::RealPollClock clock;
     plat::LinuxSerialPort real;

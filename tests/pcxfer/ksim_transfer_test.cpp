@@ -12,7 +12,6 @@
 #include "common/frame.h"
 #include "common/project_settings.h"
 #include "ksim_config.h"
-#include "ksim_peer.h"
 #include "ksim_station.h"
 #include "ladder/program.h"
 #include "link/link.h"
@@ -26,9 +25,14 @@
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
 #include "tests/ksim/client.h"
+#include "tests/support/ksim_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace pcxfer::test {
 namespace {
+
+using testsupport::KsimPeer;
+using testsupport::ScratchDir;
 
 using namespace plat::literals;
 

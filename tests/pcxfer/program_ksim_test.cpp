@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "common/colour_table.h"
-#include "ksim_peer.h"
 #include "pcxfer/pcxfer.h"
 #include "platform/errors.h"
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
+#include "tests/support/ksim_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace pcxfer::test {
 namespace {
+
+using testsupport::KsimPeer;
+using testsupport::ScratchDir;
 
 namespace K = plat::keys;
 

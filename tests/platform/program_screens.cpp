@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/test/harness.h"
 #include "symbols/symbols.h"
+#include "tests/support/scratch_dir.h"
 
 namespace plat::test {
 
@@ -27,11 +28,7 @@ ScreenSnap Take(const Screen &s) {
     return {s.Cells(), s.CursorRow(), s.CursorCol(), s.CursorVisible()};
 }
 
-fs::path LayOutDemo(const fs::path &build) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("keldrin-screens-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+void LayOutDemo(const fs::path &build, const fs::path &dir) {
     for (const char *f : {"SHINX", "SHELP"})
         fs::copy_file(build / "data" / f, dir / f);
     // The demo tools in name order, as the demo script runs them.
@@ -43,7 +40,6 @@ fs::path LayOutDemo(const fs::path &build) {
         const std::string cmd = tool.string() + " " + dir.string() + " >/dev/null";
         if (std::system(cmd.c_str()) != 0) throw std::runtime_error(cmd + " failed");
     }
-    return dir;
 }
 
 // Runs a program on a copy of the demo and takes the screen at its first key
@@ -51,18 +47,16 @@ fs::path LayOutDemo(const fs::path &build) {
 template <class... Keys>
 std::vector<ScreenSnap> Screens(const fs::path &demo, const ProgramEntry &entry,
                                 const Keys &...keys) {
-    const fs::path dir = demo.string() + "-run";
-    fs::remove_all(dir);
-    fs::copy(demo, dir, fs::copy_options::recursive);
+    testsupport::ScratchDir dir("keldrin-screens-run");
+    fs::copy(demo, dir.path, fs::copy_options::recursive);
     std::vector<ScreenSnap> snaps;
     {
-        Harness h(dir.string());
+        Harness h(dir.path);
         auto take = [&] { snaps.push_back(Take(h.screen)); };
         h.keys.Then(take);
         (h.keys.Type(keys).Then(take), ...);
         h.Run(entry, plat::test::Ends::Waiting());
     }
-    fs::remove_all(dir);
     if (snaps.size() != sizeof...(keys) + 1)
         throw std::runtime_error("a program ended before its screens were taken");
     return snaps;
@@ -79,7 +73,9 @@ void ShowSnap(Screen &s, const ScreenSnap &snap) {
 }
 
 std::vector<ScreenCase> UserScreenCases(const std::string &buildDir) {
-    const fs::path demo = LayOutDemo(buildDir);
+    const testsupport::ScratchDir demoDir("keldrin-screens");
+    const fs::path demo = demoDir.path;
+    LayOutDemo(buildDir, demo);
     std::vector<ScreenCase> cases;
     auto first = [&](const char *name, const ProgramEntry &entry) {
         cases.push_back({std::string("first screen of ") + name, Screens(demo, entry), true});
@@ -102,7 +98,6 @@ std::vector<ScreenCase> UserScreenCases(const std::string &buildDir) {
     cases.push_back({"page once more", {editor[3], editor[4]}});
     cases.push_back({"help box", {editor[4], editor[5]}});
     cases.push_back({"full redraw after a resize", {editor[0], editor[0]}, false, true});
-    fs::remove_all(demo);
     return cases;
 }
 

@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -30,20 +33,19 @@ std::string Shell(const std::string &command) {
 class TerminalSmoke : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_FALSE(Shell("command -v tmux").empty()) << "tmux is not installed (scripts/deps.sh)";
         demo_ = fs::path(Shell("readlink -f /proc/" + std::to_string(::getpid()) + "/exe"))
                     .parent_path() /
                 "PLATDEMO";
         demo_ = fs::path(demo_.string().substr(0, demo_.string().find('\n')));
         ASSERT_TRUE(fs::exists(demo_)) << demo_;
-        char dir[] = "/tmp/keldrin-smoke-XXXXXX";
-        ASSERT_NE(::mkdtemp(dir), nullptr);
-        dir_ = dir;
+        scratch_ = std::make_unique<testsupport::ScratchDir>("keldrin-smoke");
+        dir_ = scratch_->path;
         tmux_ = "tmux -L keldrin-smoke-" + std::to_string(::getpid()) + " ";
     }
     void TearDown() override {
         if (!tmux_.empty()) Shell(tmux_ + "kill-server 2>/dev/null");
-        if (!dir_.empty()) fs::remove_all(dir_);
+        scratch_.reset();
     }
     // Starts `command` in an 80x25 terminal in the scratch directory.
     void Start(const std::string &command, int cols = 80, int rows = 25) {
@@ -74,6 +76,7 @@ protected:
         return WaitFor([&] { return Row(row).find(text) != std::string::npos; });
     }
 
+    std::unique_ptr<testsupport::ScratchDir> scratch_;
     fs::path demo_, dir_;
     std::string tmux_;
 };

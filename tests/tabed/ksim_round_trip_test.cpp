@@ -15,15 +15,17 @@
 #include "state/extended_file.h"
 #include "state/state_file.h"
 #include "tabed/tabed.h"
+#include "tests/support/ksim_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace tabed {
 namespace {
 
 namespace K = plat::keys;
 using pcxfer::test::ExtendedConfiguration;
-using pcxfer::test::KsimPeer;
-using pcxfer::test::ScratchDir;
 using state::Bytes;
+using testsupport::KsimPeer;
+using testsupport::ScratchDir;
 
 class Project {
 public:

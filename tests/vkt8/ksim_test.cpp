@@ -8,18 +8,19 @@
 
 #include "common/colour_table.h"
 #include "ksim/model.h"
-#include "ksim_peer.h"
 #include "online_controller.h"
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
+#include "tests/support/ksim_process.h"
+#include "tests/support/scratch_dir.h"
 #include "vkt8/vkt8.h"
 
 namespace {
 
 namespace K = plat::keys;
-using pcxfer::test::KsimPeer;
-using pcxfer::test::ScratchDir;
+using testsupport::KsimPeer;
+using testsupport::ScratchDir;
 
 std::string WriteConfiguration(const std::string &dir) {
     std::vector<uint16_t> table =
