@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <thread>
 
+#include "tests/support/ksim_process.h"
 #include "tmux_session.h"
 
 namespace {
@@ -45,30 +44,13 @@ std::string Ksim() {
 // KSIM started from the memory image in the directory, answering at once.
 class Simulator {
 public:
-    explicit Simulator(const e2e::TmuxSession &t) : dir_(t.Dir()) {
-        const std::string command =
-            "cd " + e2e::ShellQuote(dir_) + " && { " + Ksim() +
-            " --pace off --reset-ms 200 >ksim.log 2>&1 & echo $! >ksim.pid; }";
-        ok = std::system(command.c_str()) == 0;
-        for (int i = 0; ok && i < 200 && !t.Exists("COM1"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ok = ok && t.Exists("COM1");
+    explicit Simulator(const e2e::TmuxSession &t) {
+        ok = process.Start(t.Dir(), {"--pace", "off", "--reset-ms", "200"});
     }
-    ~Simulator() { Stop(); }
     // Ends KSIM, which saves its memory in KSIM.IMG and removes COM1.
-    void Stop() {
-        std::ifstream in(dir_ + "/ksim.pid");
-        int pid = 0;
-        if (!(in >> pid) || pid <= 0) return;
-        kill(pid, SIGTERM);
-        for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::remove((dir_ + "/ksim.pid").c_str());
-    }
+    void Stop() { process.Terminate(); }
+    testsupport::KsimProcess process;
     bool ok = false;
-
-private:
-    std::string dir_;
 };
 
 TEST(DemoE2e, TheDemoLadderDownloadsIntoTheControllerOfMakeRun) {
@@ -85,7 +67,7 @@ TEST(DemoE2e, TheDemoLadderDownloadsIntoTheControllerOfMakeRun) {
     ASSERT_TRUE(t.Exists("DEMO"));
 
     Simulator ksim(t);
-    ASSERT_TRUE(ksim.ok);
+    ASSERT_TRUE(ksim.ok) << ksim.process.Report();
     t.Start("PCXFER");
     ASSERT_TRUE(t.WaitFor("Upload/Download Program"));
     t.Keys({"d"});

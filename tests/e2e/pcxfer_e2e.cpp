@@ -1,34 +1,21 @@
 // PCXFER in a real terminal, talking to KSIM over its pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
+#include "tests/support/ksim_process.h"
 #include "tmux_session.h"
 
 namespace {
 
 // KSIM in the session's directory, linked there as COM1.
 struct Simulator {
-    explicit Simulator(const e2e::TmuxSession &t) : dir(t.Dir()) {
-        const std::string command =
-            "cd " + e2e::ShellQuote(dir) + " && { " +
-            e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/KSIM") +
-            " --pace off --image none --reset-ms 0 >ksim.log 2>&1 & echo $! >ksim.pid; }";
-        ok = std::system(command.c_str()) == 0;
-        for (int i = 0; ok && i < 200 && !t.Exists("COM1"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ok = ok && t.Exists("COM1");
+    explicit Simulator(const e2e::TmuxSession &t) {
+        ok = process.Start(t.Dir(), {"--pace", "off", "--image", "none", "--reset-ms", "0"});
     }
-    ~Simulator() {
-        std::ifstream in(dir + "/ksim.pid");
-        int pid = 0;
-        if (in >> pid && pid > 0) kill(pid, SIGTERM);
-    }
-    std::string dir;
+    testsupport::KsimProcess process;
     bool ok = false;
 };
 
@@ -48,7 +35,7 @@ TEST(PcxferE2e, CommandsStatusAndAnUploadAgainstKsim) {
     e2e::TmuxSession t;
     LayOutDemo(t);
     Simulator ksim(t);
-    ASSERT_TRUE(ksim.ok);
+    ASSERT_TRUE(ksim.ok) << ksim.process.Report();
     t.Start("PCXFER");
     ASSERT_TRUE(t.WaitFor("╡ Upload/Download Program ╞")) << t.Capture();
     EXPECT_EQ(t.Row(1).substr(0, 39), " Param   Upload  Dload   Commd   Return");
@@ -114,7 +101,7 @@ TEST(PcxferE2e, LoginStatusAndTheLadderDownAndUp) {
     e2e::TmuxSession t;
     LayOutDemo(t);
     Simulator ksim(t);
-    ASSERT_TRUE(ksim.ok);
+    ASSERT_TRUE(ksim.ok) << ksim.process.Report();
     t.Start("PCXFER");
     ASSERT_TRUE(t.WaitFor("╡ Upload/Download Program ╞")) << t.Capture();
 

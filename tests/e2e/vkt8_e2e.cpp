@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "tests/support/ksim_process.h"
 #include "tmux_session.h"
 
 namespace {
@@ -79,27 +79,17 @@ namespace {
 
 // KSIM in the session's directory, linked there as COM1, tracing to a file.
 struct Simulator {
+    // `options`: more of KSIM's options, separated by spaces.
     Simulator(const e2e::TmuxSession &t, const std::string &options) : dir(t.Dir()) {
-        const std::string command = "cd " + e2e::ShellQuote(dir) + " && { " +
-                                    e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/KSIM") +
-                                    " --pace off --image none --reset-ms 0 --trace ksim.trace " +
-                                    options + " >ksim.log 2>&1 & echo $! >ksim.pid; }";
-        ok = std::system(command.c_str()) == 0;
-        for (int i = 0; ok && i < 200 && !t.Exists("COM1"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ok = ok && t.Exists("COM1");
+        std::vector<std::string> args{"--pace",     "off", "--image", "none",
+                                      "--reset-ms", "0",   "--trace", "ksim.trace"};
+        std::istringstream more(options);
+        for (std::string word; more >> word;)
+            args.push_back(word);
+        ok = process.Start(dir, args);
     }
-    ~Simulator() { Stop(); }
     // Ends KSIM and waits until it has saved its image.
-    void Stop() {
-        std::ifstream in(dir + "/ksim.pid");
-        int pid = 0;
-        if (!(in >> pid) || pid <= 0) return;
-        kill(pid, SIGTERM);
-        for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::remove((dir + "/ksim.pid").c_str());
-    }
+    void Stop() { process.Terminate(); }
     // KSIM's listing of the logic in its saved image.
     std::string DumpLogic() const {
         const std::string command = e2e::ShellQuote(e2e::TmuxSession::BinDir() + "/KSIM") +
@@ -126,6 +116,7 @@ struct Simulator {
         return requests;
     }
     std::string dir;
+    testsupport::KsimProcess process;
     bool ok = false;
 };
 
@@ -141,7 +132,7 @@ TEST(Vkt8E2e, LoginStatusAndCommandsAgainstKsim) {
                             "PUMP.CFG\r\nPUMP.EXT\r\nPUMP.STA\r\nPUMP.XRF\r\nPUMP.XRD\r\n"
                             "COM1:9600,E,8,1\r\nPUMP.EVN\r\n");
     Simulator ksim(t, "--fault busy:3@sub=2");
-    ASSERT_TRUE(ksim.ok);
+    ASSERT_TRUE(ksim.ok) << ksim.process.Report();
     t.Start("VKT8");
     ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
     Login(t);
@@ -242,7 +233,7 @@ TEST(Vkt8E2e, BuildARungOnKsim) {
     e2e::TmuxSession t;
     LayOut(t);
     Simulator ksim(t, "--image ksim.img");
-    ASSERT_TRUE(ksim.ok);
+    ASSERT_TRUE(ksim.ok) << ksim.process.Report();
     t.Start("VKT8");
     ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
     Login(t);
@@ -310,7 +301,7 @@ TEST(Vkt8E2e, ReferenceEditorAgainstKsim) {
     e2e::TmuxSession t;
     LayOut(t);
     Simulator ksim(t, "");
-    ASSERT_TRUE(ksim.ok);
+    ASSERT_TRUE(ksim.ok) << ksim.process.Report();
     t.Start("VKT8");
     ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
     Login(t);
@@ -380,7 +371,7 @@ TEST(Vkt8E2e, LoginFailuresAgainstKsim) {
         e2e::TmuxSession t;
         LayOut(t);
         Simulator ksim(t, c.options);
-        ASSERT_TRUE(ksim.ok);
+        ASSERT_TRUE(ksim.ok) << ksim.process.Report();
         t.Start("VKT8");
         ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
         Login(t);

@@ -332,9 +332,13 @@ TEST_F(PtyLink, SignalDuringTheWaitDoesNotHideTheReply) {
     sigaction(SIGALRM, &quiet, &before);
     itimerval once{{0, 0}, {0, 50'000}};
     setitimer(ITIMER_REAL, &once, nullptr);
-    int64_t start = clock.Now();
+    const int64_t start = clock.Now();
     EXPECT_EQ(link.Exchange(link.Requests().Login()), LinkStatus::Ok);
-    EXPECT_LT(clock.Now() - start, 2'000'000'000); // not the 3.12 s of the whole budget
+    // The polls counted end with the reply, not with the whole first-byte
+    // budget (the count follows the clock, so a held-up test counts no more
+    // than the time that passed, and the budget is the link's own limit).
+    EXPECT_LT(clock.LastPoll() - start,
+              int64_t{link.FirstByteBudget()} * plat::PollClock::kPollNanos);
     sigaction(SIGALRM, &before, nullptr);
     EXPECT_TRUE(peer.Finish());
 }
