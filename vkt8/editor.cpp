@@ -320,10 +320,15 @@ void NetworkEditor::DrawCell(int column, int row) {
     }
     for (int i = 0; i < 3; ++i)
         s.Write(top + i, left, lines[i]);
-    // A block's name stands on the line above its function node.
-    if (net_.Shown() && col.Occupied(row) && n.type >= node::DownCounter)
-        if (auto d = DescriptorOf(n.type, ctx_.controller); d && d->NodeCount() > 1)
-            s.Write(top - 1, left + 1, d->Name());
+    // A block's name stands on the line above its function node: the
+    // function node's own, and the one below whose line this cell just
+    // wrote over.
+    for (int r = row; r <= std::min(row + 1, kRows); ++r) {
+        const LinkNode &f = net_.NodeAt(column, r);
+        if (net_.Shown() && col.Occupied(r) && f.type >= node::DownCounter)
+            if (auto d = DescriptorOf(f.type, ctx_.controller); d && d->NodeCount() > 1)
+                s.Write(3 * r, left + 1, d->Name());
+    }
 }
 
 void NetworkEditor::DrawCursor() {
@@ -1132,11 +1137,15 @@ void NetworkEditor::ClearNetwork() {
     if (!ctx_.screens.Confirm("CLEAR NETWORK")) return;
     const int number = net_.number;
     bool ok = true;
+    // A column left with links only goes too: its links went with the
+    // elements they joined, and a column start left behind a deleted
+    // network start would join the network before it.
     for (int c = kColumns; ok && c >= 1; --c) {
         ok = EmptyColumn(c);
-        if (ok && net_.At(c).header == 0) ok = DeleteColumnStart(c);
+        if (ok && (net_.At(c).header & kRowBits) == 0 && net_.LastColumn() <= c)
+            ok = DeleteColumnStart(c);
     }
-    if (ok && ctx_.screens.Confirm("DELETE NETWORK")) {
+    if (ok && net_.LastColumn() == 0 && ctx_.screens.Confirm("DELETE NETWORK")) {
         std::vector<uint8_t> p{1};
         PutAddress(p, net_.address[0] ? net_.address[0] : net_.start);
         Command(kDeleteNodes, p, true);

@@ -34,6 +34,7 @@ inline constexpr uint8_t NetworkStart = 4, Null = 6, Short = 7, NoContact = 8, N
 // Bits 0-6 of a header: rows 1-7 occupied; bits 7-12: a vertical link below
 // rows 1-6.
 inline constexpr uint16_t kHeaderMask = 0x1FFF;
+inline constexpr uint16_t kRowBits = 0x7F;
 inline constexpr uint16_t RowBit(int row) {
     return static_cast<uint16_t>(1u << (row - 1));
 }

@@ -1,0 +1,87 @@
+// The on-line network editor against KSIM over its pseudo-terminal: logged in
+// with the module's own sequence, its menus driven by the scripted keyboard,
+// and KSIM's logic, coil-usage table and trace read through its control
+// socket.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/frame.h"
+#include "ksim_peer.h"
+#include "platform/poll_clock.h"
+#include "platform/serial_linux.h"
+#include "platform/test/harness.h"
+#include "vkt8/editor.h"
+#include "vkt8/online_link.h"
+#include "vkt8/screens.h"
+
+namespace vkt8::test {
+
+// One network of KSIM's logic listing.
+struct KsimNetwork {
+    int number = 0, segment = 0;
+    uint32_t start = 0, end = 0;
+    // From the start-of-network node on; column starts as the link carries them.
+    std::vector<plclink::LinkNode> nodes;
+    std::vector<uint32_t> columns; // the addresses of the column starts
+};
+
+struct KsimLogic {
+    std::vector<KsimNetwork> networks;
+    std::vector<uint16_t> coils; // the value of every coil and latched coil node
+    // What keeps the logic from being a well-formed sequence of networks.
+    std::vector<std::string> faults;
+};
+
+// Reads KSIM's "dump logic" listing.
+KsimLogic ParseLogicListing(const std::string &listing);
+
+// The nodes of the editor's network in controller order, from its start node.
+std::vector<plclink::LinkNode> NodesOf(const Network &net);
+
+class KsimEditor;
+// Fails the test unless the network the editor shows is the one KSIM holds at
+// its start address: number, segment, end, every node and column address.
+void ExpectShownAsKsim(KsimEditor &k, const KsimLogic &logic);
+
+// A ladder file of these nodes (column starts with their header as value),
+// for KSIM's --ladder; its path.
+std::string WriteLadder(const std::string &dir, const std::vector<plclink::LinkNode> &nodes);
+
+class KsimEditor {
+public:
+    explicit KsimEditor(std::vector<std::string> ksimArgs = {});
+
+    // Logs in as the module does; false (and a test failure) when it did not.
+    bool LogIn();
+    // Escape from whatever menu the keys so far end in until the editor menu
+    // is left.
+    void Leave();
+    // The editor menu with the keys typed so far, until it is left by Prev.
+    void RunEditorMenu(plat::test::Where where = plat::test::Where::Here());
+
+    KsimLogic Logic();
+    // The coils KSIM's coil-usage table marks, by index from 0.
+    std::set<int> MarkedCoils();
+    // The requests of KSIM's recent trace, in hex without their check values.
+    std::vector<std::string> Requests();
+    std::string Row2() const;
+
+    pcxfer::test::ScratchDir dir;
+    pcxfer::test::KsimPeer ksim;
+    plat::test::Harness h{dir.path};
+    plat::RealPollClock clock;
+    plat::LinuxSerialPort port{clock, dir.path};
+    plat::Platform platform{h.screen, h.keys, h.files, h.lists, port, h.launcher};
+    common::Frame frame{platform, {}};
+    Screens screens{frame};
+    OnlineLink link{port, screens};
+    ControllerDescription controller;
+    std::string noMnemonics;
+    bool stopped = true;
+    NetworkEditor editor{{screens, link, controller, noMnemonics, h.files, stopped, {}, {}}};
+};
+
+} // namespace vkt8::test
