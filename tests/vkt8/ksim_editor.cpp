@@ -123,8 +123,14 @@ std::string WriteLadder(const std::string &dir, const std::vector<plclink::LinkN
     const std::string path = dir + "/LADDER";
     std::ofstream out(path, std::ios::binary);
     for (const plclink::LinkNode &n : nodes) {
-        const char record[8] = {static_cast<char>(n.type), static_cast<char>(n.value & 0xFF),
-                                static_cast<char>(n.value >> 8), ' ', ' ', ' ', ' ', ' '};
+        const char record[8] = {static_cast<char>(n.type),
+                                static_cast<char>(n.value & 0xFF),
+                                static_cast<char>(n.value >> 8),
+                                ' ',
+                                ' ',
+                                ' ',
+                                ' ',
+                                ' '};
         out.write(record, sizeof record);
     }
     return path;

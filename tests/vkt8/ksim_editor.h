@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "common/frame.h"
-#include "ksim_peer.h"
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
+#include "tests/support/ksim_process.h"
+#include "tests/support/scratch_dir.h"
 #include "vkt8/editor.h"
 #include "vkt8/online_link.h"
 #include "vkt8/screens.h"
@@ -69,8 +70,8 @@ public:
     std::vector<std::string> Requests();
     std::string Row2() const;
 
-    pcxfer::test::ScratchDir dir;
-    pcxfer::test::KsimPeer ksim;
+    testsupport::ScratchDir dir;
+    testsupport::KsimPeer ksim;
     plat::test::Harness h{dir.path};
     plat::RealPollClock clock;
     plat::LinuxSerialPort port{clock, dir.path};

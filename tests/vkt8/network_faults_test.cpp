@@ -46,8 +46,8 @@ TEST(Vkt8NetworkFaults, RefusalsSilenceAndWrongAnswers) {
         // read again.
         {"a refused coil",
          "",
-         V{K::Down, K::Left, K::Char('l'), K::Enter, K::Enter, K::Tab, K::Tab, K::Tab, K::Tab, K::Tab,
-           K::Enter},
+         V{K::Down, K::Left, K::Char('l'), K::Enter, K::Enter, K::Tab, K::Tab, K::Tab, K::Tab,
+           K::Tab, K::Enter},
          "00001",
          "COIL USED",
          {17, 23, 6, 6}},
@@ -76,7 +76,7 @@ TEST(Vkt8NetworkFaults, RefusalsSilenceAndWrongAnswers) {
     };
     for (const FaultCase &c : cases) {
         SCOPED_TRACE(c.what);
-        pcxfer::test::ScratchDir ladder;
+        testsupport::ScratchDir ladder;
         KsimEditor k({"--ladder", vkt8::test::WriteLadder(ladder.path, Rung())});
         ASSERT_TRUE(k.LogIn());
         const vkt8::test::KsimLogic before = k.Logic();
@@ -114,7 +114,7 @@ TEST(Vkt8NetworkFaults, RefusalsSilenceAndWrongAnswers) {
 // A power-flow reply with a damaged check value is not taken: the colours
 // stay until a sound reply comes.
 TEST(Vkt8NetworkFaults, ADamagedPowerFlowReplyLeavesTheColours) {
-    pcxfer::test::ScratchDir ladder;
+    testsupport::ScratchDir ladder;
     KsimEditor k({"--ladder", vkt8::test::WriteLadder(ladder.path, Rung())});
     ASSERT_TRUE(k.LogIn());
     plclink::LinkRequest start = k.link.Programming().Start();

@@ -117,8 +117,8 @@ private:
             if (vkt8::IsCoil(kRelay[item]))
                 answers_ = {Coil()};
             else
-                answers_ = {OneOf<std::string>({"1000" + std::to_string(Pick(1, 9)), Coil(),
-                                                "30001", "0"})};
+                answers_ = {OneOf<std::string>(
+                    {"1000" + std::to_string(Pick(1, 9)), Coil(), "30001", "0"})};
         } else if (op < 42) {
             const int item = Pick(0, 4);
             history_ += "timer/counter " + std::to_string(item) + at;
@@ -196,8 +196,14 @@ private:
         vkt8::test::ExpectShownAsKsim(k_, logic);
 
         // The screen shows what a fresh read of the network draws.
-        vkt8::NetworkEditor reader({fresh_.screens, k_.link, k_.controller, k_.noMnemonics,
-                                    k_.h.files, k_.stopped, {}, {}});
+        vkt8::NetworkEditor reader({fresh_.screens,
+                                    k_.link,
+                                    k_.controller,
+                                    k_.noMnemonics,
+                                    k_.h.files,
+                                    k_.stopped,
+                                    {},
+                                    {}});
         ASSERT_TRUE(reader.Read(net.number));
         auto area = [](const plat::Screen &s, int cursorRow, int cursorColumn, int row) {
             std::string text = s.Text(row, 1, 80);
