@@ -47,19 +47,19 @@ TEST(Vkt8NetworkUpload, AnOnLineNetworkUploadsAsLadeditWritesIt) {
         plat::LinuxSerialPort port(clock, dir.path);
         plat::Platform platform{h.screen, h.keys, h.files, h.lists, port, h.launcher};
         h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
-        h.keys.Type(K::Enter, " ", "e", K::Enter);                          // log in, editor
-        h.keys.Type("n", K::Enter, K::Enter);                               // Newnet
-        h.keys.Type("l", K::Enter, K::Enter, K::Enter, "10001", K::Enter);  // the contact
-        h.keys.Type(K::Esc, "t", K::Enter, K::Tab, K::Enter);               // Tmr0.1
-        h.keys.Type("100", K::Enter, "40001", K::Enter);                    // its references
-        h.keys.Type(K::Esc, "r", K::Enter);                                 // Relay
+        h.keys.Type(K::Enter, " ", "e", K::Enter);                         // log in, editor
+        h.keys.Type("n", K::Enter, K::Enter);                              // Newnet
+        h.keys.Type("l", K::Enter, K::Enter, K::Enter, "10001", K::Enter); // the contact
+        h.keys.Type(K::Esc, "t", K::Enter, K::Tab, K::Enter);              // Tmr0.1
+        h.keys.Type("100", K::Enter, "40001", K::Enter);                   // its references
+        h.keys.Type(K::Esc, "r", K::Enter);                                // Relay
         for (int c = 3; c < 11; ++c)
             h.keys.Type(K::Right);
         h.keys.Type(K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Enter, "00001", K::Enter);
         h.keys.Then([&] {
             EXPECT_EQ(h.screen.Text(25, 2, 41), " NETWORK     1  NODE COUNT 16  SEGMENT  1");
         });
-        h.keys.Type(K::Esc, K::Esc, K::Esc);                      // to the top menu
+        h.keys.Type(K::Esc, K::Esc, K::Esc);                         // to the top menu
         h.keys.Type("l", "l", K::Enter, K::Enter, K::Esc, K::Enter); // Logout, exit
         h.Run([&](plat::Platform &) { vkt8::RunVkt8(platform); }, Ends::ToOs());
     }
