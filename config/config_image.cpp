@@ -2,30 +2,18 @@
 
 #include <algorithm>
 
+#include "config/config_words.h"
 #include "config/traffic_cop.h"
 
 namespace config {
 
 namespace {
 
+namespace wd = word;
+
 int RoundUp16(int v) {
     return (v + 15) / 16 * 16;
 }
-
-// Named words of the fixed table.
-enum Word : int {
-    kModelWord = 48,
-    kTcopStart = 89,
-    kTcopSecond = 90,
-    kTcopEntries = 91,
-    kSolveStart = 93,
-    kSolveLength = 94,
-    kFunctionCount = 98,
-    kSegments = 106,
-    kRemotePorts = 124,
-    kRemoteTable = 126,
-    kWordCount = 72,
-};
 
 // The image with every store bounds-checked.
 class ImageWriter {
@@ -41,6 +29,9 @@ public:
     uint16_t Get(long k) const {
         return k >= 0 && k < static_cast<long>(image_.size()) ? image_[k] : 0;
     }
+    // A state table word: 0x8000 OR its state RAM word.
+    void SetTable(long k, long at) { Set(k, 0x8000 | at); }
+    long TableAt(long k) const { return Get(k) & 0x7FFF; }
     bool Overflow() const { return overflow_; }
 
 private:
@@ -103,34 +94,281 @@ void WriteSolveTable(const ControllerConfig &c, ImageWriter &w, long at) {
 
 void WritePorts(const ControllerConfig &c, ImageWriter &w) {
     const uint16_t remote = c.specials.channelsRemote ? 0x5555 : 0;
-    w.Set(128, 0x100);
     if (K12(c)) {
-        w.Set(123, c.ports[0].delay);
-        w.Set(125, c.ports[1].delay);
-        w.Set(129, c.ports[0].address);
-        w.Set(130, c.ports[0].word);
-        w.Set(131, c.ports[1].address);
-        w.Set(132, c.ports[1].word);
-        w.Set(133, 10);
-        w.Set(134, 0xB500);
-        w.Set(135, 0x100);
-        w.Set(136, 0xB600);
-        w.Set(140, remote);
-        w.Set(141, 1);
+        w.Set(wd::kK12Port1Delay, c.ports[0].delay);
+        w.Set(wd::kK12Port2Delay, c.ports[1].delay);
+        w.Set(wd::kK12Port1Address, c.ports[0].address);
+        w.Set(wd::kK12Port1Word, c.ports[0].word);
+        w.Set(wd::kK12Port2Address, c.ports[1].address);
+        w.Set(wd::kK12Port2Word, c.ports[1].word);
+        w.Set(wd::kK12PortBufferA, 10);
+        w.Set(wd::kK12PortBufferA + 1, 0xB500);
+        w.Set(wd::kK12PortBufferB, 0x100);
+        w.Set(wd::kK12PortBufferB + 1, 0xB600);
+        w.Set(wd::kK12ChannelsRemote, remote);
+        w.Set(wd::kPortMode, 1);
         return;
     }
     const long base = IsK16B(c.model) ? 0xB200 : 0x9000;
-    w.Set(123, 0);
-    w.Set(125, remote);
+    w.Set(wd::kK16Word123, 0);
+    w.Set(wd::kK16ChannelsRemote, remote);
     for (int p = 0; p < kPortCount; ++p) {
-        const long at = 129 + 4 * p;
+        const long at = wd::kK16Ports + wd::kK16PortWords * p;
         w.Set(at, c.ports[p].address);
         w.Set(at + 1, ControllerPortWord(c.ports[p].word));
         w.Set(at + 2, base + 0x100 * p);
         w.Set(at + 3, c.ports[p].delay);
     }
-    w.Set(141, 10);
+    w.Set(wd::kPortMode, 10);
 }
+
+// The controller's memory map, section by section in the controller's
+// order: each section lays its areas at the running allocation pointer and
+// moves it on; later sections use the words the earlier ones set.
+class MemoryMap {
+public:
+    MemoryMap(const ControllerConfig &c, ConfigImage &image)
+        : c_(c), w_(image), model_(ModelRow(c.model)), k12_(K12(c)),
+          drop_(model_.style == TrafficCopStyle::Drop), d0_(c.size0 / 16), d1_(c.size1 / 16),
+          r4_((c.size4 + 15) / 16) {}
+
+    ImageWriter &Writer() { return w_; }
+    long Pointer() const { return p_; }
+
+    // The state tables, up from the bottom of state RAM and down from the
+    // model's top value.
+    void StateTables() {
+        w_.SetTable(wd::kCoilTable, 0);
+        w_.Set(wd::kCoilCount, c_.size0);
+        long state = d0_;
+        w_.SetTable(wd::kInputTable, state);
+        w_.Set(wd::kInputCount, c_.size1);
+        state = RoundUp16(state + d1_);
+        w_.SetTable(wd::kInputRegisterTable, state);
+        w_.Set(wd::kInputRegisterCount, c_.size3);
+        state = RoundUp16(state + c_.size3);
+        w_.SetTable(wd::kHoldingRegisterTable, state);
+        w_.Set(wd::kHoldingRegisterCount, c_.size4);
+        long t = model_.topT0;
+        for (const auto &[word, step] : {std::pair{wd::kInputDisables, d1_},
+                                         {wd::kCoilDisables, d0_},
+                                         {wd::kInputHistory, d1_},
+                                         {wd::kCoilHistory, d0_},
+                                         {wd::kHoldingBitsB, r4_},
+                                         {wd::kHoldingBitsA, r4_}}) {
+            t -= step;
+            w_.SetTable(word, t);
+        }
+        w_.Set(wd::kStateEnd, w_.TableAt(wd::kHoldingRegisterTable) + c_.size4);
+        w_.Set(wd::kDiscreteWords, d0_ + d1_);
+        w_.Set(wd::kCoilDisablesMark, w_.Get(wd::kCoilDisables));
+        w_.Set(wd::kCoilHistoryAt, w_.TableAt(wd::kCoilHistory));
+        w_.Set(wd::kCoilDisablesAt, w_.TableAt(wd::kCoilDisables));
+    }
+
+    // The loadable blocks' room and the number of DX functions.
+    void Loadables(std::span<const BlockWords> blocks, int listedFunctions) {
+        functions_ = 18;
+        if (IsRModel(c_.model)) {
+            functions_ += listedFunctions;
+            return;
+        }
+        functions_ +=
+            (c_.dxSlots[3] != 0) + (c_.dxSlots[4] != 0) + static_cast<long>(blocks.size());
+        if (blocks.empty()) return;
+        for (const BlockWords &b : blocks)
+            p_ += static_cast<long>(b.size());
+        p_ += 1;
+    }
+
+    void TrafficCop() {
+        segments_ = std::clamp(c_.segments, 0, MaxSegments(c_.model));
+        reserve_ = DropBlockReserve(c_);
+        if (drop_) {
+            w_.Set(wd::kTrafficCop, p_);
+            w_.Set(wd::kTrafficCopSecond, reserve_);
+            p_ += reserve_;
+        } else {
+            w_.Set(wd::kTrafficCopEntries, 16 * segments_);
+            w_.Set(wd::kTrafficCop, p_);
+            p_ += 16 * segments_;
+            w_.Set(wd::kTrafficCopSecond, p_);
+            p_ += 16 * segments_;
+        }
+        w_.Set(wd::kSegments, c_.segments);
+    }
+
+    // The segment scheduler and the remote port tables, the last areas of
+    // the file: the pointer then gives the file's length.
+    void SchedulerAndRemotePorts() {
+        const long solveLength = k12_ ? 64 : 129;
+        w_.Set(wd::kSolveLength, solveLength);
+        w_.Set(wd::kSolveTable, p_);
+        p_ += solveLength;
+        remote_ = std::clamp(c_.remotePorts, 0, kRemotePortWords - 1);
+        w_.Set(wd::kRemotePorts, c_.remotePorts);
+        w_.Set(wd::kRemoteTable, p_);
+        p_ += remote_;
+        w_.Set(wd::kRemoteTable2, p_);
+        p_ += remote_;
+        w_.Set(wd::kFileWords, p_);
+        w_.Set(wd::kFileWordsHigh, 0);
+    }
+
+    // The controller's own areas behind the file.
+    void ControllerAreas() {
+        w_.Set(wd::kCoilUsage, p_);
+        p_ += d0_;
+        w_.Set(wd::kCoilUsageLength, d0_);
+        w_.Set(wd::kCoilUsageLengthCopy, d0_);
+        if (k12_) {
+            const long start = p_;
+            w_.Set(wd::kK12StateCopy, p_);
+            w_.Set(wd::kK12StateCopyLength, w_.Get(wd::kStateEnd));
+            p_ += w_.Get(wd::kK12StateCopyLength);
+            w_.Set(wd::kK12DiscreteLengthA, d0_ + d1_);
+            w_.Set(wd::kK12DiscreteAreaA, p_);
+            p_ += d0_ + d1_;
+            w_.Set(wd::kK12DiscreteLengthB, d0_ + d1_);
+            w_.Set(wd::kK12DiscreteAreaB, p_);
+            p_ += d0_ + d1_;
+            w_.Set(wd::kK12RegisterBitsLength, 2 * r4_);
+            w_.Set(wd::kK12RegisterBits, p_);
+            p_ += 2 * r4_;
+            w_.Set(wd::kArea120, p_);
+            p_ += 1;
+            if (p_ - start < 0x141) p_ = start + 0x141;
+            w_.Set(wd::kArea121, start + 0xA0);
+            w_.Set(wd::kArea122, start + 0xA1);
+        } else if (drop_) {
+            w_.Set(wd::kDropPortArea, c_.model == kK16BQ235 ? 0xB500 : 0x9300);
+            const long a51 = w_.Get(wd::kCoilUsage) + w_.Get(wd::kCoilUsageLength);
+            const long a70 = a51 + 0x80, a91 = a70 + 0xA0, a120 = a91 + 0xB, a118 = a120 + 0xC1;
+            w_.Set(wd::kDropArea, a51);
+            w_.Set(wd::kDropArea2, a70);
+            w_.Set(wd::kTrafficCopEntries, a91);
+            w_.Set(wd::kArea120, a120);
+            w_.Set(wd::kArea118, a118);
+            w_.Set(wd::kArea121, a118);
+            w_.Set(wd::kArea122, a118 + 1);
+            p_ = a118 + (c_.model == kK16BQ235 ? 0x77 : 0x4F);
+        } else {
+            w_.Set(wd::kArea120, p_);
+            p_ += 0xA0;
+            w_.Set(wd::kArea121, p_);
+            w_.Set(wd::kArea122, p_ + 1);
+            p_ += 0xA1;
+            w_.Set(wd::kArea118, p_);
+            p_ += c_.model == kK16BQ227 ? 0x77 : 0x4F;
+        }
+    }
+
+    void Messages() {
+        w_.Set(wd::kMessageSlots, c_.messages);
+        w_.Set(wd::kMessageAreaSize, c_.asciiWords);
+        w_.Set(wd::kMessageTable, c_.messages > 0 ? p_ : 0);
+        p_ += c_.messages;
+        if (c_.asciiWords > 0) {
+            w_.Set(wd::kMessageArea, p_);
+            w_.Set(wd::kLastMessageWord, p_ - 1);
+        }
+        p_ += c_.asciiWords;
+        w_.Set(wd::kHighestMessage, 0);
+    }
+
+    // The user logic: false when no room is left for it.
+    bool UserLogic() {
+        if (c_.model == kK12L && p_ % 2 != 0) ++p_;
+        w_.Set(wd::kLogicStart, p_);
+        const long m = MemoryWords(c_.memory);
+        long logic;
+        if (c_.model == kK12M) {
+            logic = m - p_ - 80;
+        } else if (c_.model == kK12L) {
+            logic = K12LLogicWords(m, p_);
+        } else {
+            logic = m - p_ - 2;
+        }
+        if (logic < 0) return false;
+        w_.Set(wd::kLogicSize, logic);
+        return true;
+    }
+
+    void SpecialWords() {
+        const Specials &s = c_.specials;
+        const StateLayout layout =
+            ControllerConfig::ComputeLayout(c_.size0, c_.size1, c_.size3, c_.size4);
+        w_.Set(wd::kBatteryCoil, s.batteryCoil);
+        w_.Set(wd::kTimerRegister,
+               s.timerRegister > 0 ? 0x8000 | (layout.s4 + s.timerRegister - 1) : 0);
+        if (k12_) return;
+        w_.Set(wd::kAsciiPort, AsciiPortWord(s.asciiPort));
+        w_.Set(wd::kClockRegisters, s.clockRegisters);
+        w_.Set(wd::kAsciiOutput, s.asciiOutput);
+        if (IsK16B(c_.model)) w_.Set(wd::kAsciiInput, s.asciiInput);
+    }
+
+    // The constants, memory, model and extended memory words.
+    void Constants() {
+        for (const wd::FixedWord &f : wd::kConstantWords)
+            w_.Set(f.word, f.value);
+        w_.Set(wd::kFamilyMark1, k12_ ? 2 : 1);
+        w_.Set(wd::kFamilyMark2, k12_ ? 2 : 1);
+        const MemoryWordSet mem = MemoryWordsFor(c_.model, c_.memory);
+        w_.Set(wd::kMemorySize, mem.w99);
+        w_.Set(wd::kMemoryClass, mem.w100);
+        w_.Set(wd::kStatus, mem.w101);
+        w_.Set(wd::kMemoryHigh, mem.w174);
+        w_.Set(wd::kMemoryOption, mem.w175);
+        w_.Set(wd::kFunctionCount, functions_);
+        w_.Set(wd::kModel, model_.word48);
+        w_.Set(wd::kModelWord, model_.word107);
+        w_.Set(wd::kModelCheck, model_.word111);
+        w_.Set(wd::kOptions,
+               (c_.specials.skips ? 0x8000 : 0) | (model_.word96Bits >= 0 ? model_.word96Bits : 0));
+        const ExtendedWordPair ext = ExtendedWordsFor(c_.extended);
+        w_.Set(wd::kExtendedFiles, ext.w171);
+        w_.Set(wd::kExtendedRest, ext.w172);
+    }
+
+    // The variable areas of the file: the loadable blocks, the traffic cop,
+    // the scheduler and the remote port words.  False when the drop block
+    // needs more than its reserve.
+    bool VariableAreas(std::span<const BlockWords> blocks, ConfigImage &image) {
+        long at = kFixedWords;
+        for (const BlockWords &b : blocks) {
+            for (uint16_t v : b)
+                w_.Set(at++, v);
+        }
+        if (drop_) {
+            if (!WriteDropBlock(c_, image, w_.Get(wd::kTrafficCop), reserve_)) return false;
+        } else {
+            const long in = w_.Get(wd::kTrafficCop), out = w_.Get(wd::kTrafficCopSecond);
+            for (int k = 0; k < 16 * segments_; ++k) {
+                const bool held = k / 16 < kChannelPairs;
+                const TcopPosition pos =
+                    held ? c_.channelCop.pairs[k / 16][k % 16] : TcopPosition{};
+                w_.Set(in + k, pos.input);
+                w_.Set(out + k, pos.output);
+            }
+        }
+        WriteSolveTable(c_, w_, w_.Get(wd::kSolveTable));
+        const long remoteAt = w_.Get(wd::kRemoteTable);
+        for (int k = 0; k < remote_; ++k)
+            w_.Set(remoteAt + k, c_.remotePortWords[k]);
+        return true;
+    }
+
+private:
+    const ControllerConfig &c_;
+    ImageWriter w_;
+    const ModelInfo &model_;
+    const bool k12_, drop_;
+    const long d0_, d1_, r4_;
+    long p_ = kFixedWords;
+    long functions_ = 18;
+    int segments_ = 0, reserve_ = 0, remote_ = 0;
+};
 
 } // namespace
 
@@ -178,228 +416,31 @@ ImageBuild BuildConfigImage(const ControllerConfig &c, std::span<const BlockWord
     out.error = CheckSizes(c);
     if (out.error != kAllocated) return out;
     out.image.assign(kImageWords, 0);
-    ImageWriter w(out.image);
-    const ModelInfo &model = ModelRow(c.model);
-    const bool k12 = K12(c);
-    const bool drop = model.style == TrafficCopStyle::Drop;
-    const long d0 = c.size0 / 16, d1 = c.size1 / 16, r4 = (c.size4 + 15) / 16;
-
-    // State tables, from the bottom of state RAM and down from the top value.
-    long p = kFixedWords;
-    w.Set(82, 0x8000);
-    w.Set(54, 0x8000);
-    w.Set(53, c.size0);
-    long state = d0;
-    w.Set(59, 0x8000 | state);
-    w.Set(58, c.size1);
-    state = RoundUp16(state + d1);
-    w.Set(63, 0x8000 | state);
-    w.Set(62, c.size3);
-    state = RoundUp16(state + c.size3);
-    w.Set(65, 0x8000 | state);
-    w.Set(64, c.size4);
-    long t = model.topT0;
-    for (const auto &[word, step] :
-         {std::pair{61, d1}, {56, d0}, {60, d1}, {55, d0}, {67, r4}, {66, r4}}) {
-        t -= step;
-        w.Set(word, 0x8000 | t);
-    }
-    w.Set(81, (w.Get(65) & 0x7FFF) + c.size4);
-    w.Set(83, d0 + d1);
-    w.Set(84, w.Get(56));
-    w.Set(68, w.Get(55) & 0x7FFF);
-    w.Set(69, w.Get(56) & 0x7FFF);
-
-    // Loadable blocks and the number of DX functions.
-    const StateLayout layout = ControllerConfig::ComputeLayout(c.size0, c.size1, c.size3, c.size4);
-    long functions = 18;
-    if (IsRModel(c.model)) {
-        functions += listedFunctions;
-        blocks = {};
-    } else {
-        functions += (c.dxSlots[3] != 0) + (c.dxSlots[4] != 0) + static_cast<long>(blocks.size());
-    }
-    if (!blocks.empty()) {
-        for (const BlockWords &b : blocks)
-            p += static_cast<long>(b.size());
-        p += 1;
-    }
-
-    // Traffic cop.
-    const int segments = std::clamp(c.segments, 0, MaxSegments(c.model));
-    const int reserve = DropBlockReserve(c);
-    if (drop) {
-        w.Set(kTcopStart, p);
-        w.Set(kTcopSecond, reserve);
-        p += reserve;
-    } else {
-        w.Set(kTcopEntries, 16 * segments);
-        w.Set(kTcopStart, p);
-        p += 16 * segments;
-        w.Set(kTcopSecond, p);
-        p += 16 * segments;
-    }
-    w.Set(kSegments, c.segments);
-
-    // Segment scheduler and remote port tables.
-    const long solveLength = k12 ? 64 : 129;
-    w.Set(kSolveLength, solveLength);
-    w.Set(kSolveStart, p);
-    const long solveAt = p;
-    p += solveLength;
-    const int remote = std::clamp(c.remotePorts, 0, kRemotePortWords - 1);
-    w.Set(kRemotePorts, c.remotePorts);
-    w.Set(kRemoteTable, p);
-    const long remoteAt = p;
-    p += remote;
-    w.Set(127, p);
-    p += remote;
-    w.Set(kWordCount, p);
-    w.Set(73, 0);
-    const long fileWords = p;
+    if (IsRModel(c.model)) blocks = {};
+    MemoryMap map(c, out.image);
+    map.StateTables();
+    map.Loadables(blocks, listedFunctions);
+    map.TrafficCop();
+    map.SchedulerAndRemotePorts();
+    const long fileWords = map.Pointer();
     if (fileWords > kImageWords) {
         out.error = kImageOverflow;
         return out;
     }
-
-    // The controller's own areas behind the file.
-    w.Set(77, p);
-    p += d0;
-    w.Set(76, d0);
-    w.Set(95, d0);
-    if (k12) {
-        const long a113 = p;
-        w.Set(113, p);
-        w.Set(112, w.Get(81));
-        p += w.Get(112);
-        w.Set(114, d0 + d1);
-        w.Set(117, p);
-        p += d0 + d1;
-        w.Set(116, d0 + d1);
-        w.Set(115, p);
-        p += d0 + d1;
-        w.Set(118, 2 * r4);
-        w.Set(119, p);
-        p += 2 * r4;
-        w.Set(120, p);
-        p += 1;
-        if (p - a113 < 0x141) p = a113 + 0x141;
-        w.Set(121, a113 + 0xA0);
-        w.Set(122, a113 + 0xA1);
-    } else if (drop) {
-        w.Set(50, c.model == kK16BQ235 ? 0xB500 : 0x9300);
-        const long a51 = w.Get(77) + w.Get(76);
-        const long a70 = a51 + 0x80, a91 = a70 + 0xA0, a120 = a91 + 0xB, a118 = a120 + 0xC1;
-        w.Set(51, a51);
-        w.Set(70, a70);
-        w.Set(kTcopEntries, a91);
-        w.Set(120, a120);
-        w.Set(118, a118);
-        w.Set(121, a118);
-        w.Set(122, a118 + 1);
-        p = a118 + (c.model == kK16BQ235 ? 0x77 : 0x4F);
-    } else {
-        w.Set(120, p);
-        p += 0xA0;
-        w.Set(121, p);
-        w.Set(122, p + 1);
-        p += 0xA1;
-        w.Set(118, p);
-        p += c.model == kK16BQ227 ? 0x77 : 0x4F;
-    }
-
-    // ASCII messages and text.
-    w.Set(78, c.messages);
-    w.Set(145, c.asciiWords);
-    w.Set(79, c.messages > 0 ? p : 0);
-    p += c.messages;
-    if (c.asciiWords > 0) {
-        w.Set(146, p);
-        w.Set(158, p - 1);
-    }
-    p += c.asciiWords;
-    w.Set(159, 0);
-
-    // User logic.
-    if (c.model == kK12L && p % 2 != 0) ++p;
-    w.Set(75, p);
-    const long m = MemoryWords(c.memory);
-    long logic;
-    if (c.model == kK12M) {
-        logic = m - p - 80;
-    } else if (c.model == kK12L) {
-        logic = K12LLogicWords(m, p);
-    } else {
-        logic = m - p - 2;
-    }
-    if (logic < 0) {
+    map.ControllerAreas();
+    map.Messages();
+    if (!map.UserLogic()) {
         out.error = kNoLogicSpace;
         return out;
     }
-    w.Set(74, logic);
-
-    // Specials.
-    w.Set(57, c.specials.batteryCoil);
-    w.Set(157,
-          c.specials.timerRegister > 0 ? 0x8000 | (layout.s4 + c.specials.timerRegister - 1) : 0);
-    if (!k12) {
-        w.Set(115, AsciiPortWord(c.specials.asciiPort));
-        w.Set(116, c.specials.clockRegisters);
-        w.Set(117, c.specials.asciiOutput);
-        if (IsK16B(c.model)) w.Set(119, c.specials.asciiInput);
+    map.SpecialWords();
+    map.Constants();
+    WritePorts(c, map.Writer());
+    if (!map.VariableAreas(blocks, out.image)) {
+        out.error = kTrafficCopOverflow;
+        return out;
     }
-
-    // Constants, memory and model words.
-    w.Set(52, 15);
-    w.Set(80, 15);
-    w.Set(108, 4);
-    w.Set(142, k12 ? 2 : 1);
-    w.Set(143, k12 ? 2 : 1);
-    const MemoryWordSet mem = MemoryWordsFor(c.model, c.memory);
-    w.Set(99, mem.w99);
-    w.Set(100, mem.w100);
-    w.Set(101, mem.w101);
-    w.Set(174, mem.w174);
-    w.Set(175, mem.w175);
-    w.Set(103, 0x8000);
-    w.Set(105, 0x8000);
-    w.Set(144, 0x8000);
-    w.Set(71, 0x1400);
-    w.Set(kFunctionCount, functions);
-    w.Set(kModelWord, model.word48);
-    w.Set(107, model.word107);
-    w.Set(111, model.word111);
-    w.Set(96, (c.specials.skips ? 0x8000 : 0) | (model.word96Bits >= 0 ? model.word96Bits : 0));
-    const ExtendedWordPair ext = ExtendedWordsFor(c.extended);
-    w.Set(171, ext.w171);
-    w.Set(172, ext.w172);
-    WritePorts(c, w);
-
-    // The variable areas.
-    long at = kFixedWords;
-    for (const BlockWords &b : blocks) {
-        for (uint16_t v : b)
-            w.Set(at++, v);
-    }
-    if (drop) {
-        if (!WriteDropBlock(c, out.image, w.Get(kTcopStart), reserve)) {
-            out.error = kTrafficCopOverflow;
-            return out;
-        }
-    } else {
-        const long in = w.Get(kTcopStart), outAt = w.Get(kTcopSecond);
-        for (int k = 0; k < 16 * segments; ++k) {
-            const bool held = k / 16 < kChannelPairs;
-            const TcopPosition pos = held ? c.channelCop.pairs[k / 16][k % 16] : TcopPosition{};
-            w.Set(in + k, pos.input);
-            w.Set(outAt + k, pos.output);
-        }
-    }
-    WriteSolveTable(c, w, solveAt);
-    for (int k = 0; k < remote; ++k)
-        w.Set(remoteAt + k, c.remotePortWords[k]);
-
-    if (w.Overflow()) {
+    if (map.Writer().Overflow()) {
         out.error = kImageOverflow;
         return out;
     }
@@ -453,8 +494,8 @@ int ClampSize(int v, int low, int high, bool multipleOf16, const char *name,
 }
 
 void ReadChannelCop(const ImageReader &r, ControllerConfig &c, std::vector<std::string> &problems) {
-    const long n = r[kTcopEntries];
-    const long in = r[kTcopStart], out = r[kTcopSecond];
+    const long n = r[wd::kTrafficCopEntries];
+    const long in = r[wd::kTrafficCop], out = r[wd::kTrafficCopSecond];
     long count = std::min<long>(n, kChannelPairs * kPositions);
     if (!r.Holds(in, count) || !r.Holds(out, count)) {
         problems.push_back("TRAFFIC COP LIES OUTSIDE THE FILE");
@@ -490,8 +531,8 @@ void ReadChannelCop(const ImageReader &r, ControllerConfig &c, std::vector<std::
 
 void ReadSolveTable(const ImageReader &r, ControllerConfig &c, std::vector<std::string> &problems) {
     c.solveTable = SolveTable{};
-    const long at = r[kSolveStart];
-    long n = r[kSolveLength];
+    const long at = r[wd::kSolveTable];
+    long n = r[wd::kSolveLength];
     const long most = IsK12Family(c.model) ? 64 : 129;
     if (n > most) n = most;
     if (!r.Holds(at, n)) {
@@ -548,20 +589,22 @@ void ReadPortsAndSpecials(const ImageReader &r, ControllerConfig &c,
     Specials &s = c.specials;
     const bool k12 = IsK12Family(c.model);
     if (k12) {
-        c.ports[0] = {static_cast<uint16_t>(r[130] & 0xFF), r[129], r[123]};
-        c.ports[1] = {static_cast<uint16_t>(r[132] & 0xFF), r[131], r[125]};
+        c.ports[0] = {static_cast<uint16_t>(r[wd::kK12Port1Word] & 0xFF), r[wd::kK12Port1Address],
+                      r[wd::kK12Port1Delay]};
+        c.ports[1] = {static_cast<uint16_t>(r[wd::kK12Port2Word] & 0xFF), r[wd::kK12Port2Address],
+                      r[wd::kK12Port2Delay]};
     } else {
         for (int p = 0; p < kPortCount; ++p) {
-            const long at = 129 + 4 * p;
+            const long at = wd::kK16Ports + wd::kK16PortWords * p;
             c.ports[p] = {PortWordFromController(r[at + 1]), r[at], r[at + 3]};
         }
     }
-    s.channelsRemote = r[k12 ? 140 : 125] == 0x5555;
-    s.skips = (r[96] & 0x8000) != 0;
-    s.batteryCoil = r[57];
+    s.channelsRemote = r[k12 ? wd::kK12ChannelsRemote : wd::kK16ChannelsRemote] == 0x5555;
+    s.skips = (r[wd::kOptions] & 0x8000) != 0;
+    s.batteryCoil = r[wd::kBatteryCoil];
     s.timerRegister = 0;
-    if (r[157] != 0) {
-        const int t = (r[157] & 0x7FFF) - c.layout.s4 + 1;
+    if (r[wd::kTimerRegister] != 0) {
+        const int t = (r[wd::kTimerRegister] & 0x7FFF) - c.layout.s4 + 1;
         if (t >= 1 && t <= c.size4) {
             s.timerRegister = t;
         } else {
@@ -569,10 +612,10 @@ void ReadPortsAndSpecials(const ImageReader &r, ControllerConfig &c,
         }
     }
     if (!k12) {
-        s.asciiPort = AsciiPortFromWord(r[115]);
-        s.clockRegisters = r[116] & 0x7FFF;
-        s.asciiOutput = r[117] & 0x7FFF;
-        s.asciiInput = IsK16B(c.model) ? r[119] & 0x7FFF : 0;
+        s.asciiPort = AsciiPortFromWord(r[wd::kAsciiPort]);
+        s.clockRegisters = r[wd::kClockRegisters] & 0x7FFF;
+        s.asciiOutput = r[wd::kAsciiOutput] & 0x7FFF;
+        s.asciiInput = IsK16B(c.model) ? r[wd::kAsciiInput] & 0x7FFF : 0;
     }
 }
 
@@ -583,9 +626,9 @@ void ReadLoadables(const ImageReader &r, ControllerConfig &c, FunctionCatalogue 
     for (int s = 2; s < kDxSlots; ++s)
         c.dxSlots[s] = 0;
     if (IsRModel(c.model)) return;
-    int n = r[kFunctionCount] & 0xFF;
+    int n = r[wd::kFunctionCount] & 0xFF;
     if (n <= 18) return;
-    const long end = std::min<long>(r[kTcopStart], static_cast<long>(r.Words().size()));
+    const long end = std::min<long>(r[wd::kTrafficCop], static_cast<long>(r.Words().size()));
     long at = kFixedWords;
     int place = kFirstConfigPlace;
     while (at < end && r[at] != 0) {
@@ -617,25 +660,25 @@ ImageRead DecodeConfigImage(std::span<const uint16_t> words, ControllerConfig &c
     ImageRead out;
     auto &problems = out.problems;
     const ImageReader r(words);
-    if (r[kWordCount] > words.size())
-        problems.push_back("FILE ENDS BEFORE ITS WORD COUNT " + std::to_string(r[kWordCount]));
+    if (r[wd::kFileWords] > words.size())
+        problems.push_back("FILE ENDS BEFORE ITS WORD COUNT " + std::to_string(r[wd::kFileWords]));
 
-    c.size0 = ClampSize(r[53], 16, 8192, true, "0XXXX", problems);
-    c.size1 = ClampSize(r[58], 16, 8192, true, "1XXXX", problems);
-    c.size3 = ClampSize(r[62], 1, 4096, false, "3XXXX", problems);
-    c.size4 = ClampSize(r[64], 1, 9999, false, "4XXXX", problems);
+    c.size0 = ClampSize(r[wd::kCoilCount], 16, 8192, true, "0XXXX", problems);
+    c.size1 = ClampSize(r[wd::kInputCount], 16, 8192, true, "1XXXX", problems);
+    c.size3 = ClampSize(r[wd::kInputRegisterCount], 1, 4096, false, "3XXXX", problems);
+    c.size4 = ClampSize(r[wd::kHoldingRegisterCount], 1, 9999, false, "4XXXX", problems);
     RecomputeLayout(c);
-    c.messages = std::min<int>(r[78], 9999);
-    c.asciiWords = std::min<int>(r[145], 32767);
-    c.remotePorts = r[kRemotePorts];
+    c.messages = std::min<int>(r[wd::kMessageSlots], 9999);
+    c.asciiWords = std::min<int>(r[wd::kMessageAreaSize], 32767);
+    c.remotePorts = r[wd::kRemotePorts];
 
     // Memory and model.
-    int memory = r[99] & 0xFF;
+    int memory = r[wd::kMemorySize] & 0xFF;
     if (memory == 16) memory = 9;
-    const bool w175Valid = (r[101] & 1) != 0;
-    const int low175 = w175Valid ? r[175] & 0xFF : 0;
-    const int m100 = r[100] & 0xFF;
-    const uint16_t w48 = r[kModelWord];
+    const bool w175Valid = (r[wd::kStatus] & 1) != 0;
+    const int low175 = w175Valid ? r[wd::kMemoryOption] & 0xFF : 0;
+    const int m100 = r[wd::kMemoryClass] & 0xFF;
+    const uint16_t w48 = r[wd::kModel];
     c.model = ModelFromWords(w48, m100);
     if (!IsListedModelWord(w48))
         problems.push_back("UNKNOWN MODEL WORD, READ AS " + std::string(ModelName(c.model)));
@@ -654,9 +697,9 @@ ImageRead DecodeConfigImage(std::span<const uint16_t> words, ControllerConfig &c
         problems.push_back("MEMORY WORDS DO NOT MATCH THE MODEL, READ AS " +
                            std::string(MemoryLabel(fitted)));
     c.memory = fitted;
-    c.extended = ExtendedRowFromWords(r[171], r[172]);
+    c.extended = ExtendedRowFromWords(r[wd::kExtendedFiles], r[wd::kExtendedRest]);
 
-    int segments = r[kSegments];
+    int segments = r[wd::kSegments];
     if (segments > MaxSegments(c.model)) {
         problems.push_back("SEGMENTS " + std::to_string(segments) + " READ AS " +
                            std::to_string(MaxSegments(c.model)));
@@ -674,12 +717,12 @@ ImageRead DecodeConfigImage(std::span<const uint16_t> words, ControllerConfig &c
         c.drops = c.segments;
         ReadChannelCop(r, c, problems);
     } else {
-        ReadDropBlock(words, r[kTcopStart], r[kTcopSecond], c, problems);
+        ReadDropBlock(words, r[wd::kTrafficCop], r[wd::kTrafficCopSecond], c, problems);
     }
     ReadSolveTable(r, c, problems);
 
     c.remotePortWords = RemotePortTable{};
-    const long remoteAt = r[kRemoteTable];
+    const long remoteAt = r[wd::kRemoteTable];
     if (!r.Holds(remoteAt, c.remotePorts)) {
         problems.push_back("REMOTE PORT TABLE LIES OUTSIDE THE FILE");
     } else {
@@ -733,8 +776,8 @@ LoadableArea LoadableAreaOf(std::span<const uint16_t> words) {
         area.none = "TOO SHORT FOR A CONFIGURATION: NO FUNCTIONS";
         return area;
     }
-    const int model = words[kModelWord];
-    area.functions = words[kFunctionCount] & 0xFF;
+    const int model = words[wd::kModel];
+    area.functions = words[wd::kFunctionCount] & 0xFF;
     const std::string count = "WORD 98 HOLDS " + std::to_string(area.functions);
     if (area.functions < 19)
         area.none = count + ": NO LOADABLE FUNCTIONS";
@@ -744,7 +787,7 @@ LoadableArea LoadableAreaOf(std::span<const uint16_t> words) {
         area.none = count + ": A K16 SHOWS NO LOADABLE FUNCTIONS BELOW 21";
     if (!area.none.empty()) return area;
     area.from = kFixedWords;
-    const std::size_t trafficCop = words[kTcopStart];
+    const std::size_t trafficCop = words[wd::kTrafficCop];
     area.end = trafficCop >= area.from && trafficCop <= words.size() ? trafficCop : words.size();
     return area;
 }
