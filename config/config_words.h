@@ -11,8 +11,8 @@
 namespace config::word {
 
 // Model.
-inline constexpr int kModel = 48;     // model code word
-inline constexpr int kOptions = 96;   // bit 15 skips enabled, the model's low bits
+inline constexpr int kModel = 48;      // model code word
+inline constexpr int kOptions = 96;    // bit 15 skips enabled, the model's low bits
 inline constexpr int kModelWord = 107; // model word of the file; running: end-of-logic pointer
 inline constexpr int kEndOfLogic = 107;
 inline constexpr int kModelCheck = 111; // second model word
@@ -35,17 +35,17 @@ inline constexpr int kHoldingRegisterCount = 64;
 inline constexpr int kHoldingRegisterTable = 65;
 inline constexpr int kHoldingBitsA = 66;
 inline constexpr int kHoldingBitsB = 67;
-inline constexpr int kCoilHistoryAt = 68;   // word 55 without its mark
-inline constexpr int kCoilDisablesAt = 69;  // word 56 without its mark
-inline constexpr int kStateEnd = 81;        // first state word behind the holding registers
-inline constexpr int kStateBase = 82;       // 0x8000 OR 0
-inline constexpr int kDiscreteWords = 83;   // D0 + D1
+inline constexpr int kCoilHistoryAt = 68;    // word 55 without its mark
+inline constexpr int kCoilDisablesAt = 69;   // word 56 without its mark
+inline constexpr int kStateEnd = 81;         // first state word behind the holding registers
+inline constexpr int kStateBase = 82;        // 0x8000 OR 0
+inline constexpr int kDiscreteWords = 83;    // D0 + D1
 inline constexpr int kCoilDisablesMark = 84; // word 56 again
 
 // The file and the areas behind it.
-inline constexpr int kFileWords = 72;      // words in the file
-inline constexpr int kFileWordsHigh = 73;  // 0
-inline constexpr int kLogicSize = 74;      // free user-logic words
+inline constexpr int kFileWords = 72;     // words in the file
+inline constexpr int kFileWordsHigh = 73; // 0
+inline constexpr int kLogicSize = 74;     // free user-logic words
 inline constexpr int kLogicStart = 75;
 inline constexpr int kCoilUsageLength = 76; // D0
 inline constexpr int kCoilUsage = 77;       // the coil usage table, D0 words
@@ -71,11 +71,11 @@ inline constexpr int kSegments = 106;
 inline constexpr int kFunctionCount = 98; // low byte: DX functions
 
 // Memory.
-inline constexpr int kMemorySize = 99;  // memory row, 16 for 64k
+inline constexpr int kMemorySize = 99; // memory row, 16 for 64k
 inline constexpr int kMemoryClass = 100;
 inline constexpr int kStatus = 101; // file: memory word; running: the first status word
 inline constexpr int kStatus3 = 103;
-inline constexpr int kStatus5 = 105; // running: bit 14 dim awareness
+inline constexpr int kStatus5 = 105;       // running: bit 14 dim awareness
 inline constexpr int kExtendedFiles = 171; // extended memory: (E + 9999) div 10000
 inline constexpr int kExtendedRest = 172;  // (E + 9999) mod 10000
 inline constexpr int kMemoryHigh = 174;    // 0x5555 for 64k
@@ -126,8 +126,8 @@ inline constexpr int kK12Port2Word = 132;
 inline constexpr int kK12PortBufferA = 133; // two words: 10, 0xB500
 inline constexpr int kK12PortBufferB = 135; // two words: 0x100, 0xB600
 inline constexpr int kK16Ports = 129;
-inline constexpr int kK16PortWords = 4; // address, port word, buffer, delay
-inline constexpr int kPortMode = 141;   // 1 (K12 family) or 10
+inline constexpr int kK16PortWords = 4;  // address, port word, buffer, delay
+inline constexpr int kPortMode = 141;    // 1 (K12 family) or 10
 inline constexpr int kFamilyMark1 = 142; // 2, 2 (K12 family) or 1, 1
 inline constexpr int kFamilyMark2 = 143;
 
@@ -139,13 +139,13 @@ struct FixedWord {
     uint16_t value;
 };
 inline constexpr std::array<FixedWord, 9> kConstantWords{{{52, 15},
-                                                       {80, 15},
-                                                       {108, 4},
-                                                       {71, 0x1400},
-                                                       {kStateBase, 0x8000},
-                                                       {kStatus3, 0x8000},
-                                                       {kStatus5, 0x8000},
-                                                       {144, 0x8000},
-                                                       {kPortHeader, 0x100}}};
+                                                          {80, 15},
+                                                          {108, 4},
+                                                          {71, 0x1400},
+                                                          {kStateBase, 0x8000},
+                                                          {kStatus3, 0x8000},
+                                                          {kStatus5, 0x8000},
+                                                          {144, 0x8000},
+                                                          {kPortHeader, 0x100}}};
 
 } // namespace config::word

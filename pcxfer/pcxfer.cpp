@@ -349,7 +349,7 @@ void Program::ControllerCommand(const std::function<LinkStatus()> &command) {
 void Program::StatusScreen() {
     plat::Screen &s = p_.screen;
     Words words;
-    if (link_.Exchange(link_.Requests().ReadWords(word::Status, 5)) != LinkStatus::Ok) return;
+    if (link_.Exchange(link_.Requests().ReadWords(word::kStatus, 5)) != LinkStatus::Ok) return;
     words = link_.Reply().Words(plclink::kReadWordsDataOffset, 5);
     const uint16_t s1 = words[0], s5 = words[4];
     frame_.SaveScreen(5, 21, 10, 70);

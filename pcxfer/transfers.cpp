@@ -50,9 +50,6 @@ constexpr int kStartPeriods = 10;
 constexpr uint8_t kExceptionToOnline = 141; // function 13 + 128
 constexpr uint32_t kFirstExtendedRegister = 10000;
 
-// Word 72 of the configuration table (record 73) holds its length in words.
-constexpr std::size_t kConfigLengthRecord = 72;
-
 constexpr uint8_t kPage15 = 15;
 constexpr plclink::WordAddress kResetProbe{kPage15, 0x94, 0xEE};
 constexpr plclink::WordAddress kDoneProbe{kPage15, 0xC0, 0x10};
@@ -116,18 +113,20 @@ LinkStatus Transfers::StopWithPolling() {
 
 LinkStatus Transfers::ReadReferenceLayout(ReferenceLayout &layout) {
     Words w, bits;
-    LinkStatus s = ReadWords(word::Coils, 15, w); // words 53-67
+    // The quantities and tables, words 53-67, in one read.
+    LinkStatus s = ReadWords(word::kCoilCount, word::kHoldingBitsB - word::kCoilCount + 1, w);
     if (!Ok(s)) return s;
-    s = ReadWords(66, 2, bits);
+    s = ReadWords(word::kHoldingBitsA, 2, bits);
     if (!Ok(s)) return s;
-    auto at = [&](int address) { return w[address - word::Coils]; };
-    layout.quantities = {at(53), at(58), at(62), at(64)};
-    layout.coils = at(54);
-    layout.coilDisables = at(56);
-    layout.inputs = at(59);
-    layout.inputDisables = at(61);
-    layout.inputRegisters = at(63);
-    layout.holdingRegisters = at(65);
+    auto at = [&](int address) { return w[address - word::kCoilCount]; };
+    layout.quantities = {at(word::kCoilCount), at(word::kInputCount), at(word::kInputRegisterCount),
+                         at(word::kHoldingRegisterCount)};
+    layout.coils = at(word::kCoilTable);
+    layout.coilDisables = at(word::kCoilDisables);
+    layout.inputs = at(word::kInputTable);
+    layout.inputDisables = at(word::kInputDisables);
+    layout.inputRegisters = at(word::kInputRegisterTable);
+    layout.holdingRegisters = at(word::kHoldingRegisterTable);
     layout.holdingBitsA = bits[0];
     layout.holdingBitsB = bits[1];
     return s;
@@ -163,6 +162,8 @@ LinkStatus Transfers::WriteWordRun(std::span<const uint16_t> words, uint32_t add
 
 LinkStatus Transfers::StartController() {
     view_.ShowResetWait();
+    // Only the Start's answer tells whether the controller came back; the
+    // link shows a failure of the request before it on its own.
     Send(Requests().EndOfDownload());
     return link_.ExchangeAwaitingReset(Requests().Start(), kStartPeriods);
 }
@@ -178,15 +179,15 @@ bool Transfers::ReportUploadFailure() {
 
 bool Transfers::ReadEnvironmentFromController(EnvironmentData &env) {
     uint16_t status = 0, count = 0;
-    if (!Ok(ReadWord(word::Status, status))) return false;
+    if (!Ok(ReadWord(word::kStatus, status))) return false;
     env.modelClass = (status & 0x0100) ? 0 : 1;
     uint16_t q[4];
-    const uint32_t addresses[4] = {word::Coils, word::Inputs, word::InputRegisters,
-                                   word::HoldingRegisters};
+    const uint32_t addresses[4] = {word::kCoilCount, word::kInputCount, word::kInputRegisterCount,
+                                   word::kHoldingRegisterCount};
     for (int i = 0; i < 4; ++i)
         if (!Ok(ReadWord(addresses[i], q[i]))) return false;
     env.quantities = {q[0], q[1], q[2], q[3]};
-    if (!Ok(ReadWord(word::FunctionCount, count))) return false;
+    if (!Ok(ReadWord(word::kFunctionCount, count))) return false;
     const int d = count & 0xFF;
     for (int k = 1; k <= d; ++k) {
         view_.ShowRemaining(d - k);
@@ -223,7 +224,7 @@ bool Transfers::UploadLadder() {
     if (!link_.OpenPort()) return ReportUploadFailure();
     std::vector<FileNode> nodes;
     Words w;
-    bool ok = Ok(ReadWords(word::LogicSize, 2, w));
+    bool ok = Ok(ReadWords(word::kLogicSize, 2, w));
     if (ok) {
         uint32_t left = w[0], address = w[1];
         for (bool done = false; !done;) {
@@ -283,8 +284,8 @@ bool Transfers::UploadAscii() {
     view_.Begin(kUpload, kAscii);
     if (!link_.OpenPort()) return ReportUploadFailure();
     Words slots, area, out;
-    bool ok =
-        Ok(ReadWords(word::MessageSlots, 2, slots)) && Ok(ReadWords(word::MessageArea, 2, area));
+    bool ok = Ok(ReadWords(word::kMessageSlots, 2, slots)) &&
+              Ok(ReadWords(word::kMessageAreaSize, 2, area));
     if (ok) {
         const int messages = slots[0];
         const uint32_t pointers = slots[1], base = area[1];
@@ -317,7 +318,7 @@ bool Transfers::UploadExtended() {
     view_.Begin(kUpload, kExtended);
     if (!link_.OpenPort()) return ReportUploadFailure();
     Words size, registers;
-    bool ok = Ok(ReadWords(word::ExtendedFiles, 2, size));
+    bool ok = Ok(ReadWords(word::kExtendedFiles, 2, size));
     if (ok) {
         int32_t left = (size[0] & 0xFF) * 10000 + size[1] - 10000;
         uint32_t reg = kFirstExtendedRegister;
@@ -342,7 +343,7 @@ bool Transfers::UploadConfig() {
     if (!link_.OpenPort()) return ReportUploadFailure();
     Words head, table;
     const bool ok =
-        Ok(ReadWords(word::ConfigLength, 2, head)) && Ok(ReadWordBlock(head[0], head[1], table));
+        Ok(ReadWords(word::kFileWords, 2, head)) && Ok(ReadWordBlock(head[0], head[1], table));
     link_.ClosePort();
     if (!ok) return ReportUploadFailure();
     files_.WriteFile(WordFile::Config, EncodeWords(table, ByteOrder::HighFirst));
@@ -563,7 +564,7 @@ bool Transfers::TransferNodes(NodeTransfer &t) {
 
 LinkStatus Transfers::WriteCoilUsage() {
     Words w;
-    LinkStatus s = ReadWords(word::CoilUsageLength, 2, w);
+    LinkStatus s = ReadWords(word::kCoilUsageLength, 2, w);
     if (!Ok(s)) return s;
     const int count = w[0];
     uint32_t address = w[1];
@@ -595,12 +596,12 @@ bool Transfers::DownloadLadder() {
 
     coilUsage_.Clear();
     uint16_t battery = 0;
-    if (!Ok(ReadWord(word::BatteryCoil, battery))) return abort();
+    if (!Ok(ReadWord(word::kBatteryCoil, battery))) return abort();
     if (battery != 0) coilUsage_.Mark(static_cast<uint16_t>(battery - 1));
     if (!LoadEnvironment()) return abort();
 
-    const uint32_t sizes[4] = {word::Coils, word::Inputs, word::InputRegisters,
-                               word::HoldingRegisters};
+    const uint32_t sizes[4] = {word::kCoilCount, word::kInputCount, word::kInputRegisterCount,
+                               word::kHoldingRegisterCount};
     const uint16_t expected[4] = {environment_.q0, environment_.q1, environment_.q3,
                                   environment_.q4};
     for (int i = 0; i < 4; ++i) {
@@ -618,20 +619,20 @@ bool Transfers::DownloadLadder() {
         return abort();
     }
     Words logic;
-    if (!Ok(ReadWords(word::LogicSize, 2, logic))) return abort();
+    if (!Ok(ReadWords(word::kLogicSize, 2, logic))) return abort();
     if (!CheckLadderFile(*records, logic[0])) return abort();
 
     if (!Ok(Send(Requests().Login())) || !Ok(StopWithPolling())) return abort();
     uint16_t model = 0, segments = 0;
-    if (!Ok(ReadWord(word::Model, model)) || !Ok(ReadWord(word::Segments, segments)) ||
-        !Ok(ReadWords(word::LogicSize, 2, logic)))
+    if (!Ok(ReadWord(word::kModel, model)) || !Ok(ReadWord(word::kSegments, segments)) ||
+        !Ok(ReadWords(word::kLogicSize, 2, logic)))
         return abort();
     Send(Requests().EndOfDownload());
     if (!Ok(Send(Requests().ClearLogic()))) return abort();
 
     const bool model08 = IsModel08(model);
     Send(Requests().ReadWordsAt(kResetProbe, 1));
-    if (model08) WriteWords(word::ModelFlag, std::array<uint16_t, 1>{2});
+    if (model08) WriteWords(word::kModelFlag, std::array<uint16_t, 1>{2});
     // The download has always read words 112-113 here and 169-172 after
     // the nodes; the values are not used, but the controller sees the same
     // sequence of requests as ever, so the reads stay.  Their replies, like
@@ -639,7 +640,7 @@ bool Transfers::DownloadLadder() {
     // only the node transfer does, and the closing steps run after a failed
     // one too.
     Words unused;
-    ReadWords(112, 2, unused);
+    ReadWords(word::kK12StateCopyLength, 2, unused);
 
     if (records->empty()) {
         link_.ClosePort();
@@ -655,9 +656,9 @@ bool Transfers::DownloadLadder() {
         ok = TransferNodes(t) && Ok(WriteCoilUsage());
     }
 
-    if (model08) WriteWords(word::ModelFlag, std::array<uint16_t, 1>{0});
+    if (model08) WriteWords(word::kModelFlag, std::array<uint16_t, 1>{0});
     Send(Requests().ReadWordsAt(kDoneProbe, 1));
-    ReadWords(169, 4, unused);
+    ReadWords(word::kBeforeExtended, 4, unused);
     Send(Requests().EndOfDownload());
     link_.ClosePort();
     if (!ok) view_.ShowMessage(kDownloadAborted);
@@ -741,7 +742,8 @@ bool Transfers::DownloadAscii() {
     StopWithPolling();
     if (!Ok(Send(Requests().ClearAscii()))) return aborted();
     Words slots, area;
-    if (!Ok(ReadWords(word::MessageSlots, 2, slots)) || !Ok(ReadWords(word::MessageArea, 2, area)))
+    if (!Ok(ReadWords(word::kMessageSlots, 2, slots)) ||
+        !Ok(ReadWords(word::kMessageAreaSize, 2, area)))
         return aborted();
     const uint32_t messages = slots[0], pointers = slots[1], size = area[0], base = area[1];
 
@@ -762,7 +764,7 @@ bool Transfers::DownloadAscii() {
         }
         offset += b.length;
         const std::array<uint16_t, 2> last{static_cast<uint16_t>(base + offset - 1), b.number};
-        if (!Ok(WriteWords(word::LastMessage, last))) return aborted();
+        if (!Ok(WriteWords(word::kLastMessageWord, last))) return aborted();
     }
     if (scan.end == message::ScanEnd::BadBlock) return aborted();
     link_.ClosePort();
@@ -783,7 +785,7 @@ bool Transfers::DownloadExtended() {
     };
     if (!link_.OpenPort()) return failed();
     Words size;
-    if (!Ok(ReadWords(word::ExtendedFiles, 2, size))) return failed();
+    if (!Ok(ReadWords(word::kExtendedFiles, 2, size))) return failed();
     int32_t left = (size[0] & 0xFF) * 10000 + size[1] - 10000;
     left = std::min<int32_t>(left, static_cast<int32_t>(bytes->size() / 2));
     uint32_t reg = kFirstExtendedRegister;
@@ -804,7 +806,7 @@ bool Transfers::DownloadConfig() {
     const auto bytes = files_.ReadFile(WordFile::Config);
     const Words words = bytes ? DecodeWords(*bytes, ByteOrder::HighFirst) : Words{};
     // The table must hold its own length word and every word it announces.
-    const std::size_t count = words.size() > kConfigLengthRecord ? words[kConfigLengthRecord] : 0;
+    const std::size_t count = words.size() > word::kFileWords ? words[word::kFileWords] : 0;
     if (!bytes || bytes->size() < kMinConfigBytes || count < kMinConfigWords ||
         count > words.size()) {
         view_.ShowMessage(kIllegalConfig);
@@ -816,7 +818,7 @@ bool Transfers::DownloadConfig() {
     }
     Words unused;
     const bool ready = Ok(Send(Requests().Login())) && Ok(StopWithPolling()) &&
-                       Ok(ReadWords(word::ExtendedFiles, 2, unused)) && Ok(StopWithPolling()) &&
+                       Ok(ReadWords(word::kExtendedFiles, 2, unused)) && Ok(StopWithPolling()) &&
                        Ok(Send(Requests().BeforeConfiguration())) &&
                        Ok(Send(Requests().EndOfDownload()));
     if (!ready) {
@@ -829,6 +831,9 @@ bool Transfers::DownloadConfig() {
         view_.ShowMessage(kCommunicationError);
         return false;
     }
+    // The configuration is in: the controller resets on the Start, and a
+    // start or closing request it leaves unanswered has been shown by the
+    // link already; it does not undo the download.
     StartController();
     view_.Begin(kDownload, kConfig);
     Send(Requests().EndOfDownload());

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config_words.h"
 #include "link/frame.h"
 #include "link/link.h"
 #include "pcxfer/transfer_files.h"
@@ -88,13 +89,7 @@ public:
 };
 
 // The controller words that describe its tables.
-namespace word {
-inline constexpr uint32_t Model = 48, Coils = 53, Inputs = 58, InputRegisters = 62,
-                          HoldingRegisters = 64, BatteryCoil = 57, ConfigLength = 72,
-                          LogicSize = 74, CoilUsageLength = 76, MessageSlots = 78,
-                          FunctionCount = 98, Status = 101, Segments = 106, ModelFlag = 110,
-                          MessageArea = 145, LastMessage = 158, ExtendedFiles = 171;
-}
+namespace word = config::word;
 
 struct ReferenceLayout {
     ReferenceQuantities quantities;

@@ -2,16 +2,21 @@
 
 #include <vector>
 
+#include "config/config_words.h"
+
 namespace vkt8 {
 
 namespace {
 
+namespace word = config::word;
+
 // The controller's configuration words the module keeps.
 bool ReadTables(OnlineLink &link, ControllerDescription &c) {
-    auto coils = link.ReadWords(53, 4);
-    auto inputs = coils ? link.ReadWords(58, 4) : std::nullopt;
-    auto inputRegisters = inputs ? link.ReadWords(62, 2) : std::nullopt;
-    auto holdingRegisters = inputRegisters ? link.ReadWords(64, 2) : std::nullopt;
+    auto coils = link.ReadWords(word::kCoilCount, 4);
+    auto inputs = coils ? link.ReadWords(word::kInputCount, 4) : std::nullopt;
+    auto inputRegisters = inputs ? link.ReadWords(word::kInputRegisterCount, 2) : std::nullopt;
+    auto holdingRegisters =
+        inputRegisters ? link.ReadWords(word::kHoldingRegisterCount, 2) : std::nullopt;
     if (!holdingRegisters) return false;
     c.coilCount = (*coils)[0], c.coilTable = (*coils)[1], c.coilTable2 = (*coils)[3];
     c.inputCount = (*inputs)[0], c.inputTable = (*inputs)[1], c.inputTable2 = (*inputs)[3];
@@ -23,7 +28,7 @@ bool ReadTables(OnlineLink &link, ControllerDescription &c) {
 }
 
 bool ReadLoadables(OnlineLink &link, ControllerDescription &c) {
-    auto count = link.ReadWords(98, 1);
+    auto count = link.ReadWords(word::kFunctionCount, 1);
     if (!count) return false;
     c.loadableCount = (*count)[0] & 0xFF;
     c.loadable = {};
@@ -37,13 +42,13 @@ bool ReadLoadables(OnlineLink &link, ControllerDescription &c) {
 }
 
 bool ReadLimits(OnlineLink &link, ControllerDescription &c) {
-    auto w101 = link.ReadWords(101, 1);
-    auto w75 = w101 ? link.ReadWords(75, 1) : std::nullopt;
-    auto w78 = w75 ? link.ReadWords(78, 2) : std::nullopt;
-    auto w145 = w78 ? link.ReadWords(145, 2) : std::nullopt;
-    auto w74 = w145 ? link.ReadWords(74, 2) : std::nullopt;
-    auto w106 = w74 ? link.ReadWords(106, 1) : std::nullopt;
-    auto w171 = w106 ? link.ReadWords(171, 2) : std::nullopt;
+    auto w101 = link.ReadWords(word::kStatus, 1);
+    auto w75 = w101 ? link.ReadWords(word::kLogicStart, 1) : std::nullopt;
+    auto w78 = w75 ? link.ReadWords(word::kMessageSlots, 2) : std::nullopt;
+    auto w145 = w78 ? link.ReadWords(word::kMessageAreaSize, 2) : std::nullopt;
+    auto w74 = w145 ? link.ReadWords(word::kLogicSize, 2) : std::nullopt;
+    auto w106 = w74 ? link.ReadWords(word::kSegments, 1) : std::nullopt;
+    auto w171 = w106 ? link.ReadWords(word::kExtendedFiles, 2) : std::nullopt;
     if (!w171) return false;
     c.constantLimit = ControllerDescription::ConstantLimitOf((*w101)[0]);
     c.messagePointerCount = (*w78)[0], c.messagePointerTable = (*w78)[1];
@@ -98,15 +103,15 @@ void Logout(OnlineLink &link) {
 
 std::optional<StatusWords> ReadStatus(OnlineLink &link) {
     StatusWords s;
-    auto pointer = link.ReadWords(107, 1);
+    auto pointer = link.ReadWords(word::kEndOfLogic, 1);
     if (!pointer) return std::nullopt;
     s.endOfLogicPointer = (*pointer)[0];
     auto used = link.ReadWords(s.endOfLogicPointer, 1);
-    auto w158 = used ? link.ReadWords(158, 1) : std::nullopt;
-    auto w159 = w158 ? link.ReadWords(159, 1) : std::nullopt;
-    auto w96 = w159 ? link.ReadWords(96, 1) : std::nullopt;
-    auto w101 = w96 ? link.ReadWords(101, 1) : std::nullopt;
-    auto w105 = w101 ? link.ReadWords(105, 1) : std::nullopt;
+    auto w158 = used ? link.ReadWords(word::kLastMessageWord, 1) : std::nullopt;
+    auto w159 = w158 ? link.ReadWords(word::kHighestMessage, 1) : std::nullopt;
+    auto w96 = w159 ? link.ReadWords(word::kOptions, 1) : std::nullopt;
+    auto w101 = w96 ? link.ReadWords(word::kStatus, 1) : std::nullopt;
+    auto w105 = w101 ? link.ReadWords(word::kStatus5, 1) : std::nullopt;
     if (!w105) return std::nullopt;
     s.endOfUsedLogic = (*used)[0];
     s.highestMessageWord = (*w158)[0];
