@@ -3,50 +3,40 @@
 // against a plain sequential copy in 64 KB blocks.  Goals: each copy under
 // 8 ms and within 40 x the plain copy, Map EOS under 10 ms, Merge under
 // 10 ms, all linear in the records.
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
 #include <string>
 
-#include "ladder/environment.h"
-#include "ladder/program.h"
+#include "bench_support.h"
 #include "ladtools/ranger.h"
 #include "ladtools/segments.h"
 #include "platform/files.h"
-#include "platform/test/harness.h"
 
 namespace {
 
-using ladder::Node;
+using ladtools_bench::Rec;
 
-Node Rec(int code, int value) {
-    return {static_cast<uint8_t>(code), static_cast<int16_t>(value), ladder::kBlankMnemonic};
-}
-
-// Networks of five records, a mark after every 1/32 of them, fill at the end.
+// Networks of 16 records (4096 in 64K records) with a mark after every
+// 1/32 of them, 31 marks in all.
 std::vector<uint8_t> Program(int records) {
-    ladder::MemoryRecords file;
-    const int networks = (records - 64) / 5;
-    int p = 1;
-    for (int n = 1; n <= networks; ++n) {
-        for (const Node &node :
-             {Rec(4, 0), Rec(0, 1), Rec(8, n % 512), Rec(0, 1), Rec(12, n % 256)})
-            file.Write(p++, node);
-        if (n % (networks / 32) == 0 && n / (networks / 32) <= 31) file.Write(p++, Rec(5, 1));
-    }
-    while (p <= records)
-        file.Write(p++, ladder::kFillNode);
-    return file.Bytes();
+    const int every = std::max(1, records / 16 / 32);
+    return ladtools_bench::BuildProgram(records, [every](int network) {
+        const int n = network + 1;
+        std::vector<ladder::Node> nodes{Rec(4, 0)};
+        for (int k = 0; k < 3; ++k)
+            for (const ladder::Node &node : {Rec(0, 3), Rec(8, (3 * n + k) % 512), Rec(9, k),
+                                             Rec(0, 1), Rec(12, (3 * n + k) % 256)})
+                nodes.push_back(node);
+        if (n % every == 0 && n / every <= 31) nodes.push_back(Rec(5, 1));
+        return nodes;
+    });
 }
 
-struct Project {
+struct Project : ladtools_bench::Scratch {
     explicit Project(int records) {
-        h.keys.maxIdlePolls = 1 << 30;
         h.files.WriteAll("BIG", Program(records));
         for (int k = 1; k <= 8; ++k)
             h.files.WriteAll("PART" + std::to_string(k), Program(8192));
     }
-    plat::test::Harness h;
-    common::ColourTable colours = common::DefaultColourTable();
 };
 
 void Copy(benchmark::State &state, const ladtools::CopyRequest &request) {
@@ -68,8 +58,10 @@ void BM_Clean(benchmark::State &state) {
 }
 BENCHMARK(BM_Clean)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
+// Networks 1000-3000 of the 64K-record program, as many of a smaller one.
 void BM_Cutter(benchmark::State &state) {
-    Copy(state, {.first = 1000, .last = 3000, .search = true});
+    const int records = static_cast<int>(state.range(0));
+    Copy(state, {.first = records * 1000 / 65536, .last = records * 3000 / 65536, .search = true});
 }
 BENCHMARK(BM_Cutter)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
@@ -107,19 +99,26 @@ BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
 
 void BM_PlainCopy(benchmark::State &state) {
     Project project(static_cast<int>(state.range(0)));
-    constexpr int kBlock = 65536;
-    for (auto _ : state) {
-        auto in = project.h.files.OpenRecords("BIG", kBlock, plat::Create::Never);
-        project.h.files.DeleteIfExists("COPY");
-        auto out = project.h.files.OpenRecords("COPY", kBlock, plat::Create::IfMissing);
-        const int64_t blocks = (in->LengthBytes() + kBlock - 1) / kBlock;
-        std::vector<uint8_t> block(kBlock);
-        for (int64_t b = 1; b <= blocks; ++b) {
-            in->ReadInto(b, block);
-            out->Write(b, block);
-        }
-    }
+    for (auto _ : state)
+        ladtools_bench::PlainCopy(project.h.files, "BIG", "COPY");
 }
 BENCHMARK(BM_PlainCopy)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char **argv) {
+    using ladtools_bench::Goal;
+    std::vector<Goal> goals;
+    for (const char *copy : {"Clean", "Cutter", "Ranger"}) {
+        const std::string name = std::string("BM_") + copy;
+        goals.push_back({Goal::Under, std::string(copy) + " 64K", name + "/65536", "", 8});
+        goals.push_back({Goal::Within, std::string(copy) + " 64K / plain copy", name + "/65536",
+                         "BM_PlainCopy/65536", 40});
+        goals.push_back(
+            {Goal::Linear, std::string(copy) + " 16K / 64K", name + "/16384", name + "/65536"});
+    }
+    goals.push_back({Goal::Under, "Map EOS 64K", "BM_MapEos/65536", "", 10});
+    goals.push_back({Goal::Linear, "Map EOS 16K / 64K", "BM_MapEos/16384", "BM_MapEos/65536"});
+    goals.push_back({Goal::Under, "Merge 8 x 8K", "BM_Merge", "", 10});
+    return ladtools_bench::RunWithGoals(argc, argv, goals);
+}

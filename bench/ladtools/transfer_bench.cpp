@@ -3,22 +3,18 @@
 // 64 KB blocks.  Goals: Convert under 8 ms and within 40 x the plain copy;
 // Mnem-Ref (an index of 20 000 names) under 20 ms; Ref-Mnem (a mnemonic file
 // of 20 000 references) under 10 ms; all linear in the records.
-#include <benchmark/benchmark.h>
-
 #include <string>
 
-#include "common/colour_table.h"
+#include "bench_support.h"
 #include "ladder/environment.h"
-#include "ladder/program.h"
 #include "ladtools/convert.h"
 #include "ladtools/transfer.h"
 #include "mnemonic/mnemonic_io.h"
 #include "platform/files.h"
-#include "platform/test/harness.h"
 
 namespace {
 
-using ladder::Node;
+using ladtools_bench::Rec;
 
 // C = I = 8192, R = 1616, H = 9999: B3 = 1024, B4 = 2640.  The mnemonic file
 // names 5000 references of each kind.
@@ -31,40 +27,28 @@ std::string NameOf(int kind, int n) {
     return s;
 }
 
-Node Rec(int code, int value, std::string_view mnemonic = "") {
-    return {static_cast<uint8_t>(code), static_cast<int16_t>(value),
-            ladder::MakeMnemonic(mnemonic)};
-}
-
-std::vector<uint8_t> Program(int records) {
-    ladder::MemoryRecords file;
-    int p = 1, network = 0;
-    auto put = [&](std::initializer_list<Node> nodes) {
-        for (const Node &n : nodes)
-            file.Write(p++, n);
-    };
-    while (p + 8 <= records) {
-        const int n = network % kNamed;
-        if (network % 2 == 0)
-            put({Rec(4, 0), Rec(0, 3), Rec(8, 8192 + n, NameOf(1, n + 1)),
-                 Rec(9, n, NameOf(0, n + 1)), Rec(0, 1), Rec(12, n, NameOf(0, n + 1))});
-        else
-            put({Rec(4, 0), Rec(0, 3), Rec(17, 1024 + n % 1616, NameOf(2, n % 1616 + 1)),
-                 Rec(21, 2640 + n, NameOf(3, n + 1))});
-        ++network;
+// Networks of 15 records (4369 in 64K records), every reference named.
+std::vector<ladder::Node> Network(int network) {
+    std::vector<ladder::Node> nodes{Rec(4, 0)};
+    for (int half = 0; half < 2; ++half) {
+        const int n = (2 * network + half) % kNamed, r = n % 1616;
+        for (const ladder::Node &node :
+             {Rec(0, 3), Rec(8, 8192 + n, NameOf(1, n + 1)), Rec(9, n, NameOf(0, n + 1)), Rec(0, 3),
+              Rec(17, 1024 + r, NameOf(2, r + 1)), Rec(21, 2640 + n, NameOf(3, n + 1))})
+            nodes.push_back(node);
     }
-    while (p <= records)
-        file.Write(p++, ladder::kFillNode);
-    return file.Bytes();
+    const int n = network % kNamed;
+    nodes.push_back(Rec(0, 1));
+    nodes.push_back(Rec(12, n, NameOf(0, n + 1)));
+    return nodes;
 }
 
-struct Project {
+struct Project : ladtools_bench::Scratch {
     explicit Project(int records) {
-        h.keys.maxIdlePolls = 1 << 30;
         ladder::EnvironmentFile env;
         env.ranges = {8192, 8192, 1616, 9999};
         ladder::WriteEnvironment(h.files, "BIG.EVN", env);
-        h.files.WriteAll("BIG", Program(records));
+        h.files.WriteAll("BIG", ladtools_bench::BuildProgram(records, Network));
         ladtools::ReadLadderEnvironment(h.files, "BIG.EVN", environment);
         mnemonic::Image image(mnemonic::Header{8192, 8192, 1616, 9999, 0});
         const mnemonic::Section sections[] = {mnemonic::Section::Coils, mnemonic::Section::Inputs,
@@ -76,70 +60,78 @@ struct Project {
         mnemonic::SaveMnemonicFile(h.files, "BIG.MNE", image);
         mnemonic::BuildIndexFile(h.files, "BIG.MNE", "BIG.INX");
     }
-    // One walk into an output written whole.
-    void Walk(ladtools::NodeHandler &handler, const ladtools::LadderEnvironment &e) {
+    // One walk into an output written whole; the error count.
+    int Walk(ladtools::NodeHandler &handler, const ladtools::LadderEnvironment &e) {
         ladtools::ErrorList errors(h.platform, colours);
         errors.Prepare("");
         ladtools::RecordBuffer output;
         ladtools::WalkNetworks(h.files, errors, e, {"BIG", 1, 9999}, handler, &output);
         output.Save(h.files, "OUT");
+        return errors.Count();
     }
-    plat::test::Harness h;
     ladtools::LadderEnvironment environment;
-    common::ColourTable colours = common::DefaultColourTable();
 };
 
 void BM_Convert(benchmark::State &state) {
     Project project(static_cast<int>(state.range(0)));
+    int errors = 0;
     for (auto _ : state) {
         ladtools::ConversionTable table;
         table.Fill(project.environment);
-        table.now[0] = 4096;
+        table.now[0] = 6144;
         const ladtools::LadderEnvironment converted =
             ladtools::ConvertedEnvironment(project.environment, table);
         ladder::WriteEnvironment(project.h.files, "OUT.EVN", converted.file);
         ladtools::ConvertHandler convert(project.environment, converted, table);
-        project.Walk(convert, converted);
+        errors = project.Walk(convert, converted);
     }
+    state.counters["errors"] = errors;
 }
 BENCHMARK(BM_Convert)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 void BM_MnemRef(benchmark::State &state) {
     Project project(static_cast<int>(state.range(0)));
+    int errors = 0;
     for (auto _ : state) {
         ladtools::MnemRefHandler handler(project.environment,
                                          mnemonic::LoadIndex(project.h.files, "BIG.INX"));
-        project.Walk(handler, project.environment);
+        errors = project.Walk(handler, project.environment);
     }
+    state.counters["errors"] = errors;
 }
 BENCHMARK(BM_MnemRef)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 void BM_RefMnem(benchmark::State &state) {
     Project project(static_cast<int>(state.range(0)));
+    int errors = 0;
     for (auto _ : state) {
         ladtools::RefMnemHandler handler(project.environment,
                                          mnemonic::LoadMnemonicFile(project.h.files, "BIG.MNE"));
-        project.Walk(handler, project.environment);
+        errors = project.Walk(handler, project.environment);
     }
+    state.counters["errors"] = errors;
 }
 BENCHMARK(BM_RefMnem)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 // The physical limit: the file read and written in 64 KB blocks.
 void BM_PlainCopy(benchmark::State &state) {
     Project project(static_cast<int>(state.range(0)));
-    constexpr int kBlock = 65536;
-    for (auto _ : state) {
-        auto in = project.h.files.OpenRecords("BIG", kBlock, plat::Create::Never);
-        project.h.files.DeleteIfExists("COPY");
-        auto out = project.h.files.OpenRecords("COPY", kBlock, plat::Create::IfMissing);
-        const int64_t blocks = (in->LengthBytes() + kBlock - 1) / kBlock;
-        std::vector<uint8_t> block(kBlock);
-        for (int64_t b = 1; b <= blocks; ++b) {
-            in->ReadInto(b, block);
-            out->Write(b, block);
-        }
-    }
+    for (auto _ : state)
+        ladtools_bench::PlainCopy(project.h.files, "BIG", "COPY");
 }
 BENCHMARK(BM_PlainCopy)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char **argv) {
+    using ladtools_bench::Goal;
+    return ladtools_bench::RunWithGoals(
+        argc, argv,
+        {{Goal::Under, "Convert 64K", "BM_Convert/65536", "", 8},
+         {Goal::Within, "Convert 64K / plain copy", "BM_Convert/65536", "BM_PlainCopy/65536", 40},
+         {Goal::Linear, "Convert 16K / 64K", "BM_Convert/16384", "BM_Convert/65536"},
+         {Goal::Under, "Mnem-Ref 64K", "BM_MnemRef/65536", "", 20},
+         {Goal::Linear, "Mnem-Ref 16K / 64K", "BM_MnemRef/16384", "BM_MnemRef/65536"},
+         {Goal::Under, "Ref-Mnem 64K", "BM_RefMnem/65536", "", 10},
+         {Goal::Linear, "Ref-Mnem 16K / 64K", "BM_RefMnem/16384", "BM_RefMnem/65536"}});
+}

@@ -1,0 +1,213 @@
+#include "bench_support.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "ladder/program.h"
+#include "platform/files.h"
+
+namespace ladtools_bench {
+
+ladder::Node Rec(int code, int value, std::string_view mnemonic) {
+    return {static_cast<uint8_t>(code), static_cast<int16_t>(value),
+            ladder::MakeMnemonic(mnemonic)};
+}
+
+std::vector<uint8_t> BuildProgram(int records,
+                                  const std::function<std::vector<ladder::Node>(int)> &network) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(records) * ladder::kRecordSize);
+    auto put = [&](const ladder::Node &node) {
+        std::array<uint8_t, ladder::kRecordSize> record;
+        ladder::EncodeRecord(node, record);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    };
+    int written = 0;
+    for (int n = 0;; ++n) {
+        const std::vector<ladder::Node> nodes = network(n);
+        if (written + static_cast<int>(nodes.size()) > records) break;
+        for (const ladder::Node &node : nodes)
+            put(node);
+        written += static_cast<int>(nodes.size());
+    }
+    for (; written < records; ++written)
+        put(ladder::kFillNode);
+    return bytes;
+}
+
+namespace {
+
+constexpr int kBlock = 65536;
+
+} // namespace
+
+unsigned PlainRead(plat::FileSystem &files, std::string_view name) {
+    auto file = files.OpenRecords(name, kBlock, plat::Create::Never);
+    const int64_t blocks = (file->LengthBytes() + kBlock - 1) / kBlock;
+    std::vector<uint8_t> block(kBlock);
+    unsigned sum = 0;
+    for (int64_t b = 1; b <= blocks; ++b) {
+        file->ReadInto(b, block);
+        for (int i = 0; i < kBlock; i += ladder::kRecordSize)
+            sum += block[static_cast<std::size_t>(i)];
+    }
+    return sum;
+}
+
+void PlainCopy(plat::FileSystem &files, std::string_view from, std::string_view to) {
+    auto in = files.OpenRecords(from, kBlock, plat::Create::Never);
+    files.DeleteIfExists(to);
+    auto out = files.OpenRecords(to, kBlock, plat::Create::IfMissing);
+    const int64_t blocks = (in->LengthBytes() + kBlock - 1) / kBlock;
+    std::vector<uint8_t> block(kBlock);
+    for (int64_t b = 1; b <= blocks; ++b) {
+        in->ReadInto(b, block);
+        out->Write(b, block);
+    }
+}
+
+namespace {
+
+double Milliseconds(double t, benchmark::TimeUnit unit) {
+    switch (unit) {
+    case benchmark::kNanosecond:
+        return t / 1e6;
+    case benchmark::kMicrosecond:
+        return t / 1e3;
+    case benchmark::kSecond:
+        return t * 1e3;
+    default:
+        return t;
+    }
+}
+
+// The repetitions of each benchmark, wall and CPU time in ms.
+struct Times {
+    std::vector<double> wall, cpu;
+};
+
+struct Figure {
+    double min = 0, median = 0;
+};
+
+Figure Of(std::vector<double> v) {
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2};
+}
+
+// Prints the aggregates only, and keeps every repetition for the goals.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        std::vector<Run> aggregates;
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median" || run.aggregate_name == "cv")
+                    aggregates.push_back(run);
+                continue;
+            }
+            if (run.error_occurred) continue;
+            Times &t = times[run.run_name.str()];
+            t.wall.push_back(Milliseconds(run.GetAdjustedRealTime(), run.time_unit));
+            t.cpu.push_back(Milliseconds(run.GetAdjustedCPUTime(), run.time_unit));
+        }
+        // A single repetition has no aggregates: show the run itself.
+        if (!aggregates.empty())
+            ConsoleReporter::ReportRuns(aggregates);
+        else if (!runs.empty() && runs.front().repetitions <= 1)
+            ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, Times> times;
+};
+
+bool Meets(const Goal &goal, double v) {
+    switch (goal.kind) {
+    case Goal::Within:
+    case Goal::Under:
+    case Goal::Adds:
+        return v < goal.limit;
+    case Goal::Linear:
+        return v >= 0.25 * 0.75 && v <= 0.25 * 1.25;
+    }
+    return false;
+}
+
+std::string GoalText(const Goal &goal) {
+    char text[64];
+    switch (goal.kind) {
+    case Goal::Under:
+        std::snprintf(text, sizeof text, "under %g ms", goal.limit);
+        break;
+    case Goal::Within:
+        std::snprintf(text, sizeof text, "within %g x", goal.limit);
+        break;
+    case Goal::Linear:
+        std::snprintf(text, sizeof text, "0.19-0.31");
+        break;
+    case Goal::Adds:
+        std::snprintf(text, sizeof text, "adds under %g ms", goal.limit);
+        break;
+    }
+    return text;
+}
+
+// The goal's figure from the run's and the base's figures.
+double Value(const Goal &goal, double run, double base) {
+    switch (goal.kind) {
+    case Goal::Under:
+        return run;
+    case Goal::Adds:
+        return run - base;
+    default:
+        return base > 0 ? run / base : 0;
+    }
+}
+
+void PrintGoals(const std::map<std::string, Times> &times, const std::vector<Goal> &goals) {
+    std::printf("\n%-34s %-16s %-19s %-19s %s\n", "goal", "", "wall min | median",
+                "CPU min | median", "");
+    for (const Goal &goal : goals) {
+        const auto run = times.find(goal.run);
+        const auto base = times.find(goal.base);
+        if (run == times.end() || (goal.kind != Goal::Under && base == times.end())) {
+            std::printf("%-34s %-16s (not run)\n", goal.what.c_str(), GoalText(goal).c_str());
+            continue;
+        }
+        auto figure = [&](auto member) {
+            const Figure r = Of(run->second.*member);
+            const Figure b = goal.kind == Goal::Under ? Figure{} : Of(base->second.*member);
+            return Figure{Value(goal, r.min, b.min), Value(goal, r.median, b.median)};
+        };
+        const Figure wall = figure(&Times::wall), cpu = figure(&Times::cpu);
+        const char *verdict = Meets(goal, wall.median) ? "met"
+                              : Meets(goal, wall.min)  ? "met at the minimum"
+                                                       : "NOT MET";
+        std::printf("%-34s %-16s %8.3f | %-8.3f %8.3f | %-8.3f %s\n", goal.what.c_str(),
+                    GoalText(goal).c_str(), wall.min, wall.median, cpu.min, cpu.median, verdict);
+    }
+}
+
+} // namespace
+
+int RunWithGoals(int argc, char **argv, const std::vector<Goal> &goals) {
+    std::vector<char *> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=9";
+    const bool given = std::any_of(args.begin(), args.end(), [](const char *a) {
+        return std::strncmp(a, "--benchmark_repetitions", 23) == 0;
+    });
+    if (!given) args.insert(args.begin() + 1, repetitions);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintGoals(reporter.times, goals);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace ladtools_bench
