@@ -5,15 +5,13 @@
 // on exactly the same frames.
 //
 //   build/bench/bench_terminal_bytes
-#include <curses.h>
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../../tests/platform/program_screens.h"
+#include "curses_bytes.h"
 #include "platform/cp437.h"
 #include "platform/term/renderer.h"
 
@@ -35,66 +33,8 @@ long RendererBytes(const ScreenCase &c) {
     return bytes;
 }
 
-// ncurses onto a terminal type, writing into a file whose growth is counted.
-class Curses {
-public:
-    explicit Curses(const char *term) {
-        out_ = std::tmpfile();
-        in_ = std::fopen("/dev/null", "r");
-        screen_ = newterm(term, out_, in_);
-        start_color();
-        constexpr short ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 16; ++fg)
-                init_pair(static_cast<short>(1 + fg + 16 * bg),
-                          static_cast<short>(ansi[fg & 7] + (fg & 8)), ansi[bg]);
-        doupdate();
-        Count();
-    }
-    ~Curses() {
-        endwin();
-        delscreen(screen_);
-        std::fclose(out_);
-        std::fclose(in_);
-    }
-    long Draw(const ScreenSnap &snap, bool clear) {
-        for (int r = 0; r < plat::Screen::kRows; ++r)
-            for (int c = 0; c < plat::Screen::kCols; ++c) {
-                const plat::Cell cell =
-                    snap.cells[static_cast<size_t>(r * plat::Screen::kCols + c)];
-                wchar_t text[2] = {static_cast<wchar_t>(cell.ch == 0 || cell.ch == 0xFF
-                                                            ? U' '
-                                                            : plat::kCp437ToUnicode[cell.ch]),
-                                   0};
-                cchar_t cc;
-                setcchar(&cc, text, (cell.attr & 0x80) ? A_BLINK : A_NORMAL,
-                         static_cast<short>(1 + (cell.attr & 15) + 16 * ((cell.attr >> 4) & 7)),
-                         nullptr);
-                mvwadd_wch(stdscr, r, c, &cc);
-            }
-        curs_set(snap.visible ? 1 : 0);
-        wmove(stdscr, snap.row - 1, snap.col - 1);
-        if (clear) clearok(curscr, TRUE);
-        wnoutrefresh(stdscr);
-        doupdate();
-        return Count();
-    }
-
-private:
-    long Count() {
-        std::fflush(out_);
-        const long at = static_cast<long>(lseek(fileno(out_), 0, SEEK_END));
-        const long n = at - counted_;
-        counted_ = at;
-        return n;
-    }
-    FILE *out_, *in_;
-    SCREEN *screen_;
-    long counted_ = 0;
-};
-
 long CursesBytes(const ScreenCase &c, const char *term) {
-    Curses curses(term);
+    plat::test::CursesBytesCounter curses(term);
     long bytes = 0;
     for (size_t i = 0; i < c.frames.size(); ++i) {
         const bool last = i + 1 == c.frames.size();
