@@ -14,10 +14,10 @@
 
 #include "common/colour_table.h"
 #include "common/frame.h"
-#include "counting_port.h"
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
+#include "tests/support/counting_port.h"
 #include "tests/support/ksim_process.h"
 #include "tests/support/scratch_dir.h"
 #include "vkt8/editor.h"
@@ -28,7 +28,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using vkt8::bench::CountingPort;
+using testsupport::CountingPort;
 constexpr double kTurnaround = 0.005; // KSIM's default reply delay
 
 class NoMessages : public vkt8::MessageLine {
@@ -61,7 +61,7 @@ void BM_LoginWithStatus(benchmark::State &state) {
     double wall = 0, limit = 0, cpu = 0;
     long exchanges = 0;
     for (auto _ : state) {
-        port.bytes = port.exchanges = 0;
+        port.bytes = port.writes = 0;
         const double cpu0 = CpuSeconds();
         const auto t0 = Clock::now();
         bool ok = vkt8::Login(link, settings, controller) == vkt8::LoginOutcome::Done &&
@@ -70,9 +70,9 @@ void BM_LoginWithStatus(benchmark::State &state) {
         cpu += CpuSeconds() - cpu0;
         const double gap = link.GapPolls() * 1e-4;
         limit += static_cast<double>(port.bytes) * 11.0 / baud +
-                 static_cast<double>(port.exchanges) * (kTurnaround + gap);
+                 static_cast<double>(port.writes) * (kTurnaround + gap);
         wall += seconds;
-        exchanges = port.exchanges;
+        exchanges = port.writes;
         vkt8::Logout(link);
         if (!ok) {
             state.SkipWithError("log-in failed");

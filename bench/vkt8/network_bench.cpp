@@ -17,11 +17,12 @@
 #include "../terminal/curses_bytes.h"
 #include "common/colour_table.h"
 #include "common/frame.h"
-#include "counting_port.h"
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "platform/term/renderer.h"
 #include "platform/test/harness.h"
+#include "tests/support/counting_port.h"
+#include "tests/support/ksim_ladder.h"
 #include "tests/support/ksim_process.h"
 #include "tests/support/scratch_dir.h"
 #include "vkt8/editor.h"
@@ -32,30 +33,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using vkt8::bench::CountingPort;
+using testsupport::CountingPort;
 constexpr double kTurnaround = 0.005; // KSIM's default reply delay
 
-struct Node {
-    uint8_t type;
-    uint16_t value;
-};
-
-// A ladder file for KSIM's --ladder: records of 8 bytes, the value low byte
-// first, five blanks.
-void WriteLadder(const std::string &path, const std::vector<Node> &nodes) {
-    std::ofstream out(path, std::ios::binary);
-    for (const Node &n : nodes) {
-        const char record[8] = {static_cast<char>(n.type),
-                                static_cast<char>(n.value & 0xFF),
-                                static_cast<char>(n.value >> 8),
-                                ' ',
-                                ' ',
-                                ' ',
-                                ' ',
-                                ' '};
-        out.write(record, sizeof record);
-    }
-}
+using Node = plclink::LinkNode;
 
 // Eleven full columns: contacts on 10001-10070 and coils 00001-00007.
 std::vector<Node> FullNetwork() {
@@ -83,7 +64,7 @@ std::vector<Node> Rung() {
 struct Online {
     Online(const std::vector<Node> &ladder, const std::string &pace, int baud)
         : ksim(dir.path, [&] {
-              WriteLadder(dir.path + "/PLANT", ladder);
+              testsupport::WriteKsimLadder(dir.path + "/PLANT", ladder);
               return std::vector<std::string>{"--pace", pace,       "--reset-ms",
                                               "0",      "--ladder", dir.path + "/PLANT"};
           }()) {
@@ -137,14 +118,14 @@ void BM_FullNetworkRead(benchmark::State &state) {
     double wall = 0, limit = 0;
     long exchanges = 0;
     for (auto _ : state) {
-        o.port.bytes = o.port.exchanges = 0;
+        o.port.bytes = o.port.writes = 0;
         const auto t0 = Clock::now();
         const bool read = o.editor.Read(1);
         wall += std::chrono::duration<double>(Clock::now() - t0).count();
         if (!read || o.editor.Shown().NodeCount() != 89) return state.SkipWithError("no read");
         limit += static_cast<double>(o.port.bytes) * 11.0 / baud +
-                 static_cast<double>(o.port.exchanges) * (kTurnaround + o.link.GapPolls() * 1e-4);
-        exchanges = o.port.exchanges;
+                 static_cast<double>(o.port.writes) * (kTurnaround + o.link.GapPolls() * 1e-4);
+        exchanges = o.port.writes;
     }
     state.counters["exchanges"] = static_cast<double>(exchanges);
     state.counters["limit_ms"] = limit / static_cast<double>(state.iterations()) * 1e3;

@@ -17,40 +17,14 @@
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
+#include "tests/support/counting_port.h"
 #include "tests/support/ksim_process.h"
 
 namespace pcxfer::test {
 
 using namespace plat::literals;
 
-// The Linux port, counting the requests written.
-class CountingPort : public plat::SerialPort {
-public:
-    explicit CountingPort(plat::SerialPort &inner) : inner_(inner) {}
-    void Open(std::string_view s) override { inner_.Open(s); }
-    void Close() override { inner_.Close(); }
-    bool IsOpen() const override { return inner_.IsOpen(); }
-    void Write(std::span<const uint8_t> bytes) override {
-        ++writes;
-        inner_.Write(bytes);
-    }
-    int BytesWaiting() override { return inner_.BytesWaiting(); }
-    PollResult PollUntilChange(int waiting, int maxPolls) override {
-        return inner_.PollUntilChange(waiting, maxPolls);
-    }
-    PollResult PollUntilQuiet(int waiting, int quietPolls) override {
-        return inner_.PollUntilQuiet(waiting, quietPolls);
-    }
-    std::vector<uint8_t> Read(int n) override { return inner_.Read(n); }
-    void Discard() override { inner_.Discard(); }
-    bool TakeReceiveFault() override { return inner_.TakeReceiveFault(); }
-    void PortOut(uint16_t a, uint8_t v) override { inner_.PortOut(a, v); }
-    void BusyWait(int passes) override { inner_.BusyWait(passes); }
-    long writes = 0;
-
-private:
-    plat::SerialPort &inner_;
-};
+using testsupport::CountingPort;
 
 struct Station {
     explicit Station(const std::string &dir,

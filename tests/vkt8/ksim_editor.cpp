@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <fstream>
 #include <sstream>
 
 #include "common/colour_table.h"
+#include "tests/support/ksim_ladder.h"
 #include "vkt8/session.h"
 
 namespace vkt8::test {
@@ -121,18 +121,7 @@ void ExpectShownAsKsim(KsimEditor &k, const KsimLogic &logic) {
 
 std::string WriteLadder(const std::string &dir, const std::vector<plclink::LinkNode> &nodes) {
     const std::string path = dir + "/LADDER";
-    std::ofstream out(path, std::ios::binary);
-    for (const plclink::LinkNode &n : nodes) {
-        const char record[8] = {static_cast<char>(n.type),
-                                static_cast<char>(n.value & 0xFF),
-                                static_cast<char>(n.value >> 8),
-                                ' ',
-                                ' ',
-                                ' ',
-                                ' ',
-                                ' '};
-        out.write(record, sizeof record);
-    }
+    testsupport::WriteKsimLadder(path, nodes);
     return path;
 }
 

@@ -1,12 +1,11 @@
-// The serial port of the VKT8 benchmarks, counting the bytes both ways and
-// the exchanges (every write starts one).
+// A serial port around another that counts what goes over the line: the
+// bytes both ways and the writes (each write starts an exchange).
 #pragma once
 
 #include "platform/serial_port.h"
 
-namespace vkt8::bench {
+namespace testsupport {
 
-// Counts what goes over the line; every write starts an exchange.
 class CountingPort : public plat::SerialPort {
 public:
     explicit CountingPort(plat::SerialPort &inner) : inner_(inner) {}
@@ -15,7 +14,7 @@ public:
     bool IsOpen() const override { return inner_.IsOpen(); }
     void Write(std::span<const uint8_t> b) override {
         bytes += static_cast<long>(b.size());
-        ++exchanges;
+        ++writes;
         inner_.Write(b);
     }
     int BytesWaiting() override { return inner_.BytesWaiting(); }
@@ -30,10 +29,10 @@ public:
     bool TakeReceiveFault() override { return inner_.TakeReceiveFault(); }
     void PortOut(uint16_t a, uint8_t v) override { inner_.PortOut(a, v); }
     void BusyWait(int passes) override { inner_.BusyWait(passes); }
-    long bytes = 0, exchanges = 0;
+    long bytes = 0, writes = 0;
 
 private:
     plat::SerialPort &inner_;
 };
 
-} // namespace vkt8::bench
+} // namespace testsupport
