@@ -14,8 +14,14 @@ namespace testsupport {
 inline void WriteKsimLadder(const std::string &path, std::span<const plclink::LinkNode> nodes) {
     std::ofstream out(path, std::ios::binary);
     for (const plclink::LinkNode &n : nodes) {
-        const char record[8] = {static_cast<char>(n.type), static_cast<char>(n.value & 0xFF),
-                                static_cast<char>(n.value >> 8), ' ', ' ', ' ', ' ', ' '};
+        const char record[8] = {static_cast<char>(n.type),
+                                static_cast<char>(n.value & 0xFF),
+                                static_cast<char>(n.value >> 8),
+                                ' ',
+                                ' ',
+                                ' ',
+                                ' ',
+                                ' '};
         out.write(record, sizeof record);
     }
 }
