@@ -16,8 +16,7 @@ bool TakeDefinitions(const std::vector<std::string> &lines, size_t first, int co
         if (at + 1 >= lines.size()) return false;
         const auto values = ParseDefinitionLine(lines[at]);
         if (!values) return false;
-        ladder::FunctionDefinition def{*values, lines[at + 1]};
-        env.functions[ladder::FunctionIndex(def.NodeCode())] = def;
+        env.Define({*values, lines[at + 1]});
     }
     return true;
 }
@@ -87,8 +86,7 @@ EnvironmentMade DeriveEnvironment(plat::FileSystem &files, const ControllerConfi
         const CatalogueEntry &e = catalogue.places[slots[s]];
         const auto block = e.Empty() ? std::nullopt : ParseLoadableBlock(library, e.position - 1);
         if (!block || block->nodes < 1) return fail(EnvironmentFault::LibraryFunctionMissing);
-        ladder::FunctionDefinition def{DefinitionValues(*block, OpCodeOfSlot(s)), block->name};
-        env.functions[ladder::FunctionIndex(def.NodeCode())] = def;
+        env.Define({DefinitionValues(*block, OpCodeOfSlot(s)), block->name});
     }
     return made;
 }

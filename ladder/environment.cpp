@@ -181,15 +181,29 @@ std::string FormatEnvironment(const EnvironmentFile &env) {
     for (const auto &f : env.functions)
         count += f.values.empty() ? 0 : 1;
     numberLine(count);
-    for (const auto &f : env.functions) {
-        if (f.values.empty()) continue;
+    std::array<bool, kFunctionCount> written{};
+    auto definition = [&](int index) {
+        const FunctionDefinition &f = env.functions[index];
+        if (f.values.empty() || written[index]) return;
+        written[index] = true;
         for (int v : f.values)
             AppendNumber(out, v);
         out += "\r\n";
         out += f.name;
         out += "\r\n";
-    }
+    };
+    for (int index : env.order)
+        if (index >= 0 && index < kFunctionCount) definition(index);
+    for (int index = 0; index < kFunctionCount; ++index)
+        definition(index);
     return out;
+}
+
+void EnvironmentFile::Define(const FunctionDefinition &def) {
+    const int index = FunctionIndex(def.NodeCode());
+    functions[index] = def;
+    std::erase(order, index);
+    order.push_back(index);
 }
 
 std::optional<EnvironmentRead> ReadEnvironment(plat::FileSystem &files, std::string_view name) {

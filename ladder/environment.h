@@ -51,6 +51,13 @@ struct EnvironmentFile {
     int modelClass = 0;
     ReferenceRanges ranges;
     std::array<FunctionDefinition, kFunctionCount> functions;
+    // The order of the definitions in the file, as function indices; defined
+    // functions not listed follow in index order (all of them when empty).
+    std::vector<int> order;
+
+    // Adds a definition at the end of the order; one with the same index
+    // is replaced and leaves its place.
+    void Define(const FunctionDefinition &def);
 
     int ConstantLimit() const { return ladder::ConstantLimit(modelClass); }
     // The function of a node code (type 28-31, sub-code in bits 5-7).

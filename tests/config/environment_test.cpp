@@ -2,6 +2,7 @@
 // definition files: which files count, and which fault stops it.
 #include <gtest/gtest.h>
 
+#include "config/config_file.h"
 #include "config/environment.h"
 #include "config/model_table.h"
 #include "platform/test/harness.h"
@@ -93,6 +94,46 @@ TEST_F(DeriveEnvironmentTest, RModelTakesEighteenStandardThenItsListWhichReplace
     EXPECT_FALSE(f[19].Defined());
     EXPECT_EQ(f[25].name, "NEW");
     EXPECT_EQ(f[4].name, "R4");
+}
+
+// The file lists DXPROM's definitions first, then slot 2's function, then
+// slots 5-15 in order, though slot 2's function has a lower index than the
+// extended functions.
+TEST_F(DeriveEnvironmentTest, DefinitionsFollowDxpromThenSlotTwoThenTheOtherSlots) {
+    std::vector<std::string> prom = Standard(18);
+    for (const auto &[index, name] : {std::pair{19, "EMTH"}, {20, "XMRD"}})
+        for (auto &line : Definition(index, name))
+            prom.push_back(line);
+    h.files.WriteLines("DXPROM", prom);
+    std::vector<uint16_t> library;
+    for (const auto &[name, op] : {std::pair{"FIFO", 0x3F}, {"SQRT", 0x5E}}) {
+        const auto block = EncodeLoadableBlock({name, op, 999, {{4, 0}, {1, 0}}, {0xF000}});
+        cat.places[kFirstLibraryPlace + library.size() / block.size()] = {
+            std::string(name) + char(op), static_cast<int>(library.size()) + 1,
+            static_cast<int>(block.size())};
+        library.insert(library.end(), block.begin(), block.end());
+    }
+    library.push_back(0);
+    h.files.WriteAll("DXK16", BytesFromWords(library));
+    c.model = kK16AQ235;
+    c.dxSlots[3] = c.dxSlots[4] = 3;
+    c.dxSlots[9] = kFirstLibraryPlace;     // FIFO, op code 3F
+    c.dxSlots[2] = kFirstLibraryPlace + 1; // SQRT, op code 5E
+    const EnvironmentMade made = Derive();
+    ASSERT_EQ(made.fault, EnvironmentFault::None);
+    const std::string text = ladder::FormatEnvironment(made.environment);
+    std::vector<std::string> names;
+    for (std::size_t at = 0, line = 0; at < text.size(); ++line) {
+        const std::size_t end = text.find("\r\n", at);
+        if (line >= 7 && (line - 7) % 2 == 0) names.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < 18; ++i)
+        expected.push_back("S" + std::to_string(i));
+    for (const char *name : {"EMTH", "XMRD", "SQRT", "FIFO"})
+        expected.push_back(name);
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(DeriveEnvironmentTest, ModelClassAndSizes) {
