@@ -282,7 +282,12 @@ void Editor::DropsMenu() {
 // ------------------------------------------------------------------ specials
 
 void Editor::DrawSpecials() {
-    const config::Specials &s = cfg_.specials;
+    // A special the model holds no word for shows as none: it is not written.
+    const config::SpecialWords held = config::SpecialWordsOf(cfg_.model);
+    config::Specials s = cfg_.specials;
+    if (!held.clockRegisters) s.clockRegisters = 0;
+    if (!held.asciiOutput) s.asciiOutput = 0;
+    if (!held.asciiInput) s.asciiInput = 0;
     frame_.UseColours(slot::BarFg, slot::BarBg);
     Text(8, 20, s.skips ? "SKIPS= YES" : "SKIPS= NO ");
     Text(9, 20,
@@ -307,6 +312,7 @@ void Editor::DrawSpecials() {
     Text(16, 20, "BAUD   DATA  STOP  PARITY");
     const config::AsciiPort &a = s.asciiPort;
     Text(17, 20, std::string(26, ' '));
+    if (!held.asciiPort) return;
     Text(17, 20, kRates[a.baud & 15]);
     Text(17, 27, a.eightData ? "8" : "7");
     Text(17, 33, a.twoStop ? "2" : "1");
@@ -348,7 +354,9 @@ void Editor::BuildSpecialsMenu() {
                                 reference("CLOCK REG # ",
                                           [this, &s](const Answer &a) {
                                               const long c = RegisterNumber(a);
-                                              if (c != 0 && (c < 1 || c + 6 > cfg_.size4))
+                                              const bool held =
+                                                  config::SpecialWordsOf(cfg_.model).clockRegisters;
+                                              if (c != 0 && (!held || c < 1 || c + 6 > cfg_.size4))
                                                   return false;
                                               s.clockRegisters = static_cast<int>(c);
                                               return true;
@@ -379,6 +387,10 @@ void Editor::SpecialsScreen() {
 }
 
 void Editor::AsciiMenu() {
+    if (!config::SpecialWordsOf(cfg_.model).asciiPort) {
+        Refuse(23, 5, "K12 HAS NO ASCII PORT ");
+        return;
+    }
     config::Specials &s = cfg_.specials;
     config::AsciiPort &a = s.asciiPort;
     auto baud = [&a](int by) { return [&a, by] { a.baud = (a.baud + by) % 16; }; };
@@ -389,7 +401,9 @@ void Editor::AsciiMenu() {
                          [this, &s, output](const Answer &ans) {
                              const long r = RegisterNumber(ans);
                              const long last = output ? r + 31 : r;
-                             if (r != 0 && (r < 1 || last > cfg_.size4)) return false;
+                             const config::SpecialWords words = config::SpecialWordsOf(cfg_.model);
+                             const bool held = output ? words.asciiOutput : words.asciiInput;
+                             if (r != 0 && (!held || r < 1 || last > cfg_.size4)) return false;
                              (output ? s.asciiOutput : s.asciiInput) = static_cast<int>(r);
                              return true;
                          });

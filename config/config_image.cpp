@@ -1,6 +1,7 @@
 #include "config/config_image.h"
 
 #include <algorithm>
+#include <array>
 
 #include "config/config_words.h"
 #include "config/traffic_cop.h"
@@ -294,18 +295,18 @@ public:
         return true;
     }
 
-    void SpecialWords() {
+    void WriteSpecials() {
         const Specials &s = c_.specials;
         const StateLayout layout =
             ControllerConfig::ComputeLayout(c_.size0, c_.size1, c_.size3, c_.size4);
         w_.Set(wd::kBatteryCoil, s.batteryCoil);
         w_.Set(wd::kTimerRegister,
                s.timerRegister > 0 ? 0x8000 | (layout.s4 + s.timerRegister - 1) : 0);
-        if (k12_) return;
-        w_.Set(wd::kAsciiPort, AsciiPortWord(s.asciiPort));
-        w_.Set(wd::kClockRegisters, s.clockRegisters);
-        w_.Set(wd::kAsciiOutput, s.asciiOutput);
-        if (IsK16B(c_.model)) w_.Set(wd::kAsciiInput, s.asciiInput);
+        const SpecialWords held = SpecialWordsOf(c_.model);
+        if (held.asciiPort) w_.Set(wd::kAsciiPort, AsciiPortWord(s.asciiPort));
+        if (held.clockRegisters) w_.Set(wd::kClockRegisters, s.clockRegisters);
+        if (held.asciiOutput) w_.Set(wd::kAsciiOutput, s.asciiOutput);
+        if (held.asciiInput) w_.Set(wd::kAsciiInput, s.asciiInput);
     }
 
     // The constants, memory, model and extended memory words.
@@ -433,7 +434,7 @@ ImageBuild BuildConfigImage(const ControllerConfig &c, std::span<const BlockWord
         out.error = kNoLogicSpace;
         return out;
     }
-    map.SpecialWords();
+    map.WriteSpecials();
     map.Constants();
     WritePorts(c, map.Writer());
     if (!map.VariableAreas(blocks, out.image)) {
@@ -510,12 +511,14 @@ void ReadChannelCop(const ImageReader &r, ControllerConfig &c, std::vector<std::
             break;
         }
     }
-    int refused = 0;
+    // Words refused, counted by their cause.
+    std::array<int, 7> refused{};
     for (long k = 0; k < count; ++k) {
         TcopPosition &pos = c.channelCop.pairs[k / 16][k % 16];
         auto take = [&](uint16_t w, TcopSide side, uint16_t &word, int &points) {
-            if (!ChannelWordInLayout(c.layout, side, w)) {
-                ++refused;
+            const ChannelWordFault fault = ChannelWordFaultOf(c.layout, side, w);
+            if (fault != ChannelWordFault::None) {
+                ++refused[static_cast<int>(fault)];
                 w = kInhibited;
             }
             word = w;
@@ -524,9 +527,18 @@ void ReadChannelCop(const ImageReader &r, ControllerConfig &c, std::vector<std::
         take(r[in + k], TcopSide::Input, pos.input, pos.inputCount);
         take(r[out + k], TcopSide::Output, pos.output, pos.outputCount);
     }
-    if (refused > 0)
-        problems.push_back(std::to_string(refused) +
-                           " TRAFFIC COP WORDS OUTSIDE STATE RAM READ AS INHIBITED");
+    using F = ChannelWordFault;
+    const std::pair<F, const char *> causes[] = {
+        {F::DiscreteAtRegister, " TRAFFIC COP DISCRETE WORDS AT REGISTER ADDRESSES"},
+        {F::RegisterAtDiscrete, " TRAFFIC COP REGISTER WORDS AT DISCRETE ADDRESSES"},
+        {F::InputAtOutput, " TRAFFIC COP INPUT WORDS AT OUTPUT ADDRESSES"},
+        {F::OutputAtInput, " TRAFFIC COP OUTPUT WORDS AT INPUT ADDRESSES"},
+        {F::UnknownMode, " TRAFFIC COP WORDS OF NO KNOWN MODE"},
+        {F::OutsideAreas, " TRAFFIC COP WORDS OUTSIDE THE 0X,1X,3X,4X AREAS"},
+    };
+    for (const auto &[fault, text] : causes)
+        if (const int n = refused[static_cast<int>(fault)]; n > 0)
+            problems.push_back(std::to_string(n) + text + " READ AS INHIBITED");
 }
 
 void ReadSolveTable(const ImageReader &r, ControllerConfig &c, std::vector<std::string> &problems) {
@@ -611,12 +623,12 @@ void ReadPortsAndSpecials(const ImageReader &r, ControllerConfig &c,
             problems.push_back("TIMER REGISTER OUTSIDE THE 4XXXX REGISTERS SKIPPED");
         }
     }
-    if (!k12) {
-        s.asciiPort = AsciiPortFromWord(r[wd::kAsciiPort]);
-        s.clockRegisters = r[wd::kClockRegisters] & 0x7FFF;
-        s.asciiOutput = r[wd::kAsciiOutput] & 0x7FFF;
-        s.asciiInput = IsK16B(c.model) ? r[wd::kAsciiInput] & 0x7FFF : 0;
-    }
+    // A special the model holds no word for reads as none.
+    const SpecialWords held = SpecialWordsOf(c.model);
+    s.asciiPort = held.asciiPort ? AsciiPortFromWord(r[wd::kAsciiPort]) : AsciiPort{};
+    s.clockRegisters = held.clockRegisters ? r[wd::kClockRegisters] & 0x7FFF : 0;
+    s.asciiOutput = held.asciiOutput ? r[wd::kAsciiOutput] & 0x7FFF : 0;
+    s.asciiInput = held.asciiInput ? r[wd::kAsciiInput] & 0x7FFF : 0;
 }
 
 void ReadLoadables(const ImageReader &r, ControllerConfig &c, FunctionCatalogue &cat,

@@ -53,6 +53,17 @@ struct Specials {
     AsciiPort asciiPort;
 };
 
+// The specials a model's configuration table holds a word for; the others
+// are neither taken nor written.  Skips, the timer register, the battery
+// coil and channels 1-4 every model holds.
+struct SpecialWords {
+    bool clockRegisters, asciiOutput, asciiInput, asciiPort;
+};
+inline SpecialWords SpecialWordsOf(int model) {
+    const bool k16 = !IsK12Family(model);
+    return {k16, k16, IsK16B(model), k16};
+}
+
 // Channel-pair traffic cop word: bits 13-15 mode, bits 0-12 state-RAM word.
 inline constexpr uint16_t kInhibited = 0x8000;
 inline constexpr uint16_t kDiscreteWord = 0xA000;

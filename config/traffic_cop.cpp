@@ -67,18 +67,25 @@ std::optional<ReferenceRange> ReferencesOfChannelWord(const ControllerConfig &c,
 }
 
 bool ChannelWordInLayout(const StateLayout &l, TcopSide side, uint16_t word) {
+    return ChannelWordFaultOf(l, side, word) == ChannelWordFault::None;
+}
+
+ChannelWordFault ChannelWordFaultOf(const StateLayout &l, TcopSide side, uint16_t word) {
+    using F = ChannelWordFault;
+    const uint16_t mode = word & kModeMask;
+    if (mode == kInhibited) return F::None;
+    if (mode != kDiscreteWord && mode != kRegisterBin && mode != kRegisterBcd)
+        return F::UnknownMode;
     const int a = word & kAddressMask;
-    switch (word & kModeMask) {
-    case kInhibited:
-        return true;
-    case kDiscreteWord:
-        return DiscreteWords(l, side).Holds(a);
-    case kRegisterBin:
-    case kRegisterBcd:
-        return RegisterWords(l, side).Holds(a);
-    default:
-        return false;
-    }
+    const bool discrete = mode == kDiscreteWord;
+    const TcopSide other = side == TcopSide::Input ? TcopSide::Output : TcopSide::Input;
+    if ((discrete ? DiscreteWords(l, side) : RegisterWords(l, side)).Holds(a)) return F::None;
+    if ((discrete ? RegisterWords(l, side) : DiscreteWords(l, side)).Holds(a) ||
+        (discrete ? RegisterWords(l, other) : DiscreteWords(l, other)).Holds(a))
+        return discrete ? F::DiscreteAtRegister : F::RegisterAtDiscrete;
+    if ((discrete ? DiscreteWords(l, other) : RegisterWords(l, other)).Holds(a))
+        return side == TcopSide::Input ? F::InputAtOutput : F::OutputAtInput;
+    return F::OutsideAreas;
 }
 
 namespace {

@@ -33,6 +33,19 @@ std::optional<ReferenceRange> ReferencesOfChannelWord(const ControllerConfig &c,
 // Whether a word is a sound entry of the side under the layout.
 bool ChannelWordInLayout(const StateLayout &l, TcopSide side, uint16_t word);
 
+// Why a channel word is not a sound entry of its side, by the area of state
+// RAM its address lies in.
+enum class ChannelWordFault {
+    None,
+    UnknownMode,        // bits 13-15 are no mode
+    OutsideAreas,       // the address lies in none of the four reference areas
+    DiscreteAtRegister, // a discrete word whose address is a register's
+    RegisterAtDiscrete, // a register word whose address is a discrete word's
+    InputAtOutput,      // an input word whose address is the outputs' (coils, 4xxxx)
+    OutputAtInput,      // an output word whose address is the inputs' (1xxxx, 3xxxx)
+};
+ChannelWordFault ChannelWordFaultOf(const StateLayout &l, TcopSide side, uint16_t word);
+
 // What relocation reports, in the order it happens.
 struct RelocationEvent {
     enum Kind {

@@ -117,6 +117,7 @@ TEST_F(CfgeditTest, SpecialsPromptsRefuseBadReferences) {
         {2, "4000a", true},  {2, "40000", false}, {3, "42043", true},
         {3, "42042", false}, {4, "257", true},    {4, "256", false},
     };
+    ChooseModel(config::kK16AQ227); // a K12 holds no clock registers
     Parameters(4);
     for (const Case &c : cases) {
         Pick(specAt, c.item, 7);
@@ -129,6 +130,52 @@ TEST_F(CfgeditTest, SpecialsPromptsRefuseBadReferences) {
         EXPECT_FALSE(ScreenHas("TIMER REGISTER=  4"));
         EXPECT_TRUE(ScreenHas("CLOCK REGISTERS=  42042-42048"));
         EXPECT_TRUE(ScreenHas("BATTERY COIL=  00256"));
+    });
+    Run(Ends::Waiting());
+}
+
+// A special is taken only on a model whose configuration holds its word:
+// the clock registers and the ASCII port and registers on the K16 family,
+// the ASCII input register on the K16B models.  One kept from another model
+// shows as none.
+TEST_F(CfgeditTest, SpecialsTheModelHoldsNoWordForAreRefused) {
+    int asciiAt = 1;
+    for (int model = 1; model <= config::kModelCount; ++model) {
+        const bool k12 = config::IsK12Family(model), k16b = config::IsK16B(model);
+        const std::string name(config::ModelName(model));
+        if (model > 1) {
+            Main(2);
+            h.keys.Type(K::Enter, K::Esc);
+        }
+        Parameters(4);
+        Pick(specAt, 3, 7);
+        h.keys.Type("40020", K::Enter).Then([&, k12, name] {
+            EXPECT_EQ(ScreenHas("BAD REFERENCE"), k12) << name;
+            EXPECT_EQ(ScreenHas("CLOCK REGISTERS=  40020-40026"), !k12) << name;
+        });
+        if (k12) h.keys.Type(K::Enter);
+        Pick(specAt, 6, 7);
+        if (k12) {
+            h.keys.Then([&, name] { EXPECT_TRUE(ScreenHas("K12 HAS NO ASCII PORT")) << name; })
+                .Type(K::Enter);
+        } else {
+            Pick(asciiAt, 6, 7);
+            h.keys.Type("40100", K::Enter).Then([&, k16b, name] {
+                EXPECT_EQ(ScreenHas("BAD REFERENCE"), !k16b) << name;
+                EXPECT_EQ(h.screen.Text(14, 65, 5), k16b ? "40100" : "     ") << name;
+            });
+            if (!k16b) h.keys.Type(K::Enter);
+            h.keys.Type(K::Esc);
+        }
+        h.keys.Type(K::Esc, K::Esc);
+    }
+    // Back to the K12M: the K16B's clock and input registers are not shown.
+    Main(2);
+    h.keys.Type(K::Enter, K::Esc);
+    Parameters(4);
+    h.keys.Then([&] {
+        EXPECT_EQ(h.screen.Text(10, 20, 29), "CLOCK REGISTERS=             ");
+        EXPECT_EQ(h.screen.Text(14, 65, 5), "     ");
     });
     Run(Ends::Waiting());
 }

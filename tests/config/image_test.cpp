@@ -481,17 +481,31 @@ TEST(BadInput, UnsoundFilesAreReadAsFarAsTheyGo) {
     }
 }
 
-TEST(BadInput, ChannelWordsOutsideStateRamAreInhibited) {
+// Channel words that point into the wrong area are inhibited, and the
+// message names the area they point into.  Sizes 256/256/16/2048: coil words
+// 0-15, input words 16-31, input registers 32-47, holding registers 48-2095.
+TEST(BadInput, ChannelWordsOutsideTheirAreaAreInhibitedAndSayWhy) {
     ControllerConfig c = TwoSegments(kK12M);
     ConfigImage image = Build(c);
-    image[176] = 0xA000 | 40;  // discrete input word beyond the inputs
-    image[177] = 0xC000 | 20;  // register input word inside the discretes
-    image[208] = 0xA000 | 5;   // coil word 5: sound
-    image[209] = 0x2000 | 100; // no such mode
+    image[176] = 0xA000 | 40;   // discrete input word at an input register
+    image[177] = 0xC000 | 20;   // register input word at an input word
+    image[178] = 0xA000 | 50;   // discrete input word at a holding register
+    image[179] = 0xA000 | 3;    // discrete input word at a coil word
+    image[180] = 0xC000 | 3000; // beyond the holding registers
+    image[208] = 0xA000 | 5;    // coil word 5: sound
+    image[209] = 0x2000 | 100;  // no such mode
+    image[210] = 0xE000 | 40;   // holding register output word at an input register
     ControllerConfig back;
     FunctionCatalogue cat;
     const ImageRead read = DecodeConfigImage(image, back, cat);
-    EXPECT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems,
+              (std::vector<std::string>{
+                  "2 TRAFFIC COP DISCRETE WORDS AT REGISTER ADDRESSES READ AS INHIBITED",
+                  "1 TRAFFIC COP REGISTER WORDS AT DISCRETE ADDRESSES READ AS INHIBITED",
+                  "1 TRAFFIC COP INPUT WORDS AT OUTPUT ADDRESSES READ AS INHIBITED",
+                  "1 TRAFFIC COP OUTPUT WORDS AT INPUT ADDRESSES READ AS INHIBITED",
+                  "1 TRAFFIC COP WORDS OF NO KNOWN MODE READ AS INHIBITED",
+                  "1 TRAFFIC COP WORDS OUTSIDE THE 0X,1X,3X,4X AREAS READ AS INHIBITED"}));
     EXPECT_EQ(back.channelCop.pairs[0][0].input, kInhibited);
     EXPECT_EQ(back.channelCop.pairs[0][1].input, kInhibited);
     EXPECT_EQ(back.channelCop.pairs[0][0].output, 0xA005);
