@@ -21,55 +21,64 @@ void LayOut(e2e::TmuxSession &t) {
                             "COM1:19200,N,8,1\r\nPUMP.EVN\r\n");
 }
 
+// One step of a session: keys, then what the screen must show.
+::testing::AssertionResult Press(e2e::TmuxSession &t, const std::vector<std::string> &keys,
+                                 std::string_view shows) {
+    t.Keys(keys);
+    if (t.WaitFor(shows)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << shows << "\" on\n" << t.Capture();
+}
+
+// Typing: a menu item's letters or an answer, and Enter.
+::testing::AssertionResult TypeEnter(e2e::TmuxSession &t, std::string_view letters,
+                                     std::string_view shows) {
+    t.Type(letters);
+    return Press(t, {"Enter"}, shows);
+}
+
+::testing::AssertionResult StartVkt8(e2e::TmuxSession &t) {
+    t.Start("VKT8");
+    return Press(t, {}, "╡ Ladder Editor ╞");
+}
+
+// Escape from the top menu to the exit box, Enter: back to the shell.
+void ExitToShell(e2e::TmuxSession &t) {
+    ASSERT_TRUE(Press(t, {"Escape"}, "EXIT ONLINE MODULE"));
+    t.Keys({"Enter"});
+    EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+}
+
 TEST(Vkt8E2e, PortsAndExitToTheShell) {
     e2e::TmuxSession t;
     LayOut(t);
-    t.Start("VKT8");
-    ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
+    ASSERT_TRUE(StartVkt8(t));
     EXPECT_EQ(t.Row(1).substr(0, 67),
               "Login  Logout Editer  Stop  Start  Clear  Status Ports  Mnfile Quit");
     EXPECT_NE(t.Row(25).find(" NETWORK     0  NODE COUNT  0  SEGMENT  0"), std::string::npos)
         << t.Capture();
 
-    t.Type("p");
+    ASSERT_TRUE(TypeEnter(t, "p", "Viewp  Addrss"));
+    ASSERT_TRUE(Press(t, {"Enter"}, "ADDRESS=   1   BAUD= 19200   PARITY= NONE  STOP BITS 1"));
     t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("Viewp  Addrss")) << t.Capture();
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("ADDRESS=   1   BAUD= 19200   PARITY= NONE  STOP BITS 1")) << t.Capture();
-    t.Keys({"Enter"});
-    t.Type("a");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("ENTER PC ADDRESS :")) << t.Capture();
-    t.Type("248");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("BAD ADDRESS")) << t.Capture();
+    ASSERT_TRUE(TypeEnter(t, "a", "ENTER PC ADDRESS :"));
+    ASSERT_TRUE(TypeEnter(t, "248", "BAD ADDRESS"));
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitGone("BAD ADDRESS")) << t.Capture();
-    t.Keys({"Escape"});
-    ASSERT_TRUE(t.WaitFor("Login  Logout")) << t.Capture();
+    ASSERT_TRUE(Press(t, {"Escape"}, "Login  Logout"));
 
     // Status while logged out, then out to the shell.
-    t.Type("sss");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("NOT LOGGED IN")) << t.Capture();
+    ASSERT_TRUE(TypeEnter(t, "sss", "NOT LOGGED IN"));
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitGone("NOT LOGGED IN")) << t.Capture();
-    t.Keys({"Escape"});
-    ASSERT_TRUE(t.WaitFor("EXIT ONLINE MODULE")) << t.Capture();
-    t.Keys({"Enter"});
-    EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+    ExitToShell(t);
 }
 
 TEST(Vkt8E2e, ExitToTheOfflineModule) {
     e2e::TmuxSession t;
     LayOut(t);
-    t.Start("VKT8");
-    ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
-    t.Type("q");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("Exit to Offline Module")) << t.Capture();
-    t.Keys({"Down", "Enter"});
-    ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
+    ASSERT_TRUE(StartVkt8(t));
+    ASSERT_TRUE(TypeEnter(t, "q", "Exit to Offline Module"));
+    ASSERT_TRUE(Press(t, {"Down", "Enter"}, "Project base:"));
     EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
 }
 
@@ -125,6 +134,16 @@ void Login(e2e::TmuxSession &t) {
     t.Keys({"Enter"});
 }
 
+// Logged in, the status screen shown and left with Space.
+::testing::AssertionResult LogInPastTheStatus(e2e::TmuxSession &t) {
+    Login(t);
+    if (!t.WaitFor("VKT-8 ONLINE PROGRAMMING"))
+        return ::testing::AssertionFailure() << "no status screen\n" << t.Capture();
+    t.Keys({"Space"});
+    if (t.WaitGone("VKT-8 ONLINE PROGRAMMING")) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the status screen stays\n" << t.Capture();
+}
+
 TEST(Vkt8E2e, LoginStatusAndCommandsAgainstKsim) {
     e2e::TmuxSession t;
     LayOut(t);
@@ -133,8 +152,7 @@ TEST(Vkt8E2e, LoginStatusAndCommandsAgainstKsim) {
                             "COM1:9600,E,8,1\r\nPUMP.EVN\r\n");
     Simulator ksim(t, "--fault busy:3@sub=2");
     ASSERT_TRUE(ksim.ok) << ksim.process.Report();
-    t.Start("VKT8");
-    ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
+    ASSERT_TRUE(StartVkt8(t));
     Login(t);
     ASSERT_TRUE(t.WaitFor("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
     EXPECT_NE(t.Row(4).find("LADDER NODES=       1311   USED=        0"), std::string::npos)
@@ -162,27 +180,17 @@ TEST(Vkt8E2e, LoginStatusAndCommandsAgainstKsim) {
     ASSERT_TRUE(t.WaitGone("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
 
     // Ports cannot change while logged in.
-    t.Type("p");
+    ASSERT_TRUE(TypeEnter(t, "p", "Viewp  Addrss"));
+    ASSERT_TRUE(TypeEnter(t, "b", "INVALID COMMAMD WHILE LOGIN IS ACTIVE"));
     t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("Viewp  Addrss")) << t.Capture();
-    t.Type("b");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("INVALID COMMAMD WHILE LOGIN IS ACTIVE")) << t.Capture();
-    t.Keys({"Enter"});
-    t.Keys({"Escape"});
-    ASSERT_TRUE(t.WaitFor("Login  Logout")) << t.Capture();
+    ASSERT_TRUE(Press(t, {"Escape"}, "Login  Logout"));
 
     // Stop refuses on a stopped controller; Start polls through KSIM's busy
     // answers and ends on a running one.
-    t.Type("s");
+    ASSERT_TRUE(TypeEnter(t, "s", "CONTROLLER NOT RUNNING"));
     t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("CONTROLLER NOT RUNNING")) << t.Capture();
-    t.Keys({"Enter"});
-    t.Type("s");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("START CONTROLLER")) << t.Capture();
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("CONTROLLER RUNNING")) << t.Capture();
+    ASSERT_TRUE(TypeEnter(t, "s", "START CONTROLLER"));
+    ASSERT_TRUE(Press(t, {"Enter"}, "CONTROLLER RUNNING"));
     t.Keys({"Space"});
     ASSERT_TRUE(t.WaitGone("CONTROLLER RUNNING")) << t.Capture();
     got = ksim.Requests();
@@ -195,36 +203,25 @@ TEST(Vkt8E2e, LoginStatusAndCommandsAgainstKsim) {
     EXPECT_EQ(*polls, "010D05030100006B");
 
     // Clear refuses while running; Stop, then Clear.
-    t.Type("c");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("CONTROLLER NOT STOPPED")) << t.Capture();
+    ASSERT_TRUE(TypeEnter(t, "c", "CONTROLLER NOT STOPPED"));
     t.Keys({"Enter"});
     t.Type("ss"); // Status, Stop
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("STOP CONTROLLER")) << t.Capture();
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("CONTROLLER STOPPED")) << t.Capture();
+    ASSERT_TRUE(Press(t, {"Enter"}, "STOP CONTROLLER"));
+    ASSERT_TRUE(Press(t, {"Enter"}, "CONTROLLER STOPPED"));
     t.Keys({"Space"});
     ASSERT_TRUE(t.WaitGone("CONTROLLER STOPPED")) << t.Capture();
-    t.Type("c");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("CLEAR CONTROLLER")) << t.Capture();
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
+    ASSERT_TRUE(TypeEnter(t, "c", "CLEAR CONTROLLER"));
+    ASSERT_TRUE(Press(t, {"Enter"}, "VKT-8 ONLINE PROGRAMMING"));
     t.Keys({"Space"});
     ASSERT_TRUE(t.WaitGone("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
     got = ksim.Requests();
     EXPECT_NE(std::find(got.begin(), got.end(), "017E012B"), got.end());
 
     t.Type("ll"); // Login, Logout
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("LOGOUT COMPLETED")) << t.Capture();
+    ASSERT_TRUE(Press(t, {"Enter"}, "LOGOUT COMPLETED"));
     EXPECT_EQ(ksim.Requests().back(), "017E011A");
     t.Keys({"Enter"});
-    t.Keys({"Escape"});
-    ASSERT_TRUE(t.WaitFor("EXIT ONLINE MODULE")) << t.Capture();
-    t.Keys({"Enter"});
-    EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+    ExitToShell(t);
 }
 
 // A rung built on KSIM's logic: a new network, a contact on 10001 and a coil on
@@ -234,36 +231,20 @@ TEST(Vkt8E2e, BuildARungOnKsim) {
     LayOut(t);
     Simulator ksim(t, "--image ksim.img");
     ASSERT_TRUE(ksim.ok) << ksim.process.Report();
-    t.Start("VKT8");
-    ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
-    Login(t);
-    ASSERT_TRUE(t.WaitFor("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
-    t.Keys({"Space"});
-    ASSERT_TRUE(t.WaitGone("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
-    t.Type("e");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("Rd/net Newnet")) << t.Capture();
-    t.Type("n");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("ENTER NETWORK :")) << t.Capture();
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("NETWORK     1  NODE COUNT  1  SEGMENT  1")) << t.Capture();
-    t.Type("l");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("Relay  Tmrctr")) << t.Capture();
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("Verts  Prev")) << t.Capture();
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("ENTER REFERENCE :")) << t.Capture();
-    t.Type("10001");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("NODE COUNT  3")) << t.Capture();
-    t.Keys({"Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Tab",
-            "Tab", "Tab", "Tab", "Tab", "Enter"});
-    ASSERT_TRUE(t.WaitFor("ENTER REFERENCE :")) << t.Capture();
-    t.Type("00001");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("NODE COUNT 14")) << t.Capture();
+    ASSERT_TRUE(StartVkt8(t));
+    ASSERT_TRUE(LogInPastTheStatus(t));
+    ASSERT_TRUE(TypeEnter(t, "e", "Rd/net Newnet"));
+    ASSERT_TRUE(TypeEnter(t, "n", "ENTER NETWORK :"));
+    ASSERT_TRUE(Press(t, {"Enter"}, "NETWORK     1  NODE COUNT  1  SEGMENT  1"));
+    ASSERT_TRUE(TypeEnter(t, "l", "Relay  Tmrctr"));
+    ASSERT_TRUE(Press(t, {"Enter"}, "Verts  Prev"));
+    ASSERT_TRUE(Press(t, {"Enter"}, "ENTER REFERENCE :"));
+    ASSERT_TRUE(TypeEnter(t, "10001", "NODE COUNT  3"));
+    ASSERT_TRUE(Press(t,
+                      {"Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right",
+                       "Right", "Tab", "Tab", "Tab", "Tab", "Tab", "Enter"},
+                      "ENTER REFERENCE :"));
+    ASSERT_TRUE(TypeEnter(t, "00001", "NODE COUNT 14"));
     // Read again from the controller: the same rung.
     const size_t sent = ksim.Requests().size();
     t.Keys({"NPage"});
@@ -273,16 +254,10 @@ TEST(Vkt8E2e, BuildARungOnKsim) {
     EXPECT_NE(t.Row(4).find("──( )──"), std::string::npos) << t.Capture();
     EXPECT_NE(t.Row(5).find("10001"), std::string::npos) << t.Capture();
     EXPECT_NE(t.Row(5).find("00001"), std::string::npos) << t.Capture();
-    t.Keys({"Escape"});
-    ASSERT_TRUE(t.WaitFor("Relay  Tmrctr")) << t.Capture();
-    t.Keys({"Escape"});
-    ASSERT_TRUE(t.WaitFor("Rd/net Newnet")) << t.Capture();
-    t.Keys({"Escape"});
-    ASSERT_TRUE(t.WaitFor("Login  Logout")) << t.Capture();
-    t.Keys({"Escape"});
-    ASSERT_TRUE(t.WaitFor("EXIT ONLINE MODULE")) << t.Capture();
-    t.Keys({"Enter"});
-    EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+    ASSERT_TRUE(Press(t, {"Escape"}, "Relay  Tmrctr"));
+    ASSERT_TRUE(Press(t, {"Escape"}, "Rd/net Newnet"));
+    ASSERT_TRUE(Press(t, {"Escape"}, "Login  Logout"));
+    ExitToShell(t);
     ksim.Stop();
     std::string expected = " 2705 NETWORK 1 SEGMENT 1\n"
                            " 2706   COLUMN ROWS 01 LINKS 00\n"
@@ -302,35 +277,19 @@ TEST(Vkt8E2e, ReferenceEditorAgainstKsim) {
     LayOut(t);
     Simulator ksim(t, "");
     ASSERT_TRUE(ksim.ok) << ksim.process.Report();
-    t.Start("VKT8");
-    ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
-    Login(t);
-    ASSERT_TRUE(t.WaitFor("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
-    t.Keys({"Space"});
-    ASSERT_TRUE(t.WaitGone("VKT-8 ONLINE PROGRAMMING")) << t.Capture();
-    t.Type("e");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("Rd/net Newnet")) << t.Capture();
-    t.Type("t");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("REFERENCE EDITOR")) << t.Capture();
-    t.Type("r");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("ENTER REFERENCE :")) << t.Capture();
-    t.Type("5");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("S  :00005│OFF E")) << t.Capture();
+    ASSERT_TRUE(StartVkt8(t));
+    ASSERT_TRUE(LogInPastTheStatus(t));
+    ASSERT_TRUE(TypeEnter(t, "e", "Rd/net Newnet"));
+    ASSERT_TRUE(TypeEnter(t, "t", "REFERENCE EDITOR"));
+    ASSERT_TRUE(TypeEnter(t, "r", "ENTER REFERENCE :"));
+    ASSERT_TRUE(TypeEnter(t, "5", "S  :00005│OFF E"));
     t.Keys({"Right"});
     t.Type("1d");
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitFor("S  :00005│ON  D")) << t.Capture(); // read back from KSIM
     t.Keys({"Left", "Down"});
-    t.Type("r");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("ENTER REFERENCE :")) << t.Capture();
-    t.Type("40001");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("D  :40001│00000")) << t.Capture();
+    ASSERT_TRUE(TypeEnter(t, "r", "ENTER REFERENCE :"));
+    ASSERT_TRUE(TypeEnter(t, "40001", "D  :40001│00000"));
     t.Keys({"Right"});
     t.Type("65535");
     t.Keys({"Enter"});
@@ -343,14 +302,109 @@ TEST(Vkt8E2e, ReferenceEditorAgainstKsim) {
     EXPECT_NE(std::find(requests.begin(), requests.end(), "010D041C000005"), requests.end());
     EXPECT_NE(std::find(requests.begin(), requests.end(), "010D041F000005"), requests.end());
     t.Keys({"Left"});
+    ASSERT_TRUE(TypeEnter(t, "p", "╡ Ladder Editor ╞"));
     t.Type("p");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
-    t.Type("p");
-    t.Keys({"Enter", "Escape"});
-    ASSERT_TRUE(t.WaitFor("EXIT ONLINE MODULE")) << t.Capture();
+    ASSERT_TRUE(Press(t, {"Enter", "Escape"}, "EXIT ONLINE MODULE"));
     t.Keys({"Enter"});
     EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+}
+
+// The foreground colour of each cell of a captured row, from the SGR codes
+// tmux puts in front of the characters (-1: the terminal's default).
+std::vector<int> Foregrounds(const std::string &line) {
+    std::vector<int> colours;
+    int fg = -1;
+    for (size_t i = 0; i < line.size();) {
+        if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+            const size_t end = line.find('m', i);
+            if (end == std::string::npos) break;
+            std::vector<int> codes;
+            std::istringstream in(line.substr(i + 2, end - i - 2));
+            for (std::string code; std::getline(in, code, ';');)
+                codes.push_back(code.empty() ? 0 : std::stoi(code));
+            for (size_t k = 0; k < codes.size(); ++k) {
+                const int c = codes[k];
+                if (c == 0 || c == 39)
+                    fg = -1;
+                else if (c >= 30 && c <= 37)
+                    fg = c - 30;
+                else if (c >= 90 && c <= 97)
+                    fg = c - 90 + 8;
+                else if ((c == 38 || c == 48) && k + 2 < codes.size() && codes[k + 1] == 5) {
+                    if (c == 38) fg = codes[k + 2];
+                    k += 2;
+                }
+            }
+            i = end + 1;
+            continue;
+        }
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) colours.push_back(fg);
+        ++i;
+    }
+    return colours;
+}
+
+// A rung built on a running KSIM takes the power colour when 10001 is forced
+// on from the reference editor and loses it when 10001 is forced off: the
+// edge after the contact then has the rail's colour, or not.
+TEST(Vkt8E2e, PowerFlowOnARunningKsim) {
+    e2e::TmuxSession t;
+    LayOut(t);
+    Simulator ksim(t, "--control ksim.sock");
+    ASSERT_TRUE(ksim.ok) << ksim.process.Report();
+    ASSERT_TRUE(StartVkt8(t));
+    ASSERT_TRUE(LogInPastTheStatus(t));
+    ASSERT_TRUE(TypeEnter(t, "ss", "START CONTROLLER"));
+    ASSERT_TRUE(Press(t, {"Enter"}, "CONTROLLER RUNNING"));
+    t.Keys({"Space"});
+    ASSERT_TRUE(t.WaitGone("CONTROLLER RUNNING")) << t.Capture();
+    ASSERT_TRUE(TypeEnter(t, "e", "Rd/net Newnet"));
+    ASSERT_TRUE(TypeEnter(t, "n", "ENTER NETWORK :"));
+    ASSERT_TRUE(Press(t, {"Enter"}, "NODE COUNT  1"));
+    ASSERT_TRUE(TypeEnter(t, "l", "Relay  Tmrctr"));
+    ASSERT_TRUE(Press(t, {"Enter", "Enter"}, "ENTER REFERENCE :"));
+    ASSERT_TRUE(TypeEnter(t, "10001", "NODE COUNT  3"));
+    // The shorts: each from a fresh Relay menu (an Escape goes alone: with
+    // the next key it would read as Alt and that key).
+    for (int column = 2; column <= 10; ++column) {
+        char count[16];
+        std::snprintf(count, sizeof count, "NODE COUNT %2d", 2 * column + 1);
+        ASSERT_TRUE(Press(t, {"Tab", "Tab", "Tab", "Tab", "Enter"}, count));
+        ASSERT_TRUE(Press(t, {"Escape"}, "Relay  Tmrctr"));
+        ASSERT_TRUE(Press(t, {"Enter"}, "Verts  Prev"));
+    }
+    ASSERT_TRUE(Press(t, {"Tab", "Tab", "Tab", "Tab", "Tab", "Enter"}, "ENTER REFERENCE :"));
+    ASSERT_TRUE(TypeEnter(t, "00001", "NODE COUNT 23"));
+    ASSERT_TRUE(Press(t, {"Escape"}, "Relay  Tmrctr"));
+    ASSERT_TRUE(Press(t, {"Escape"}, "Rd/net Newnet"));
+    // Row 4 of the screen: the rail at column 1, the contact's edge at 8.
+    auto edgeLikeRail = [&] {
+        std::istringstream rows(t.Capture(true));
+        std::string row;
+        for (int r = 1; r <= 4; ++r)
+            std::getline(rows, row);
+        const std::vector<int> fg = Foregrounds(row);
+        return fg.size() > 8 && fg[0] == fg[7];
+    };
+    for (const char *value : {"1", "0"}) {
+        SCOPED_TRACE(std::string("10001 forced ") + value);
+        ASSERT_TRUE(TypeEnter(t, "t", "REFERENCE EDITOR"));
+        ASSERT_TRUE(TypeEnter(t, "r", "ENTER REFERENCE :"));
+        ASSERT_TRUE(TypeEnter(t, "10001", "10001"));
+        t.Keys({"Right"});
+        ASSERT_TRUE(TypeEnter(t, value, *value == '1' ? "10001│ON" : "10001│OFF"));
+        t.Keys({"Left"});
+        ASSERT_TRUE(TypeEnter(t, "p", "Rd/net Newnet"));
+        ASSERT_TRUE(TypeEnter(t, "r", "ENTER NETWORK :"));
+        ASSERT_TRUE(TypeEnter(t, "1", "NODE COUNT 23"));
+        const bool on = *value == '1';
+        EXPECT_TRUE(t.WaitUntil([&] { return edgeLikeRail() == on; }))
+            << t.Capture(true).substr(0, 2000);
+        EXPECT_EQ(testsupport::ControlCommand(t.Dir() + "/ksim.sock", "get 00001"),
+                  on ? "OK 1\n" : "OK 0\n");
+    }
+    ASSERT_TRUE(Press(t, {"Escape"}, "Login  Logout"));
+    ExitToShell(t);
 }
 
 // The controller's refusals and silences at log-in leave the module logged out.
@@ -372,22 +426,16 @@ TEST(Vkt8E2e, LoginFailuresAgainstKsim) {
         LayOut(t);
         Simulator ksim(t, c.options);
         ASSERT_TRUE(ksim.ok) << ksim.process.Report();
-        t.Start("VKT8");
-        ASSERT_TRUE(t.WaitFor("╡ Ladder Editor ╞")) << t.Capture();
+        ASSERT_TRUE(StartVkt8(t));
         Login(t);
         ASSERT_TRUE(t.WaitFor(c.message)) << t.Capture();
         t.Keys({"Enter"});
         ASSERT_TRUE(t.WaitGone(c.message)) << t.Capture();
         const size_t sent = ksim.Requests().size();
-        t.Type("sss");
-        t.Keys({"Enter"});
-        ASSERT_TRUE(t.WaitFor("NOT LOGGED IN")) << t.Capture();
+        ASSERT_TRUE(TypeEnter(t, "sss", "NOT LOGGED IN"));
         EXPECT_EQ(ksim.Requests().size(), sent);
         t.Keys({"Enter"});
-        t.Keys({"Escape"});
-        ASSERT_TRUE(t.WaitFor("EXIT ONLINE MODULE")) << t.Capture();
-        t.Keys({"Enter"});
-        EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+        ExitToShell(t);
     }
 }
 
