@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -114,8 +115,23 @@ constexpr bool IsBlankRecord(const Node &n) {
     return n.code == 0 && n.value == 0;
 }
 
-Node DecodeRecord(std::span<const uint8_t, kRecordSize> bytes);
-void EncodeRecord(const Node &node, std::span<uint8_t, kRecordSize> bytes);
+// Inline: the walks over whole programs decode and encode every record.
+inline Node DecodeRecord(std::span<const uint8_t, kRecordSize> b) {
+    Node n;
+    n.code = b[0];
+    // The node value is stored low byte first.
+    n.value = static_cast<int16_t>(static_cast<uint16_t>(b[1] | (b[2] << 8)));
+    std::memcpy(n.mnemonic.data(), b.data() + 3, kMnemonicSize);
+    return n;
+}
+
+inline void EncodeRecord(const Node &n, std::span<uint8_t, kRecordSize> b) {
+    const auto v = static_cast<uint16_t>(n.value);
+    b[0] = n.code;
+    b[1] = static_cast<uint8_t>(v & 0xFF);
+    b[2] = static_cast<uint8_t>(v >> 8);
+    std::memcpy(b.data() + 3, n.mnemonic.data(), kMnemonicSize);
+}
 
 Mnemonic MakeMnemonic(std::string_view text); // padded with spaces or cut
 std::string_view MnemonicText(const Mnemonic &m);

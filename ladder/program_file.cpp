@@ -11,7 +11,8 @@ FileRecords::FileRecords(plat::FileSystem &files, std::string_view name, plat::C
       blocks_(files.OpenRecords(name, kBlockBytes, plat::Create::Never)),
       count_(static_cast<int>(records_->RecordCount())) {}
 
-Node FileRecords::Read(int n) {
+// Record n after reading its block into the cache.
+Node FileRecords::ReadBlock(int n) {
     if (n < 1 || n > count_) throw plat::IoError(plat::kBadRecordNumber, "read record", "program");
     const int block = (n - 1) / kBlockRecords + 1;
     if (block != cachedBlock_) {

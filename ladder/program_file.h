@@ -13,19 +13,28 @@
 
 namespace ladder {
 
-class FileRecords : public RecordStore {
+class FileRecords final : public RecordStore {
 public:
     // Create::IfMissing creates an empty file; Create::Never raises
     // plat::IoError when the file does not exist.
     FileRecords(plat::FileSystem &files, std::string_view name, plat::Create create);
 
     int Count() override { return count_; }
-    Node Read(int n) override;
+    // The cached block's records inline, the rest through ReadBlock.
+    Node Read(int n) override {
+        const int index = n - 1 - (cachedBlock_ - 1) * kBlockRecords;
+        if (cachedBlock_ == 0 || n < 1 || n > count_ || index < 0 || index >= kBlockRecords)
+            return ReadBlock(n);
+        return DecodeRecord(std::span<const uint8_t, kRecordSize>(
+            cache_.data() + static_cast<std::size_t>(index) * kRecordSize, kRecordSize));
+    }
     void Write(int n, const Node &node) override;
     // Cuts the file to its first n records.
     void Truncate(int n);
 
 private:
+    Node ReadBlock(int n);
+
     static constexpr int kBlockRecords = 512;
     static constexpr int kBlockBytes = kBlockRecords * kRecordSize;
 

@@ -8,56 +8,6 @@ namespace {
 
 using ladder::Node;
 
-bool IsDiscreteCode(int type) {
-    return (type >= ladder::kContactOpen && type <= ladder::kLatchedCoil) ||
-           type == ladder::kDiscrete;
-}
-
-bool IsRegisterCode(int type) {
-    return type == ladder::kSkipRegister || type == ladder::kRegister ||
-           (type >= ladder::kDownCounter && type <= ladder::kDivide);
-}
-
-// The length a function node holds.
-long LengthOf(const Node &node) {
-    return static_cast<uint16_t>(node.value) / 8;
-}
-
-} // namespace
-
-Range RangeOf(RefKind kind, const Limits &limits) {
-    switch (kind) {
-    case RefKind::Coil:
-        return limits.ranges.coils;
-    case RefKind::Input:
-        return limits.ranges.inputs;
-    case RefKind::InputRegister:
-        return limits.ranges.inputRegisters;
-    case RefKind::HoldingRegister:
-        return limits.ranges.holdingRegisters;
-    default:
-        return {-1, limits.constantLimit};
-    }
-}
-
-int RangeTest(const NodeWindow &window, int position, Range range) {
-    const WindowNode &n = window.at[static_cast<std::size_t>(position)];
-    const bool disc = n.node.Type() == ladder::kDiscrete;
-    long e = 0;
-    if (n.flags & 64) {
-        const Node &lowest = window.at[0].node;
-        const long length = ladder::IsFunction(lowest.Type()) ? LengthOf(lowest) : 0;
-        e = std::max(0L, disc ? 16 * length - 1 : length - 1);
-    }
-    const long x = disc ? 16L * n.extra - 1 : n.extra;
-    const long v = n.node.value;
-    if (v < range.low) return message::TooSmall;
-    if (v + x + e > range.high) return message::TooBig;
-    return 0;
-}
-
-namespace {
-
 // The range check of one node on its own, without the coil-usage step.
 int NodeRangeFailure(const NodeWindow &window, int position, RefKind kind, const Limits &limits) {
     const Node &node = window.at[static_cast<std::size_t>(position)].node;
@@ -82,38 +32,6 @@ int NodeRangeFailure(const NodeWindow &window, int position, RefKind kind, const
 }
 
 } // namespace
-
-RefKind KindOf(const Node &node, const ReferenceRanges &ranges) {
-    const int type = node.Type();
-    if (IsDiscreteCode(type))
-        return node.value == -1 || node.value <= ranges.coils.high ? RefKind::Coil : RefKind::Input;
-    if (type == ladder::kSkipConstant || type == ladder::kConstant) return RefKind::Constant;
-    if (IsRegisterCode(type))
-        return node.value == 0 || node.value > ranges.inputRegisters.high ? RefKind::HoldingRegister
-                                                                          : RefKind::InputRegister;
-    if (ladder::IsFunction(type)) return RefKind::Length;
-    return RefKind::None;
-}
-
-int KindMessage(RefKind kind, int accepted) {
-    switch (kind) {
-    case RefKind::Coil:
-        return accepted & kind::Coil ? 0 : message::No0xxxx;
-    case RefKind::Input:
-        return accepted & kind::Input ? 0 : message::No1xxxx;
-    case RefKind::InputRegister:
-        return accepted & kind::InputRegister ? 0 : message::No3xxxx;
-    case RefKind::HoldingRegister:
-        return accepted & kind::HoldingRegister ? 0 : message::No4xxxx;
-    case RefKind::Constant:
-        return accepted & kind::Constant ? 0 : message::NoConstant;
-    case RefKind::Length:
-        return accepted & kind::Length ? 0 : message::NoSpecial;
-    case RefKind::None:
-        return 0;
-    }
-    return 0;
-}
 
 bool CoilUsageMap::Mark(long v) {
     if (v < 0 || v >= kWords * 16) return false;
@@ -164,7 +82,10 @@ bool RangeCheck(WalkContext &walk, const NodeWindow &window, int position, RefKi
         walk.Report(m, position);
         return false;
     }
-    MarkCoilUsage(walk, window, position, coils);
+    // Only coils and DISC groups mark the table.
+    const int type = window.at[static_cast<std::size_t>(position)].node.Type();
+    if (ladder::IsCoil(type) || type == ladder::kDiscrete)
+        MarkCoilUsage(walk, window, position, coils);
     return true;
 }
 

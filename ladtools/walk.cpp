@@ -21,9 +21,10 @@ void Set(NodeWindow &w, int position, int kinds, int flags = 0, int extra = 0, i
 } // namespace
 
 void RecordBuffer::Write(const Node &node) {
-    std::array<uint8_t, ladder::kRecordSize> record;
-    ladder::EncodeRecord(node, record);
-    bytes_.insert(bytes_.end(), record.begin(), record.end());
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + ladder::kRecordSize);
+    ladder::EncodeRecord(
+        node, std::span<uint8_t, ladder::kRecordSize>(bytes_.data() + at, ladder::kRecordSize));
 }
 
 void RecordBuffer::Save(plat::FileSystem &files, std::string_view name) const {
@@ -149,7 +150,7 @@ public:
                 if (ladder::IsStart(record) || ladder::IsEndOfLogic(record)) break;
                 if (ladder::IsUpperNode(record.Type())) {
                     window_.Push(record);
-                    pending_.push_back(record);
+                    if (output_) pending_.push_back(record);
                     ++collected_;
                     continue;
                 }
@@ -161,9 +162,9 @@ public:
 private:
     // The record as the newest of the window: an element handed to the
     // handler, or a column, network or segment record kept in the books.
-    void Take(const Node &record) {
+    void Take(Node record) {
         window_.Push(record);
-        pending_.push_back(record);
+        if (output_) pending_.push_back(record);
         const int type = record.Type();
         if (type < ladder::kContactOpen) {
             ClassifyNode(window_, env_);
@@ -199,10 +200,7 @@ private:
     // Writes the records read since the last write, those still in the
     // window as the handler left them.
     void Flush() {
-        if (!output_) {
-            pending_.clear();
-            return;
-        }
+        if (!output_) return;
         const std::size_t n = pending_.size();
         for (std::size_t k = 0; k < 3 && k < n; ++k)
             pending_[n - 1 - k] = window_.at[k].node;
