@@ -14,6 +14,8 @@ namespace {
 constexpr uint8_t kOnlineExceptionFunction = kOnlineProgramming + kExceptionFlag; // 141
 constexpr uint8_t kPollExceptionFunction = kPollFunction + kExceptionFlag;        // 142
 constexpr int kMinimumReply = 3;
+constexpr size_t kCheckValueBytes = 2;
+constexpr size_t kExceptionReplyBytes = 5; // station, function, code, check value
 
 // The baud rate of a settings or open string: the number from character 6 up
 // to the first comma.
@@ -24,6 +26,21 @@ double BaudOf(std::string_view text) {
     char *end = nullptr;
     double baud = std::strtod(number.c_str(), &end);
     return end == number.c_str() ? 0 : baud;
+}
+
+// The length of the reply to `request`, check value included, as far as its
+// first bytes tell: until its function byte is in, the shortest reply there
+// can be; then an exception reply's five bytes, or a normal reply's length
+// with the count it carries once that is in.
+size_t ExpectedReplyBytes(const LinkRequest &request, std::span<const uint8_t> first) {
+    const size_t normal = request.replyLength + kCheckValueBytes;
+    if (first.size() <= kFunctionOffset) return std::min(normal, kExceptionReplyBytes);
+    if (first[kFunctionOffset] >= kExceptionFlag) return kExceptionReplyBytes;
+    if (request.replyCountOffset >= 0) {
+        const size_t at = static_cast<size_t>(request.replyCountOffset);
+        if (first.size() > at) return normal + request.replyCountScale * first[at];
+    }
+    return normal;
 }
 
 } // namespace
@@ -182,13 +199,36 @@ int Link::CollectGap(int waiting) {
     return port_.PollUntilQuiet(waiting, gapBudget_ - 1).waiting;
 }
 
-std::vector<uint8_t> Link::Collect(int periods) {
+// The reply's first bytes tell how long it is, so the port is told how many
+// to expect and need not look at the line before the last of them can be in;
+// the gap after them is waited as for any frame.
+int Link::CollectReply(const LinkRequest &request, int waiting) {
+    const int peekBytes = std::max<int>(kFunctionOffset, request.replyCountOffset) + 1;
+    for (size_t expected = ExpectedReplyBytes(request, {});;) {
+        const int count =
+            static_cast<int>(std::min<size_t>(expected, plat::SerialPort::kQueueSize));
+        if (waiting < count) {
+            waiting = port_.PollUntilCount(waiting, count, gapBudget_ - 1).waiting;
+            if (waiting < count) return waiting; // the gap came first
+        }
+        const size_t more = ExpectedReplyBytes(request, port_.Peek(peekBytes));
+        if (more <= expected) return CollectGap(waiting);
+        expected = more;
+    }
+}
+
+// The first poll notes the bytes waiting, and the first-byte wait has the
+// rest of its budget.  Right after a request the queue is known to be empty
+// (what was waiting was thrown away), so that first poll is the first of
+// the wait itself.
+std::vector<uint8_t> Link::Collect(const LinkRequest &request, bool sent, int periods) {
     firstByteExpired_ = false;
-    int waiting = port_.BytesWaiting();
-    for (int period = 0;;) {
-        plat::SerialPort::PollResult r = port_.PollUntilChange(waiting, firstByteBudget_ - 1);
+    int waiting = sent ? 0 : port_.BytesWaiting();
+    int budget = firstByteBudget_ - (sent ? 0 : 1);
+    for (int period = 0;; budget = firstByteBudget_ - 1) {
+        plat::SerialPort::PollResult r = port_.PollUntilChange(waiting, budget);
         if (r.waiting != waiting) {
-            waiting = CollectGap(r.waiting);
+            waiting = CollectReply(request, r.waiting);
             break;
         }
         if (++period >= periods) {
@@ -281,7 +321,7 @@ LinkStatus Link::Transact(const LinkRequest &request, bool send, int periods) {
                 return Classify(request, false);
             }
         }
-        lastInput_ = Collect(periods);
+        lastInput_ = Collect(request, send, periods);
         TraceExchange(send);
         Received received = Check(request, lastInput_);
         if (received == Received::Damaged) {

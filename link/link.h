@@ -144,7 +144,8 @@ private:
     LinkStatus Transact(const LinkRequest &request, bool send, int periods);
     LinkStatus AcknowledgePolling(LinkStatus first);
     void DiscardStale();
-    std::vector<uint8_t> Collect(int periods);
+    std::vector<uint8_t> Collect(const LinkRequest &request, bool sent, int periods);
+    int CollectReply(const LinkRequest &request, int waiting);
     int CollectGap(int waiting);
     Received Check(const LinkRequest &request, const std::vector<uint8_t> &bytes);
     LinkStatus Classify(const LinkRequest &request, bool received);

@@ -40,6 +40,7 @@ int64_t RealPollClock::CountPolls(int count) {
 }
 
 void RealPollClock::SleepUntil(int64_t time) {
+    if (time <= MonotonicNanos()) return;
     timespec ts{static_cast<time_t>(time / 1'000'000'000), static_cast<long>(time % 1'000'000'000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }

@@ -186,25 +186,34 @@ int64_t LinuxSerialPort::CharacterNanos() const {
     return static_cast<int64_t>(format_.BitsPerCharacter() * double(kSecond) / format_.baud);
 }
 
-void LinuxSerialPort::Drain(int64_t now) {
-    if (fd_ < 0) return;
+// Takes what the driver holds and gives each byte its time in the queue: no
+// sooner than 0.95 characters after the one before.  Bytes found after the
+// port looked away from the line may have come at any time since it last
+// looked: the last of them is taken to have come now and those before it at
+// the line rate before it.  The number of bytes found.
+size_t LinuxSerialPort::Drain(int64_t now, bool lookedAway) {
+    if (fd_ < 0) return 0;
+    drained_.clear();
     uint8_t buffer[512];
-    const int64_t spacing = CharacterNanos() * 95 / 100;
-    bool any = false;
     for (;;) {
         ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n <= 0) break;
-        any = true;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (pending_.size() >= kMaxPending) continue;
-            int64_t release = std::max(now, lastRelease_ + spacing);
-            pending_.push_back({buffer[i], release});
-            lastRelease_ = release;
-        }
+        drained_.insert(drained_.end(), buffer, buffer + n);
         // A short read took everything the driver had.
         if (static_cast<size_t>(n) < sizeof buffer) break;
     }
-    if (any) CheckErrorCounters();
+    const int64_t look = lastLook_;
+    lastLook_ = now;
+    if (drained_.empty()) return 0;
+    const int64_t spacing = CharacterNanos() * 95 / 100;
+    const int64_t found = static_cast<int64_t>(drained_.size());
+    for (int64_t i = 0; i < found && pending_.size() < kMaxPending; ++i) {
+        const int64_t came = lookedAway ? std::max(look, now - (found - 1 - i) * spacing) : now;
+        const int64_t release = std::max(came, lastRelease_ + spacing);
+        pending_.push_back({drained_[static_cast<size_t>(i)], release});
+        lastRelease_ = release;
+    }
+    return drained_.size();
 }
 
 void LinuxSerialPort::Release(int64_t now) {
@@ -228,26 +237,31 @@ int LinuxSerialPort::BytesWaiting() {
     return Inspect(1);
 }
 
+// The poll looks at the queue when it is due; the driver is read only when
+// it has bytes (or a signal came), and then at the poll's time.
 int LinuxSerialPort::Inspect(int polls) {
-    int64_t now = clock_.AwaitPolls(polls);
+    const int64_t due = clock_.CountPolls(polls);
     if (onPoll_) onPoll_();
-    Drain(now);
-    Release(now);
+    const bool readable = WaitReadable(due);
+    clock_.SleepUntil(due);
+    if (readable) Drain(due);
+    Release(due);
     return static_cast<int>(queue_.size());
 }
 
-// Sleeps until the driver has bytes or the time comes; true when it may have
-// bytes.  A signal (a resized terminal) ends the wait as bytes do, so that the
-// caller looks again.  A port that reports an error or a hang-up ends the
-// wait at once.
-bool LinuxSerialPort::WaitReadable(int64_t until) {
+// Sleeps until the driver has bytes (or, when not forBytes, only until the
+// time comes); true when it may have bytes.  A signal (a resized terminal) ends the wait as bytes
+// do, so that the caller looks again.  A port that reports an error or a hang-up ends the wait at
+// once.
+bool LinuxSerialPort::WaitReadable(int64_t until, bool forBytes) {
     if (fd_ < 0) return false;
     const int64_t left = std::max<int64_t>(0, until - clock_.Now());
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fd_, static_cast<short>(forBytes ? POLLIN : 0), 0};
     timespec ts{static_cast<time_t>(left / kSecond), static_cast<long>(left % kSecond)};
     const int n = ::ppoll(&p, 1, &ts, nullptr);
-    if (n > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLIN))
-        hungUp_ = true;
+    // A far end that went away may leave bytes to read (POLLIN with POLLHUP):
+    // they are taken, and the wait still ends.
+    if (n > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) hungUp_ = true;
     return (n > 0 && (p.revents & POLLIN)) || (n < 0 && errno == EINTR);
 }
 
@@ -349,6 +363,82 @@ SerialPort::PollResult LinuxSerialPort::PollUntilQuiet(int waiting, int quietPol
         r.waiting = static_cast<int>(queue_.size());
         if (polls >= end || hungUp_) return r;
     }
+}
+
+// The count is reached either by bytes the port holds, at polls it knows,
+// or by bytes still on the line, which cannot all be in before the line has
+// carried them, a character time each: the port sleeps without looking at
+// the line until then, and looks again for each byte only when such a sleep
+// brought none (a peer slower than the line, or one that fell silent).  The
+// bytes found enter the queue at the line rate as ever.  A port error or a
+// hang-up ends the sleep at once.
+SerialPort::PollResult LinuxSerialPort::PollUntilCount(int waiting, int count, int quietPolls) {
+    PollResult r{0, static_cast<int>(queue_.size())};
+    if (quietPolls < 1 || waiting >= count) return r;
+    if (onPoll_) onPoll_();
+    const int64_t last = clock_.LastPoll();
+    auto pollOf = [last](int64_t time) {
+        const int64_t after = (time - last + PollClock::kPollNanos - 1) / PollClock::kPollNanos;
+        return std::max<int64_t>(after, 1);
+    };
+    const int64_t character = CharacterNanos();
+    const size_t wanted = static_cast<size_t>(count);
+    int64_t counted = 0;
+    bool drained = false;
+    bool lookAway = true;
+    for (;;) {
+        // The poll at which the queue holds the count, or else that of the
+        // last change before a silence of quietPolls.
+        int64_t changed = static_cast<int>(queue_.size()) != waiting ? 1 : 0;
+        size_t held = queue_.size();
+        bool reached = held >= wanted;
+        for (auto p = pending_.begin(); !reached && p != pending_.end(); ++p) {
+            const int64_t at = pollOf(p->release);
+            if (at > changed + quietPolls) break;
+            changed = std::max(changed, at);
+            reached = ++held >= wanted;
+        }
+        const int64_t end = std::max(reached ? changed : changed + quietPolls, counted);
+        const int64_t due = last + end * PollClock::kPollNanos, now = clock_.Now();
+        const size_t have = queue_.size() + pending_.size();
+        const int64_t complete =
+            lastRelease_ + static_cast<int64_t>(wanted - std::min(have, wanted)) * character;
+        int64_t polls = end;
+        if (hungUp_) {
+            polls = std::clamp<int64_t>(pollOf(now), counted, end);
+        } else if (reached) {
+            if (due > now) {
+                WaitReadable(due, false);
+                continue;
+            }
+        } else if (lookAway && complete > now) {
+            WaitReadable(complete, false);
+            lookAway = Drain(clock_.Now(), true) > 0;
+            drained = true;
+            continue;
+        } else if (due > now) {
+            drained = !WaitReadable(due);
+            if (!drained) {
+                Drain(clock_.Now());
+                drained = lookAway = true;
+                continue;
+            }
+        } else if (!drained) {
+            Drain(now);
+            drained = true;
+            continue;
+        }
+        Release(clock_.CountPolls(static_cast<int>(polls - counted)));
+        counted = polls;
+        r.polls = static_cast<int>(polls);
+        r.waiting = static_cast<int>(queue_.size());
+        if (polls >= end || hungUp_) return r;
+    }
+}
+
+std::vector<uint8_t> LinuxSerialPort::Peek(int n) {
+    const auto size = static_cast<std::ptrdiff_t>(queue_.size());
+    return {queue_.begin(), queue_.begin() + std::clamp<std::ptrdiff_t>(n, 0, size)};
 }
 
 std::vector<uint8_t> LinuxSerialPort::Read(int n) {

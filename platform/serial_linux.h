@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/poll_clock.h"
 #include "platform/serial_line.h"
@@ -45,7 +46,9 @@ public:
     int BytesWaiting() override;
     PollResult PollUntilChange(int waiting, int maxPolls) override;
     PollResult PollUntilQuiet(int waiting, int quietPolls) override;
+    PollResult PollUntilCount(int waiting, int count, int quietPolls) override;
     std::vector<uint8_t> Read(int n) override;
+    std::vector<uint8_t> Peek(int n) override;
     void Discard() override;
     bool TakeReceiveFault() override;
     void PortOut(uint16_t ioAddress, uint8_t value) override;
@@ -62,10 +65,10 @@ private:
     };
 
     int Inspect(int polls);
-    void Drain(int64_t now);
+    size_t Drain(int64_t now, bool lookedAway = false);
     void Release(int64_t now);
     int64_t CharacterNanos() const;
-    bool WaitReadable(int64_t until);
+    bool WaitReadable(int64_t until, bool forBytes = true);
     void CheckErrorCounters();
 
     PollClock &clock_;
@@ -77,6 +80,8 @@ private:
     std::deque<uint8_t> queue_;
     std::deque<Pending> pending_;
     int64_t lastRelease_ = 0;
+    int64_t lastLook_ = 0; // when the driver was last read
+    std::vector<uint8_t> drained_;
     std::optional<uint64_t> errorBaseline_;
     bool fault_ = false;
     bool breakOn_ = false;

@@ -56,6 +56,24 @@ public:
             total.waiting = r.waiting;
         }
     }
+    // Polls until at least `count` bytes are waiting, or until the number
+    // waiting has stayed the same for quietPolls polls in a row, whichever
+    // comes first: a frame whose length is known.  The same as calling
+    // PollUntilChange until one of them; a port may sleep until the last of
+    // the count could be in instead of waking for each byte before it.
+    virtual PollResult PollUntilCount(int waiting, int count, int quietPolls) {
+        PollResult total{0, waiting};
+        while (total.waiting < count) {
+            PollResult r = PollUntilChange(total.waiting, quietPolls);
+            total.polls += r.polls;
+            if (r.waiting == total.waiting) break;
+            total.waiting = r.waiting;
+        }
+        return total;
+    }
+    // The first n bytes waiting, left in the queue; fewer when fewer are
+    // waiting, and none from a port that does not show them.
+    virtual std::vector<uint8_t> Peek(int /*n*/) { return {}; }
     // Takes up to n bytes from the receive queue.
     virtual std::vector<uint8_t> Read(int n) = 0;
     // Discards whatever is waiting in the receive queue.

@@ -1,8 +1,10 @@
 // Exchanges over a pseudo-terminal against a controller paced at the line
 // rate, timed against the physical minimum of the same frames: request and
 // reply at 11 bits a character, the 3.5-character silence that ends the reply
-// and the controller's own turnaround.  And the processor time that a wait
-// for a silent controller costs.
+// and the controller's own turnaround.  The same against KSIM on its strict
+// line, with the share of the wall time the processor spends while the
+// exchanges run.  And the processor time that a wait for a silent controller
+// costs.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -15,6 +17,7 @@
 #include "platform/serial_linux.h"
 #include "tests/link/paced_peer.h"
 #include "tests/link/recording_ui.h"
+#include "tests/support/ksim_process.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -92,6 +95,51 @@ BENCHMARK(ExchangeEightWords)
     ->Arg(9600)
     ->Arg(19200)
     ->Iterations(60)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Reads of eight words from KSIM paced at the line rate on its
+// strict line, one after the other as a transfer sends them.
+void ExchangeWithKsim(benchmark::State &state) {
+    const int baud = static_cast<int>(state.range(0));
+    constexpr int kTurnaroundMs = 1;
+    testsupport::ScratchDir dir{"linkbench"};
+    testsupport::KsimPeer ksim(dir.path, {"--pace", "real", "--line", "strict", "--reply-delay-ms",
+                                          std::to_string(kTurnaroundMs)});
+    if (!ksim.Ready()) {
+        state.SkipWithError("KSIM did not start");
+        return;
+    }
+    plat::RealPollClock clock;
+    plat::LinuxSerialPort port(clock, dir.path);
+    linktest::RecordingUi ui;
+    plclink::Link link(port, ui);
+    link.OpenLinkPort("COM1:" + std::to_string(baud) + ",e,7,1,cs,ds,cd");
+    const plclink::LinkRequest request = link.Requests().ReadWords(0, 8);
+    int failures = 0;
+    size_t replyBytes = 0;
+    const double cpuStart = CpuSeconds();
+    const int64_t wallStart = clock.Now();
+    for (auto _ : state) {
+        if (link.Exchange(request) != plclink::LinkStatus::Ok) ++failures;
+        replyBytes = link.LastInput().size();
+    }
+    const double cpu = CpuSeconds() - cpuStart;
+    const double wall = double(clock.Now() - wallStart) / 1e9;
+    const double n = double(state.iterations());
+    const double character = 11.0 / baud;
+    const double minimum =
+        (double(link.LastFrame().size() + replyBytes) + 3.5) * character + kTurnaroundMs / 1e3;
+    state.counters["ratio"] = wall / n / minimum;
+    state.counters["cpu_ms_per_exchange"] = 1e3 * cpu / n;
+    state.counters["cpu_share"] = cpu / wall;
+    state.counters["failures"] = failures;
+    if (failures > 0) state.SkipWithError("exchanges failed");
+}
+BENCHMARK(ExchangeWithKsim)
+    ->Arg(9600)
+    ->Arg(19200)
+    ->Iterations(100)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

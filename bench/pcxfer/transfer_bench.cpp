@@ -1,11 +1,29 @@
 // Ladder program of 4000 nodes and a state table of 9990 holding registers,
-// downloaded and uploaded against KSIM paced at the line rate.  Reported
-// against the line limit of the same frames: every byte sent and received at
-// 11 bits a character, plus the 3.5-character silence that ends each reply.
+// downloaded and uploaded against KSIM paced at the line rate on its strict
+// line.  Each case runs several times (KELDRIN_BENCH_RUNS, 3 unless set) and
+// reports the minimum and the median of: the wall time against the line
+// limit of the same frames (every byte sent and received at 11 bits a
+// character, plus for each reply the 3.5-character silence that ends it and
+// KSIM's turnaround), and the processor time of the transfer itself (the
+// set-up, environment upload and a preceding download, is not counted).  One
+// case also runs with the screen on a real terminal (the renderer writing to
+// a pseudo-terminal, flushed at every poll of the port as in the program)
+// beside the in-memory screen.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "common/frame.h"
 #include "common/project_settings.h"
@@ -20,6 +38,7 @@
 #include "pcxfer/transfers.h"
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
+#include "platform/term/terminal.h"
 #include "platform/test/harness.h"
 #include "tests/support/ksim_process.h"
 #include "tests/support/scratch_dir.h"
@@ -28,6 +47,52 @@ namespace {
 
 using namespace pcxfer;
 using Clock = std::chrono::steady_clock;
+
+constexpr int kTurnaroundMs = 0; // KSIM's reply delay after the request's gap
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+int Runs() {
+    const char *runs = std::getenv("KELDRIN_BENCH_RUNS");
+    return runs ? std::max(1, std::atoi(runs)) : 3;
+}
+
+// A pseudo-terminal whose far end a child process reads and throws away, as
+// a terminal emulator takes what the program writes.
+struct PtyTerminal {
+    PtyTerminal() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master);
+        unlockpt(master);
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        reader = fork();
+        if (reader == 0) {
+            char buffer[4096];
+            while (read(master, buffer, sizeof buffer) > 0) {
+            }
+            _exit(0);
+        }
+        terminal = std::make_unique<plat::term::Terminal>(slave, slave);
+        terminal->Attach(&screen);
+    }
+    ~PtyTerminal() {
+        terminal->Attach(nullptr);
+        terminal.reset();
+        close(slave);
+        kill(reader, SIGTERM);
+        waitpid(reader, nullptr, 0);
+        close(master);
+    }
+    int master = -1, slave = -1;
+    pid_t reader = -1;
+    plat::Screen screen;
+    std::unique_ptr<plat::term::Terminal> terminal;
+};
 
 // Counts the bytes of every frame both ways.
 class CountingChannel : public Channel {
@@ -101,11 +166,13 @@ std::string BigConfiguration(const std::string &dir) {
 }
 
 struct Rig {
-    explicit Rig(int baud)
-        : ksim(dir.path, {"--pace", "real", "--line", "strict", "--reply-delay-ms", "0", "--cfg",
-                          BigConfiguration(dir.path)}),
-          h(dir.path),
-          port(clock, dir.path), platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
+    Rig(int baud, bool onTerminal)
+        : ksim(dir.path, {"--pace", "real", "--line", "strict", "--reply-delay-ms",
+                          std::to_string(kTurnaroundMs), "--cfg", BigConfiguration(dir.path)}),
+          h(dir.path), pty(onTerminal ? std::make_unique<PtyTerminal>() : nullptr),
+          screen(pty ? pty->screen : h.screen),
+          port(clock, dir.path, [this] { screen.Flush(); }), platform{screen,  h.keys, h.files,
+                                                                      h.lists, port,   h.launcher},
           frame(platform, {.title = "PCXFER", .titleColumn = 30, .banner = {}}), ui(platform, {}),
           link(port, ui), screenView(frame, ui.Printer()), view(screenView),
           channel(link, settings), counting(channel), files(h.files, frame.Settings()),
@@ -117,6 +184,8 @@ struct Rig {
     std::string settings;
     testsupport::KsimPeer ksim;
     plat::test::Harness h;
+    std::unique_ptr<PtyTerminal> pty;
+    plat::Screen &screen;
     plat::RealPollClock clock;
     plat::LinuxSerialPort port;
     plat::Platform platform;
@@ -146,44 +215,88 @@ std::vector<uint8_t> LadderOf4000() {
     return ladder::MemoryRecords(std::span<const ladder::Node>(nodes)).Bytes();
 }
 
-void Report(benchmark::State &state, Rig &r, double wall, int baud) {
-    const double limit = r.counting.bytes * 11.0 / baud + r.counting.replies * 3.5 * 11.0 / baud;
-    state.SetIterationTime(wall);
-    state.counters["wall_s"] = wall;
-    state.counters["line_limit_s"] = limit;
-    state.counters["ratio"] = wall / limit;
-    state.counters["longest_progress_gap_s"] = r.view.longest;
+struct Measured {
+    double wall = 0, limit = 0, cpu = 0, longestGap = 0;
+    long exchanges = 0;
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+double Min(const std::vector<double> &v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
-template <class F> void Run(benchmark::State &state, bool setup(Rig &), F transfer) {
+void Report(benchmark::State &state, const std::vector<Measured> &runs) {
+    std::vector<double> wall, ratio, share, cpuPerExchange, gap;
+    for (const Measured &m : runs) {
+        wall.push_back(m.wall);
+        ratio.push_back(m.wall / m.limit);
+        share.push_back(m.cpu / m.wall);
+        cpuPerExchange.push_back(1e3 * m.cpu / static_cast<double>(std::max(1L, m.exchanges)));
+        gap.push_back(m.longestGap);
+    }
+    state.SetIterationTime(Median(wall));
+    state.counters["runs"] = static_cast<double>(runs.size());
+    state.counters["exchanges"] = static_cast<double>(runs.front().exchanges);
+    state.counters["line_limit_s"] = runs.front().limit;
+    state.counters["wall_min_s"] = Min(wall);
+    state.counters["wall_med_s"] = Median(wall);
+    state.counters["ratio_min"] = Min(ratio);
+    state.counters["ratio_med"] = Median(ratio);
+    state.counters["cpu_share_min"] = Min(share);
+    state.counters["cpu_share_med"] = Median(share);
+    state.counters["cpu_ms_per_exchange_med"] = Median(cpuPerExchange);
+    state.counters["longest_progress_gap_s"] = Median(gap);
+}
+
+template <class F>
+void Run(benchmark::State &state, bool setup(Rig &), F transfer, bool onTerminal = false) {
     const int baud = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        Rig r(baud);
-        bool ready = false;
-        try {
-            ready = r.ksim.Ready() && r.xfer.UploadEnvironment() && setup(r);
-        } catch (const plat::test::ScriptExhausted &) {
+        std::vector<Measured> runs;
+        for (int run = 0; run < Runs(); ++run) {
+            Rig r(baud, onTerminal);
+            bool ready = false;
+            try {
+                ready = r.ksim.Ready() && r.xfer.UploadEnvironment() && setup(r);
+            } catch (const plat::test::ScriptExhausted &) {
+            }
+            if (!ready) {
+                state.SkipWithError("KSIM rig not ready");
+                return;
+            }
+            r.counting.bytes = r.counting.replies = 0;
+            r.view.longest = 0;
+            const double cpu0 = CpuSeconds();
+            const auto start = Clock::now();
+            bool ok = false;
+            try {
+                ok = transfer(r.xfer);
+            } catch (const plat::test::ScriptExhausted &) {
+                // A message waited for a key: the transfer did not go through.
+                state.SkipWithError(
+                    ("stopped at: " + r.screen.Text(2, 1, 79) + " | " + r.screen.Text(16, 20, 44))
+                        .c_str());
+                return;
+            }
+            Measured m;
+            m.wall = std::chrono::duration<double>(Clock::now() - start).count();
+            m.cpu = CpuSeconds() - cpu0;
+            if (!ok) {
+                state.SkipWithError("transfer failed");
+                return;
+            }
+            const double character = 11.0 / baud;
+            m.limit =
+                static_cast<double>(r.counting.bytes) * character +
+                static_cast<double>(r.counting.replies) * (3.5 * character + kTurnaroundMs / 1e3);
+            m.exchanges = r.counting.replies;
+            m.longestGap = r.view.longest;
+            runs.push_back(m);
         }
-        if (!ready) {
-            state.SkipWithError("KSIM rig not ready");
-            return;
-        }
-        r.counting.bytes = r.counting.replies = 0;
-        r.view.longest = 0;
-        const auto start = Clock::now();
-        bool ok = false;
-        try {
-            ok = transfer(r.xfer);
-        } catch (const plat::test::ScriptExhausted &) {
-            // A message waited for a key: the transfer did not go through.
-            state.SkipWithError(
-                ("stopped at: " + r.h.screen.Text(2, 1, 79) + " | " + r.h.screen.Text(16, 20, 44))
-                    .c_str());
-            return;
-        }
-        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!ok) state.SkipWithError("transfer failed");
-        Report(state, r, wall, baud);
+        Report(state, runs);
     }
 }
 
@@ -216,6 +329,10 @@ void BM_DownloadState(benchmark::State &s) {
 void BM_UploadState(benchmark::State &s) {
     Run(s, PutState, [](Transfers &t) { return t.UploadState(); });
 }
+void BM_UploadLadderOnTerminal(benchmark::State &s) {
+    Run(
+        s, PutLadderInController, [](Transfers &t) { return t.UploadLadder(); }, true);
+}
 
 BENCHMARK(BM_DownloadLadder)
     ->Arg(9600)
@@ -237,6 +354,12 @@ BENCHMARK(BM_DownloadState)
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_UploadState)
     ->Arg(9600)
+    ->Arg(19200)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_UploadLadderOnTerminal)
     ->Arg(19200)
     ->Iterations(1)
     ->UseManualTime()

@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -59,7 +60,7 @@ void BM_LoginWithStatus(benchmark::State &state) {
     settings.baudText = std::to_string(baud);
     vkt8::ControllerDescription controller;
     double wall = 0, limit = 0, cpu = 0;
-    long exchanges = 0;
+    long exchanges = 0, allExchanges = 0;
     for (auto _ : state) {
         port.bytes = port.writes = 0;
         const double cpu0 = CpuSeconds();
@@ -73,6 +74,7 @@ void BM_LoginWithStatus(benchmark::State &state) {
                  static_cast<double>(port.writes) * (kTurnaround + gap);
         wall += seconds;
         exchanges = port.writes;
+        allExchanges += port.writes;
         vkt8::Logout(link);
         if (!ok) {
             state.SkipWithError("log-in failed");
@@ -82,6 +84,7 @@ void BM_LoginWithStatus(benchmark::State &state) {
     state.counters["exchanges"] = static_cast<double>(exchanges);
     state.counters["wall/limit"] = wall / limit;
     state.counters["cpu/wall"] = cpu / wall;
+    state.counters["cpu_ms/exchange"] = 1e3 * cpu / static_cast<double>(std::max(1L, allExchanges));
 }
 BENCHMARK(BM_LoginWithStatus)->Arg(9600)->Arg(19200)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -26,6 +26,7 @@
 // script unused, unless the test expects that with Ends::...().EarlyEnd().
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -135,6 +136,9 @@ public:
     void Write(std::span<const uint8_t> bytes) override;
     int BytesWaiting() override;
     std::vector<uint8_t> Read(int n) override;
+    std::vector<uint8_t> Peek(int n) override {
+        return {rx_.begin(), rx_.begin() + std::clamp<long>(n, 0, static_cast<long>(rx_.size()))};
+    }
     void Discard() override;
     bool TakeReceiveFault() override;
     void PortOut(uint16_t ioAddress, uint8_t value) override {

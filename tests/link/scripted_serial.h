@@ -92,6 +92,10 @@ public:
         }
         return out;
     }
+    std::vector<uint8_t> Peek(int n) override {
+        return {queue_.begin(),
+                queue_.begin() + std::clamp<long>(n, 0, static_cast<long>(queue_.size()))};
+    }
     void Discard() override { queue_.clear(); }
     bool TakeReceiveFault() override { return std::exchange(faultOnNextRead, false); }
     void PortOut(uint16_t a, uint8_t v) override { portOuts.emplace_back(a, v); }

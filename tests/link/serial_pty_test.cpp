@@ -287,6 +287,68 @@ TEST_F(PtyLink, ABurstCollectedByItsSilenceEndsAfterItsLastByte) {
     EXPECT_TRUE(peer.Finish());
 }
 
+// A reply whose length is known is awaited by its count: bytes handed over
+// in one burst still reach the count no sooner than the line rate lets them.
+TEST_F(PtyLink, ABurstAwaitedByItsCountReachesItAtTheLineRate) {
+    PacedPeer peer(9600);
+    Attach(peer);
+    const Bytes reply = ReadWordsReply(8);
+    peer.Serve([&](const Bytes &) { return Paced(reply, static_cast<int>(reply.size())); }, 1);
+    ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
+    const int64_t spacing =
+        static_cast<int64_t>(port.Format().BitsPerCharacter() * 1e9 / port.Format().baud * 0.95);
+    const int64_t sent = clock.Now();
+    port.Write(Framed({1, 3, 0, 0, 0, 8}));
+    plat::SerialPort::PollResult first = port.PollUntilChange(0, 31200);
+    ASSERT_GE(first.waiting, 1);
+    const int count = static_cast<int>(reply.size());
+    plat::SerialPort::PollResult all = port.PollUntilCount(first.waiting, count, 20);
+    EXPECT_EQ(all.waiting, count);
+    EXPECT_GE(clock.Now(), sent + (count - 1) * spacing);
+    EXPECT_EQ(port.Peek(2), (Bytes{1, 126}));
+    EXPECT_EQ(port.Read(all.waiting), reply);
+    EXPECT_TRUE(peer.Finish());
+}
+
+// The reply's first bytes tell its length: an exception reply to a request
+// of a long reply ends at its own gap, not when the long reply would have.
+TEST_F(PtyLink, AnExceptionReplyEndsAtItsOwnGap) {
+    PacedPeer peer(9600);
+    Attach(peer);
+    peer.Serve([&](const Bytes &) { return Paced(Framed({1, 126 + 128, 7})); }, 1);
+    ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
+    const plclink::LinkRequest request = link.Requests().ReadWords(0, 120);
+    const int64_t longReply = static_cast<int64_t>(request.replyLength + 2) * peer.CharacterNanos();
+    const int64_t start = clock.Now();
+    EXPECT_EQ(link.Exchange(request), LinkStatus::Nak);
+    EXPECT_LT(clock.Now() - start, longReply / 2);
+    EXPECT_EQ(link.LastInput(), Framed({1, 126 + 128, 7}));
+    EXPECT_TRUE(peer.Finish());
+}
+
+// The far end going away while the link waits (for the first byte, or for
+// the rest of a reply it has begun) ends the wait at once: no busy loop to
+// the end of the 3.12 s budget.
+TEST_F(PtyLink, AHangUpWhileWaitingEndsTheWaitAtOnce) {
+    const Bytes reply = ReadWordsReply(8);
+    for (const Bytes &before : {Bytes{}, Bytes(reply.begin(), reply.begin() + 3)}) {
+        testsupport::ScratchDir scratch{"linkpty"};
+        plat::LinuxSerialPort serial(clock, scratch.path);
+        plclink::Link l(serial, ui);
+        PacedPeer peer(9600);
+        fs::create_symlink(peer.SlavePath(), scratch.path + "/COM1");
+        // The peer hears the request, sends `before` and ends.
+        peer.Serve([&](const Bytes &) { return Paced(before); }, 1);
+        ASSERT_TRUE(l.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
+        peer.HangUp();
+        const int64_t start = clock.Now();
+        EXPECT_EQ(l.Exchange(l.Requests().ReadWords(0, 8)), LinkStatus::NoResponse)
+            << before.size();
+        EXPECT_LT(clock.Now() - start, 1'000'000'000) << before.size();
+        EXPECT_TRUE(peer.Finish());
+    }
+}
+
 // A USB adapter hands over what it has every 16 ms: at 9600 baud a reply of
 // 70 bytes comes as five batches with silences of 16 ms between them.
 TEST_F(PtyLink, AdapterBatchesOf16msAreReceivedWhole) {

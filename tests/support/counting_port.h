@@ -20,6 +20,10 @@ public:
     int BytesWaiting() override { return inner_.BytesWaiting(); }
     PollResult PollUntilChange(int w, int m) override { return inner_.PollUntilChange(w, m); }
     PollResult PollUntilQuiet(int w, int q) override { return inner_.PollUntilQuiet(w, q); }
+    PollResult PollUntilCount(int w, int c, int q) override {
+        return inner_.PollUntilCount(w, c, q);
+    }
+    std::vector<uint8_t> Peek(int n) override { return inner_.Peek(n); }
     std::vector<uint8_t> Read(int n) override {
         std::vector<uint8_t> r = inner_.Read(n);
         bytes += static_cast<long>(r.size());
