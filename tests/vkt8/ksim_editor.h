@@ -80,9 +80,9 @@ public:
     Screens screens{frame};
     OnlineLink link{port, screens};
     ControllerDescription controller;
-    std::string noMnemonics;
+    std::string mnemonicFile; // none unless a test names one
     bool stopped = true;
-    NetworkEditor editor{{screens, link, controller, noMnemonics, h.files, stopped, {}, {}}};
+    NetworkEditor editor{{screens, link, controller, mnemonicFile, h.files, stopped, {}, {}}};
 };
 
 } // namespace vkt8::test

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "ksim_editor.h"
+#include "mnemonic/mnemonic_io.h"
 #include "platform/test/harness.h"
 
 namespace {
@@ -73,6 +74,14 @@ TEST(Vkt8NetworkFaults, RefusalsSilenceAndWrongAnswers) {
          "3",
          "BAD NETWORK NUMBER",
          {23, 23}},
+        // A network that ends before it starts is not read.
+        {"a locate whose end lies before its start",
+         "reply:010D0C1701000100"
+         "0A91000A9001@sub=23",
+         V{K::Char('r'), K::Enter},
+         "1",
+         "COMMUNICATION ERROR",
+         {23}},
     };
     for (const FaultCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,6 +117,69 @@ TEST(Vkt8NetworkFaults, RefusalsSilenceAndWrongAnswers) {
         EXPECT_EQ(after.networks[0].nodes, before.networks[0].nodes);
         vkt8::test::ExpectShownAsKsim(k, after);
         EXPECT_EQ(k.editor.Shown().number, 1);
+    }
+}
+
+// Replies that describe more than a network holds: a locate whose end lies
+// 500 nodes on is read for one network's 89 nodes at the most, and a network
+// of twelve columns shows the first eleven.
+TEST(Vkt8NetworkFaults, RepliesBeyondOneNetwork) {
+    std::vector<LinkNode> twelve = {{4, 0}};
+    for (int c = 1; c <= 12; ++c)
+        twelve.push_back({0, 1}), twelve.push_back({8, static_cast<uint16_t>(255 + c)});
+    testsupport::ScratchDir ladder;
+    KsimEditor k({"--ladder", vkt8::test::WriteLadder(ladder.path, twelve)});
+    ASSERT_TRUE(k.LogIn());
+    ASSERT_TRUE(k.editor.Read(1));
+    const vkt8::Network &net = k.editor.Shown();
+    EXPECT_EQ(net.LastColumn(), 11);
+    EXPECT_EQ(net.NodeAt(11, 1), (LinkNode{8, 266}));
+    EXPECT_EQ(net.NodeCount(), 25);
+
+    const size_t mark = k.Requests().size();
+    ASSERT_EQ(k.ksim
+                  .Command("fault reply:010D0C1701000100"
+                           "0A91000C8501@sub=23")
+                  .substr(0, 2),
+              "OK");
+    ASSERT_TRUE(k.editor.Read(1));
+    const std::vector<std::string> requests = k.Requests();
+    std::vector<int> counts;
+    for (size_t i = mark; i < requests.size(); ++i)
+        if (SubOf(requests[i]) == 6)
+            counts.push_back(std::stoi(requests[i].substr(8, 2), nullptr, 16));
+    EXPECT_EQ(counts, (std::vector<int>{8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 1}));
+    EXPECT_EQ(net.LastColumn(), 11);
+    EXPECT_EQ(net.NodeAt(11, 1), (LinkNode{8, 266}));
+}
+
+// A mnemonic file that shrinks or goes away while the network is shown gives
+// blank mnemonics on the next drawing, and F1 (to the coil) a record without
+// them.
+TEST(Vkt8NetworkFaults, AMnemonicFileThatGoesAway) {
+    testsupport::ScratchDir ladder;
+    KsimEditor k({"--ladder", vkt8::test::WriteLadder(ladder.path, Rung())});
+    ASSERT_TRUE(k.LogIn());
+    mnemonic::Image file(mnemonic::Header{8, 8, 0, 8, 2});
+    file.Find({mnemonic::Section::Inputs, 1})->SetName("START");
+    file.Find({mnemonic::Section::Coils, 1})->SetName("VALVE");
+    mnemonic::SaveMnemonicFile(k.h.files, "PUMP.MNE", file);
+    k.mnemonicFile = "PUMP.MNE";
+    ASSERT_TRUE(k.editor.Read(1));
+    EXPECT_EQ(k.h.screen.Text(6, 3, 5), "START");
+    EXPECT_EQ(k.h.screen.Text(6, 73, 5), "VALVE");
+    const std::vector<uint8_t> whole = k.h.files.ReadAll("PUMP.MNE");
+    for (bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "gone" : "shrunk");
+        if (gone)
+            k.h.files.DeleteIfExists("PUMP.MNE");
+        else
+            k.h.files.WriteAll("PUMP.MNE", {whole.begin(), whole.begin() + 40});
+        ASSERT_TRUE(k.editor.Read(1));
+        EXPECT_EQ(k.h.screen.Text(6, 3, 5), "     ");
+        EXPECT_EQ(k.h.screen.Text(6, 73, 5), "     ");
+        k.h.keys.Then([&] { EXPECT_EQ(k.Row2(), "REF=00001 MNE=      COMMENT="); }).Type(K::Enter);
+        k.editor.EditorKey(K::F1);
     }
 }
 

@@ -199,7 +199,7 @@ private:
         vkt8::NetworkEditor reader({fresh_.screens,
                                     k_.link,
                                     k_.controller,
-                                    k_.noMnemonics,
+                                    k_.mnemonicFile,
                                     k_.h.files,
                                     k_.stopped,
                                     {},
