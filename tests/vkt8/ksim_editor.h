@@ -82,7 +82,8 @@ public:
     ControllerDescription controller;
     std::string mnemonicFile; // none unless a test names one
     bool stopped = true;
-    NetworkEditor editor{{screens, link, controller, mnemonicFile, h.files, stopped, {}, {}}};
+    // The reference and message editors are not there: their items redraw.
+    NetworkEditor editor{{screens, link, controller, mnemonicFile, h.files, stopped, [] {}, [] {}}};
 };
 
 } // namespace vkt8::test

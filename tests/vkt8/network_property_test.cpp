@@ -31,6 +31,21 @@ constexpr std::string_view kPrompts[] = {vkt8::msg::EnterReference, vkt8::msg::T
                                          vkt8::msg::EnterNetwork};
 constexpr int kMostNetworks = 4;
 
+// KSIM's logic is a well-formed sequence of networks and its coil-usage
+// table marks the coils the logic drives and what it marked on an empty
+// controller.
+void ExpectSoundLogic(KsimEditor &k, const std::set<int> &baseline) {
+    const vkt8::test::KsimLogic logic = k.Logic();
+    EXPECT_TRUE(logic.faults.empty()) << ::testing::PrintToString(logic.faults);
+    std::set<int> driven(baseline);
+    std::set<uint16_t> seen;
+    for (uint16_t coil : logic.coils) {
+        EXPECT_TRUE(seen.insert(coil).second) << "coil index " << coil << " driven twice";
+        if (coil < k.controller.coilCount) driven.insert(coil);
+    }
+    EXPECT_EQ(k.MarkedCoils(), driven) << "the coil-usage table";
+}
+
 // One run: each edit is a block of menu keys and the answers to the prompts
 // it raises; a checkpoint after it answers prompts, acknowledges messages,
 // climbs back to the editor menu and then checks the editor against KSIM.
@@ -181,16 +196,8 @@ private:
     void Verify() {
         ++checked_;
         SCOPED_TRACE("seed history:" + history_);
+        ExpectSoundLogic(k_, baseline_);
         const vkt8::test::KsimLogic logic = k_.Logic();
-        EXPECT_TRUE(logic.faults.empty()) << ::testing::PrintToString(logic.faults);
-        std::set<int> driven(baseline_);
-        std::set<uint16_t> seen;
-        for (uint16_t coil : logic.coils) {
-            EXPECT_TRUE(seen.insert(coil).second) << "coil index " << coil << " driven twice";
-            if (coil < k_.controller.coilCount) driven.insert(coil);
-        }
-        EXPECT_EQ(k_.MarkedCoils(), driven) << "the coil-usage table";
-
         const vkt8::Network &net = k_.editor.Shown();
         if (!net.Shown()) return;
         vkt8::test::ExpectShownAsKsim(k_, logic);
@@ -239,6 +246,37 @@ private:
         vkt8::Screens screens;
     } fresh_{k_};
 };
+
+// Random keys and answers of any length at every menu level of the editor.
+TEST(Vkt8NetworkProperty, RandomKeysLeaveTheLogicWhole) {
+    constexpr plat::KeyCode kKeys[] = {K::Enter, K::Enter, K::Esc,   K::Tab, K::Up,
+                                       K::Down,  K::Left,  K::Right, K::F9,  K::F10,
+                                       K::PgUp,  K::PgDn,  K::Ins,   K::Del, K::Backspace};
+    constexpr std::string_view kText[] = {
+        "l\r",   "n\r",  "i\r",  "c\r", "r\r",      "10001\r", "00003\r",     "40002\r",
+        "100\r", "S1\r", "E9\r", "0\r", "412345\r", "ZZ\r",    "\t\t\t\t\t\r"};
+    const int runs = EnvNumber("KELDRIN_VKT8_KEY_RUNS", 3);
+    for (int seed = 1; seed <= runs; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(static_cast<uint32_t>(seed));
+        KsimEditor k;
+        ASSERT_TRUE(k.LogIn());
+        const std::set<int> baseline = k.MarkedCoils();
+        k.h.keys.Type("n", K::Enter, K::Enter); // a network to work on
+        for (int i = 0; i < 150; ++i) {
+            if (random() % 3 == 0)
+                k.h.keys.Type(kText[random() % std::size(kText)]);
+            else if (random() % 4 == 0)
+                k.h.keys.Type(std::string(random() % 90, static_cast<char>('0' + random() % 10)));
+            else
+                k.h.keys.Type(kKeys[random() % std::size(kKeys)]);
+        }
+        k.h.Run([&](plat::Platform &) { k.editor.RunEditorMenu(); },
+                plat::test::Ends::Any().EarlyEnd());
+        ExpectSoundLogic(k, baseline);
+        if (::testing::Test::HasFailure()) break;
+    }
+}
 
 TEST(Vkt8NetworkProperty, RandomEditsKeepTheEditorAndKsimTheSame) {
     const int edits = EnvNumber("KELDRIN_VKT8_EDITS", 20);
