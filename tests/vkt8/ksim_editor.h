@@ -4,6 +4,7 @@
 // socket.
 #pragma once
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@
 #include "vkt8/editor.h"
 #include "vkt8/online_link.h"
 #include "vkt8/screens.h"
+
+namespace plclink {
+// Nodes in failure messages as "type:value".
+inline void PrintTo(const LinkNode &n, std::ostream *os) {
+    *os << int{n.type} << ":" << n.value;
+}
+} // namespace plclink
 
 namespace vkt8::test {
 
