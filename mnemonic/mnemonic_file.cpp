@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace mnemonic {
 
 namespace {
@@ -233,6 +235,17 @@ Image Image::FromBytes(std::string_view bytes) {
         std::memcpy(image.records_[i].bytes.data(), bytes.data() + i * kRecordLength,
                     kRecordLength);
     if (n > 0) image.header_ = DecodeHeader(image.records_[0]);
+    return image;
+}
+
+Image Image::FromFile(plat::RecordFile &file) {
+    static_assert(sizeof(Record) == kRecordLength, "records lie in the image as in the file");
+    Image image;
+    image.records_.resize(static_cast<std::size_t>(file.RecordCount()));
+    if (image.records_.empty()) return image;
+    file.ReadRecords(1, {reinterpret_cast<uint8_t *>(image.records_.data()),
+                         image.records_.size() * kRecordLength});
+    image.header_ = DecodeHeader(image.records_[0]);
     return image;
 }
 

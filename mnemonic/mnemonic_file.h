@@ -23,6 +23,10 @@
 #include <string_view>
 #include <vector>
 
+namespace plat {
+class RecordFile;
+}
+
 namespace mnemonic {
 
 inline constexpr int kRecordLength = 53;
@@ -129,6 +133,9 @@ public:
     explicit Image(const Header &h);
     // The records of a file as read; a partial last record is dropped.
     static Image FromBytes(std::string_view bytes);
+    // The same, read straight into the image from a file opened with
+    // records of kRecordLength.
+    static Image FromFile(plat::RecordFile &file);
     std::string ToBytes() const;
 
     const Header &Counts() const { return header_; }

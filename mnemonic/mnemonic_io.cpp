@@ -38,8 +38,7 @@ bool Holds(const OpenFile &f, long first, long count) {
 
 Image LoadMnemonicFile(plat::FileSystem &fs, std::string_view name) {
     if (!fs.Exists(name)) return Image();
-    const std::vector<uint8_t> bytes = fs.ReadAll(name);
-    return Image::FromBytes({reinterpret_cast<const char *>(bytes.data()), bytes.size()});
+    return Image::FromFile(*fs.OpenRecords(name, kRecordLength, plat::Create::Never));
 }
 
 bool IsUsable(plat::FileSystem &fs, std::string_view name) {

@@ -36,11 +36,18 @@ void WriteFully(int fd, const char *data, size_t size, const std::string &name) 
     }
 }
 
-std::string ReadFully(int fd, const std::string &name) {
-    std::string out;
-    char buf[65536];
+// Reads the rest of fd into out and closes fd.  A regular file is read
+// into a buffer of its size, without growing and copying.
+template <class Buffer> void ReadFullyInto(int fd, const std::string &name, Buffer &out) {
+    struct stat st {};
+    std::size_t size = 65536;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        size = static_cast<std::size_t>(st.st_size) + 1; // the 1 meets the end at once
+    out.resize(size);
+    std::size_t got = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (got == out.size()) out.resize(out.size() * 2);
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int e = errno;
@@ -48,9 +55,15 @@ std::string ReadFully(int fd, const std::string &name) {
             throw IoError(e, "read", name);
         }
         if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
+        got += static_cast<std::size_t>(n);
     }
+    out.resize(got);
     ::close(fd);
+}
+
+std::string ReadFully(int fd, const std::string &name) {
+    std::string out;
+    ReadFullyInto(fd, name, out);
     return out;
 }
 
@@ -540,8 +553,9 @@ bool FileSystem::SameFile(std::string_view a, std::string_view b) {
 
 std::vector<uint8_t> FileSystem::ReadAll(std::string_view dosName) {
     const int fd = OpenRaw(dosName, O_RDONLY, "open");
-    const std::string data = ReadFully(fd, std::string(dosName));
-    return {data.begin(), data.end()};
+    std::vector<uint8_t> data;
+    ReadFullyInto(fd, std::string(dosName), data);
+    return data;
 }
 
 void FileSystem::WriteAll(std::string_view dosName, std::span<const uint8_t> bytes) {
