@@ -29,6 +29,8 @@ install: build
 fault-matrix: build
 	@KELDRIN_FAULT_MATRIX=full KELDRIN_BIN=$(CURDIR)/$(BUILD)/bin $(BUILD)/tests/pcxfer_fault_matrix \
 	  | grep -E '^fault matrix:|FAILED|Failure' ; true
+	@KELDRIN_FAULT_MATRIX=full KELDRIN_BIN=$(CURDIR)/$(BUILD)/bin $(BUILD)/tests/vkt8_fault_matrix \
+	  | grep -E '^fault matrix:|FAILED|Failure' ; true
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)

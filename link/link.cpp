@@ -380,7 +380,7 @@ LinkStatus Link::Classify(const LinkRequest &request, bool received) {
 // answers busy, or not at all, it is polled after a pause, until it answers
 // normally, refuses, or has not answered this many times.
 LinkStatus Link::AcknowledgePolling(LinkStatus status) {
-    int timeouts = 0;
+    int timeouts = 0, busy = 0;
     for (;;) {
         if (status == LinkStatus::Ok) return status;
         uint8_t function = reply_.Byte(kFunctionOffset);
@@ -392,6 +392,8 @@ LinkStatus Link::AcknowledgePolling(LinkStatus status) {
         } else if (!(function == kOnlineExceptionFunction && code == kExceptionBusy) &&
                    function != kPollExceptionFunction) {
             return status; // refused, or an exception that ends the wait
+        } else if (++busy > params_.acknowledgeBusyAnswers) {
+            return status;
         }
         port_.BusyWait(params_.acknowledgeDelayPasses);
         status = Exchange(Requests().Poll());

@@ -35,9 +35,12 @@ struct LinkParams {
     // "No Response From Controller", "NAK to message" and the port error box;
     // without them a damaged reply is asked for again once, silently.
     bool showsMessages = true;
-    // Acknowledge polling: at most this many replies missing, and this many
-    // empty busy-loop passes before each poll request.
+    // Acknowledge polling: at most this many replies missing, at most this
+    // many busy answers (a controller that stays busy is given up on, not
+    // polled for ever), and this many empty busy-loop passes before each poll
+    // request.
     int acknowledgeTimeouts = 130;
+    int acknowledgeBusyAnswers = 130;
     int acknowledgeDelayPasses = 5500;
 
     static LinkParams Transfer() { return {}; }

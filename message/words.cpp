@@ -147,6 +147,7 @@ std::size_t Translator::Element(std::size_t key, std::string_view countText) {
         return Fail(key, File() ? "illegal field no key character" : "MISSING KEY LETTER", key + 1);
     int n = 0;
     if (!ReadCount(key, countText, n)) return kFailed;
+    const std::size_t before = words_.size();
     std::size_t end = kFailed;
     switch (k) {
     case '\'':
@@ -172,6 +173,9 @@ std::size_t Translator::Element(std::size_t key, std::string_view countText) {
         break;
     }
     if (end != kFailed && words_.size() > MaxWords()) {
+        // The element that does not fit is left out: the words never hold
+        // more than a message may.
+        words_.resize(before);
         stop_ = true;
         return Fail(key, "MESSAGE TOO LONG");
     }

@@ -114,9 +114,22 @@ bool MessageEditor::Delete(int number) {
     const uint8_t p[] = {static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number & 0xFF)};
     plclink::LinkRequest r = link_.Programming().Programming(kDeleteMessage, p);
     r.repeatable = false;
-    if (link_.Send(r)) return true;
-    ReportFailure();
-    return false;
+    return link_.Send(r);
+}
+
+bool MessageEditor::SendMessage(int number, const message::Words &words) {
+    if (!Delete(number)) return false;
+    for (const MessageFrame &f : MessageFrames(words)) {
+        std::vector<uint8_t> p = {static_cast<uint8_t>(number >> 8),
+                                  static_cast<uint8_t>(number & 0xFF), f.flag,
+                                  static_cast<uint8_t>(f.words.size())};
+        std::vector<uint8_t> bytes = message::ToBytes(f.words);
+        p.insert(p.end(), bytes.begin(), bytes.end());
+        plclink::LinkRequest frame = link_.Programming().Programming(kWriteMessageFrame, p);
+        frame.repeatable = false;
+        if (!link_.Send(frame)) return false;
+    }
+    return true;
 }
 
 void MessageEditor::WriteMessage() {
@@ -126,19 +139,13 @@ void MessageEditor::WriteMessage() {
         screens_.Message(msg::NoMessageFound);
         return;
     }
-    if (!Delete(*m)) return;
     message::Words words = words_;
     words[0] = message::MakeWord(message::CodeOf(words[0]), 0);
     words[1] = static_cast<uint16_t>(*m);
-    for (const MessageFrame &f : MessageFrames(words)) {
-        std::vector<uint8_t> p = {static_cast<uint8_t>(*m >> 8), static_cast<uint8_t>(*m & 0xFF),
-                                  f.flag, static_cast<uint8_t>(f.words.size())};
-        std::vector<uint8_t> bytes = message::ToBytes(f.words);
-        p.insert(p.end(), bytes.begin(), bytes.end());
-        plclink::LinkRequest frame = link_.Programming().Programming(kWriteMessageFrame, p);
-        frame.repeatable = false;
-        if (!link_.Send(frame)) return ReportFailure();
-    }
+    // The controller takes a message at its last frame; one that failed on
+    // the way (its old message deleted, or frames lost) is written whole once
+    // more, which leaves it as typed, before the failure is said.
+    if (!SendMessage(*m, words) && !SendMessage(*m, words)) return ReportFailure();
     number_ = *m;
     Draw();
 }
@@ -171,7 +178,8 @@ void MessageEditor::Clear() {
 }
 
 void MessageEditor::DeleteMessage() {
-    if (std::optional<int> m = AskNumber(false)) Delete(*m);
+    std::optional<int> m = AskNumber(false);
+    if (m && !Delete(*m) && !Delete(*m)) ReportFailure();
 }
 
 void MessageEditor::Run() {

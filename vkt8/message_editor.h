@@ -45,7 +45,10 @@ private:
     void EditMessage();
     void Clear();
     void DeleteMessage();
+    // The delete of message `number` and the frames of its words; false at
+    // the first exchange that failed.
     bool Delete(int number);
+    bool SendMessage(int number, const message::Words &words);
     // A refused command reports the controller's error; no reply says so.
     void ReportFailure();
 

@@ -28,6 +28,8 @@ constexpr uint8_t kEnable = 27, kDisable = 28, kForceOff = 30, kForceOn = 31;
 constexpr uint8_t kWriteHolding = 16;
 // A queue entry: count, reference (low byte first), class, file, value.
 constexpr size_t kEntryBytes = 7;
+// Sends of one queued write before it is given up.
+constexpr int kSendsPerWrite = 2;
 
 // A number in a base from at most 16 digits; nothing when a character is no
 // digit of it or the value passes 65535.
@@ -499,18 +501,17 @@ void ReferenceEditor::SendFirstQueued() {
     const int reference = byte(1) + 256 * byte(2);
     const int cls = byte(3), file = byte(4);
     const uint16_t value = static_cast<uint16_t>(byte(5) + 256 * byte(6));
-    queue_.erase(0, kEntryBytes);
     plclink::RequestBuilder b = link_.Programming();
+    bool sent = true;
     if (IsDiscreteClass(cls)) {
         const uint8_t ref[] = {static_cast<uint8_t>(cls), static_cast<uint8_t>(reference >> 8),
                                static_cast<uint8_t>(reference & 0xFF)};
         plclink::LinkRequest enable = b.Programming((value & 2) ? kDisable : kEnable, ref);
         enable.repeatable = false;
-        link_.Send(enable);
         plclink::LinkRequest force = b.Programming((value & 1) ? kForceOn : kForceOff, ref);
         force.acknowledgePolling = true;
         force.repeatable = false;
-        link_.Send(force);
+        sent = link_.Send(enable) && link_.Send(force);
     } else if (cls == 4) {
         const int start = reference - 1;
         const uint8_t data[] = {
@@ -518,14 +519,26 @@ void ReferenceEditor::SendFirstQueued() {
             static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)};
         plclink::LinkRequest write = b.Raw(kWriteHolding, data);
         write.repeatable = false;
-        link_.Send(write);
+        sent = link_.Send(write);
     } else if (cls == 6) {
         const uint16_t words[] = {value};
         plclink::LinkRequest write =
             b.WriteExtended(static_cast<uint32_t>(file) * 10000 + reference, words);
         write.repeatable = false;
-        link_.Send(write);
+        sent = link_.Send(write);
     }
+    // Every write here sets a value, so sending it again is safe: a write
+    // that failed (a lost reply, a refusal, or a discrete whose force did
+    // not follow its enable) is sent whole once more before it is given up
+    // and said to have failed.
+    if (!sent && ++failedSends_ < kSendsPerWrite) return;
+    queue_.erase(0, kEntryBytes);
+    failedSends_ = 0;
+    if (sent) return;
+    if (link_.Status() == kLinkNak)
+        link_.ReportControllerError();
+    else
+        screens_.Message(msg::CommunicationError);
 }
 
 void ReferenceEditor::Refresh(int n) {

@@ -73,6 +73,7 @@ private:
     const ControllerDescription &controller_;
     std::array<EditorLine, kEditorLines + 1> lines_{}; // [1..15]
     std::string queue_;
+    int failedSends_ = 0; // of the write at the front of the queue
     int line_ = 1, position_ = 0;
     int nextRefresh_ = 1;
     std::string field_ = std::string(16, ' ');

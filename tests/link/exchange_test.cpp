@@ -496,12 +496,19 @@ TEST_F(OnlineLink, AcknowledgePollingWaitsForTheController) {
     EXPECT_EQ(link.Exchange(stop), LinkStatus::Nak);
 }
 
-TEST_F(OnlineLink, AcknowledgePollingGivesUpAfter130Timeouts) {
+TEST_F(OnlineLink, AcknowledgePollingGivesUpAfter130TimeoutsOr130BusyAnswers) {
     plclink::LinkRequest stop = link.Requests().Stop();
     stop.acknowledgePolling = true;
     port.frames.clear();
     EXPECT_EQ(link.Exchange(stop), LinkStatus::NoResponse);
     EXPECT_EQ(port.frames.size(), 130u);
+
+    // A controller that answers busy to every poll is given up on as well.
+    port.frames.clear();
+    for (int i = 0; i < 200; ++i)
+        port.replies.push_back({Chunk{Framed({1, 0x8E, 5}), 20, 92}});
+    EXPECT_EQ(link.Exchange(stop), LinkStatus::Busy);
+    EXPECT_EQ(port.frames.size(), 131u); // the stop and 130 polls
 }
 
 // "No such network" comes back as the sub-function with 128 added; any other

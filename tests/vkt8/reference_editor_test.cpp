@@ -185,4 +185,20 @@ TEST_F(Vkt8References, DiscretesAcrossTwoWords) {
     EXPECT_EQ(plc.words[0x0100], 0x0005); // coil 12 off
 }
 
+// A refused force is sent once more, whole (the enable before it too), and
+// then the controller's error is said; nothing else changes.
+TEST_F(Vkt8References, ARefusedForceIsSentAgainThenSaid) {
+    plc.refuse = {{31, 3}};
+    h.keys.Type("r", K::Enter, "5", K::Enter, K::Right, "1", K::Enter);
+    h.Run(vkt8::RunVkt8, Ends::Waiting());
+    std::vector<Bytes> writes;
+    for (const Bytes &r : plc.requests)
+        if (r.size() > 3 && r[1] == 13 && r[3] >= 27 && r[3] <= 31) writes.push_back(r);
+    const Bytes enable{1, 13, 4, 27, 0, 0, 5}, force{1, 13, 4, 31, 0, 0, 5};
+    EXPECT_EQ(writes, (std::vector<Bytes>{enable, force, enable, force}));
+    EXPECT_EQ(Row2(), "ERROR CODE  3");
+    EXPECT_EQ(plc.words[0x0100], 0); // coil 5 still off
+    EXPECT_EQ(plc.words[0x0110], 0); // and enabled
+}
+
 } // namespace
