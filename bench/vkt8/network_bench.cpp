@@ -1,8 +1,9 @@
 // The on-line network editor against KSIM: a full network read (89 nodes,
 // one locate and 12 node reads) against its line limit at 9600 and 19200
-// baud with KSIM paced at the line rate, and the bytes sent to the terminal
-// per power-flow refresh and per edit redraw, the renderer's against
-// ncurses drawing the same change.
+// baud with KSIM paced at the line rate, how late a key typed during power
+// flow is taken, and the bytes sent to the terminal per power-flow refresh
+// and per edit redraw, the renderer's against ncurses drawing the same
+// change.
 //
 //   build/bench/bench_vkt8_network
 #include <benchmark/benchmark.h>
@@ -12,7 +13,9 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "../terminal/curses_bytes.h"
 #include "common/colour_table.h"
@@ -60,6 +63,35 @@ std::vector<Node> Rung() {
     return n;
 }
 
+// The scripted keys, and one key that arrives at a given time: the key a
+// user types while power flow runs.
+class ArrivingKeys : public plat::Keyboard {
+public:
+    explicit ArrivingKeys(plat::Keyboard &script) : script_(script) {}
+    void Arrive(Clock::time_point at) { arrival_ = at; }
+    bool Available() override { return Due() || script_.Available(); }
+    std::optional<plat::KeyCode> Poll() override {
+        if (Due()) return Take();
+        return script_.Poll();
+    }
+    plat::KeyCode Wait() override {
+        if (arrival_) {
+            std::this_thread::sleep_until(*arrival_);
+            return Take();
+        }
+        return script_.Wait();
+    }
+
+private:
+    bool Due() const { return arrival_ && Clock::now() >= *arrival_; }
+    plat::KeyCode Take() {
+        arrival_.reset();
+        return plat::keys::Down;
+    }
+    plat::Keyboard &script_;
+    std::optional<Clock::time_point> arrival_;
+};
+
 // The module's pieces logged in to a KSIM started on a ladder.
 struct Online {
     Online(const std::vector<Node> &ladder, const std::string &pace, int baud)
@@ -97,7 +129,8 @@ struct Online {
     plat::RealPollClock clock;
     plat::LinuxSerialPort serial{clock, dir.path};
     CountingPort port{serial};
-    plat::Platform platform{h.screen, h.keys, h.files, h.lists, port, h.launcher};
+    ArrivingKeys keys{h.keys};
+    plat::Platform platform{h.screen, keys, h.files, h.lists, port, h.launcher};
     common::Frame frame{platform, {}};
     vkt8::Screens screens{frame};
     vkt8::OnlineLink link{port, screens};
@@ -132,6 +165,32 @@ void BM_FullNetworkRead(benchmark::State &state) {
     state.counters["wall/limit"] = wall / limit;
 }
 BENCHMARK(BM_FullNetworkRead)->Arg(9600)->Arg(19200)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// A key typed while power flow runs at 9600 baud: from its arrival to the
+// editor's wait returning it, against the time of one power-flow exchange.
+void BM_KeyDuringPowerFlow(benchmark::State &state) {
+    Online o(Rung(), "real", 9600);
+    if (!o.ready || !o.Run() || !o.editor.Read(1)) return state.SkipWithError("no network");
+    o.screens.SetIdle([&] { return o.editor.PowerFlowPass(); });
+    const double exchange = 26.0 * 11.0 / 9600 + kTurnaround + o.link.GapPolls() * 1e-4;
+    std::mt19937 random(1);
+    double worst = 0, total = 0;
+    for (auto _ : state) {
+        // Somewhere within the next few exchanges.
+        const auto at =
+            Clock::now() + std::chrono::microseconds(static_cast<long>(random() % 100000 + 5000));
+        o.keys.Arrive(at);
+        const plat::KeyCode key = o.screens.WaitKey();
+        const double late = std::chrono::duration<double>(Clock::now() - at).count();
+        if (key != plat::keys::Down) return state.SkipWithError("another key");
+        worst = std::max(worst, late);
+        total += late;
+    }
+    state.counters["exchange_ms"] = exchange * 1e3;
+    state.counters["mean_ms"] = total / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["worst/exchange"] = worst / exchange;
+}
+BENCHMARK(BM_KeyDuringPowerFlow)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // What the renderer and ncurses send for the change from one screen to the
 // next, and how many cells changed, summed by the kind of change.
