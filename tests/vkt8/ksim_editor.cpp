@@ -188,6 +188,19 @@ std::vector<std::string> KsimEditor::Requests() {
     return requests;
 }
 
+int SubFunctionOf(const std::string &hex) {
+    return hex.size() >= 8 && hex.rfind("010D", 0) == 0 ? std::stoi(hex.substr(6, 2), nullptr, 16)
+                                                        : -1;
+}
+
+std::vector<int> KsimEditor::SubFunctionsSince(size_t from) {
+    const std::vector<std::string> requests = Requests();
+    std::vector<int> subs;
+    for (size_t i = from; i < requests.size(); ++i)
+        if (int sub = SubFunctionOf(requests[i]); sub >= 0) subs.push_back(sub);
+    return subs;
+}
+
 std::string KsimEditor::Row2() const {
     std::string row = h.screen.Text(2, 1, 80);
     return row.substr(0, row.find_last_not_of(' ') + 1);

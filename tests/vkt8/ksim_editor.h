@@ -50,6 +50,10 @@ KsimLogic ParseLogicListing(const std::string &listing);
 // The nodes of the editor's network in controller order, from its start node.
 std::vector<plclink::LinkNode> NodesOf(const Network &net);
 
+// The sub-function of a programming request in hex ("010D0317..." is 23);
+// -1 for another function.
+int SubFunctionOf(const std::string &hex);
+
 class KsimEditor;
 // Fails the test unless the network the editor shows is the one KSIM holds at
 // its start address: number, segment, end, every node and column address.
@@ -76,6 +80,9 @@ public:
     std::set<int> MarkedCoils();
     // The requests of KSIM's recent trace, in hex without their check values.
     std::vector<std::string> Requests();
+    // The sub-functions of the programming requests (function 13) from
+    // request `from` of Requests() on.
+    std::vector<int> SubFunctionsSince(size_t from);
     std::string Row2() const;
 
     testsupport::ScratchDir dir;

@@ -16,11 +16,6 @@ namespace K = plat::keys;
 using plclink::LinkNode;
 using vkt8::test::KsimEditor;
 
-int SubOf(const std::string &hex) {
-    return hex.size() >= 8 && hex.rfind("010D", 0) == 0 ? std::stoi(hex.substr(6, 2), nullptr, 16)
-                                                        : -1;
-}
-
 std::vector<LinkNode> EmptyColumns(std::vector<LinkNode> n, int count) {
     for (int i = 0; i < count; ++i)
         n.push_back({0, 0});
@@ -48,6 +43,13 @@ TEST(Vkt8NetworkCases, PlacingLinksAndRefusalsOnKsim) {
     };
     const V down4 = {K::Down, K::Down, K::Down, K::Down};
     const V tabs5 = {K::Tab, K::Tab, K::Tab, K::Tab, K::Tab};
+    auto text = [](std::string_view t) {
+        V keys;
+        for (char ch : t)
+            keys.push_back(K::Char(static_cast<uint8_t>(ch)));
+        keys.push_back(K::Enter);
+        return keys;
+    };
     const Case cases[] = {
         {"a 3-node ADD at row 6", join({down4, {K::Down}, math, {K::Enter}}), "ROW BLOCK", {}},
         {"a 3-node ADD at row 5",
@@ -62,11 +64,7 @@ TEST(Vkt8NetworkCases, PlacingLinksAndRefusalsOnKsim) {
         // Column starts made from the left, each after the one before, then
         // the coil by 17.
         {"a coil in column 11 with nothing to its right",
-         join({{K::Left},
-               relay,
-               tabs5,
-               {K::Enter, K::Char('0'), K::Char('0'), K::Char('0'), K::Char('0'), K::Char('1'),
-                K::Enter}}),
+         join({{K::Left}, relay, tabs5, {K::Enter}, text("00001")}),
          "",
          [] {
              auto n = EmptyColumns({{4, 0}}, 10);
@@ -103,6 +101,15 @@ TEST(Vkt8NetworkCases, PlacingLinksAndRefusalsOnKsim) {
              EXPECT_EQ(k.h.screen.Text(5, 8, 1), "│"_cp);
              EXPECT_EQ(k.h.screen.Text(7, 8, 1), "┴"_cp);
          }},
+        // The block keeps its name when its top node is drawn again.
+        {"a T0.1 timer with its references",
+         join({{K::Char('l'), K::Enter, K::Char('t'), K::Enter, K::Tab, K::Enter},
+               text("100"),
+               text("40001")}),
+         "",
+         {{4, 0}, {0, 3}, {16, 100}, {22, 48}},
+         {8, 12, 7, 7},
+         [](KsimEditor &k) { EXPECT_EQ(k.h.screen.Text(6, 3, 4), "T0.1"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,13 +129,7 @@ TEST(Vkt8NetworkCases, PlacingLinksAndRefusalsOnKsim) {
         k.Leave();
         k.RunEditorMenu();
 
-        if (!c.sent.empty()) {
-            const std::vector<std::string> requests = k.Requests();
-            std::vector<int> sent;
-            for (size_t i = mark; i < requests.size(); ++i)
-                if (int sub = SubOf(requests[i]); sub >= 0) sent.push_back(sub);
-            EXPECT_EQ(sent, c.sent);
-        }
+        if (!c.sent.empty()) EXPECT_EQ(k.SubFunctionsSince(mark), c.sent);
         const vkt8::test::KsimLogic logic = k.Logic();
         EXPECT_TRUE(logic.faults.empty());
         ASSERT_EQ(logic.networks.size(), 1u);
@@ -136,6 +137,25 @@ TEST(Vkt8NetworkCases, PlacingLinksAndRefusalsOnKsim) {
         EXPECT_EQ(logic.networks[0].nodes, c.expected.empty() ? unchanged : c.expected);
         vkt8::test::ExpectShownAsKsim(k, logic);
     }
+}
+
+// Clearing a network whose second column holds only a link, and deleting it:
+// no column start is left behind to join the network before.
+TEST(Vkt8NetworkCases, ClearingANetworkWithALinkOnlyColumn) {
+    testsupport::ScratchDir ladder;
+    KsimEditor k(
+        {"--ladder",
+         vkt8::test::WriteLadder(ladder.path,
+                                 {{4, 0}, {0, 1}, {8, 256}, {0, 0x80}, {4, 0}, {0, 1}, {8, 257}})});
+    ASSERT_TRUE(k.LogIn());
+    k.h.keys.Type("r", K::Enter, "1", K::Enter, "c", K::Enter, K::Enter, "y");
+    k.Leave();
+    k.RunEditorMenu();
+    const vkt8::test::KsimLogic logic = k.Logic();
+    EXPECT_TRUE(logic.faults.empty()) << ::testing::PrintToString(logic.faults);
+    ASSERT_EQ(logic.networks.size(), 1u);
+    EXPECT_EQ(logic.networks[0].nodes, (std::vector<LinkNode>{{4, 0}, {0, 1}, {8, 257}}));
+    vkt8::test::ExpectShownAsKsim(k, logic);
 }
 
 // A network of 20 nodes is read in reads of 8, 8 and 4; PgDn on network 1

@@ -26,11 +26,6 @@ std::vector<LinkNode> Rung() {
     return n;
 }
 
-// The sub-function of a request in hex ("010D0317..." is 23).
-int SubOf(const std::string &hex) {
-    return hex.size() >= 8 ? std::stoi(hex.substr(6, 2), nullptr, 16) : -1;
-}
-
 struct FaultCase {
     const char *what;
     std::string rule; // armed once network 1 is shown ("" none)
@@ -106,11 +101,7 @@ TEST(Vkt8NetworkFaults, RefusalsSilenceAndWrongAnswers) {
         k.Leave();
         k.RunEditorMenu();
 
-        const std::vector<std::string> requests = k.Requests();
-        std::vector<int> sent;
-        for (size_t i = mark; i < requests.size(); ++i)
-            if (requests[i].rfind("010D", 0) == 0) sent.push_back(SubOf(requests[i]));
-        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(k.SubFunctionsSince(mark), c.sent);
         const vkt8::test::KsimLogic after = k.Logic();
         EXPECT_TRUE(after.faults.empty());
         ASSERT_EQ(after.networks.size(), 1u);
@@ -146,7 +137,7 @@ TEST(Vkt8NetworkFaults, RepliesBeyondOneNetwork) {
     const std::vector<std::string> requests = k.Requests();
     std::vector<int> counts;
     for (size_t i = mark; i < requests.size(); ++i)
-        if (SubOf(requests[i]) == 6)
+        if (vkt8::test::SubFunctionOf(requests[i]) == 6)
             counts.push_back(std::stoi(requests[i].substr(8, 2), nullptr, 16));
     EXPECT_EQ(counts, (std::vector<int>{8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 1}));
     EXPECT_EQ(net.LastColumn(), 11);
