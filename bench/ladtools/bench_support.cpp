@@ -195,17 +195,26 @@ void PrintGoals(const std::map<std::string, Times> &times, const std::vector<Goa
 
 int RunWithGoals(int argc, char **argv, const std::vector<Goal> &goals) {
     std::vector<char *> args(argv, argv + argc);
+    // Nine repetitions, interleaved at random so that a change of load on
+    // the machine falls on every benchmark alike; the command line may say
+    // otherwise.
     static char repetitions[] = "--benchmark_repetitions=9";
-    const bool given = std::any_of(args.begin(), args.end(), [](const char *a) {
-        return std::strncmp(a, "--benchmark_repetitions", 23) == 0;
-    });
-    if (!given) args.insert(args.begin() + 1, repetitions);
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    auto given = [&](const char *flag) {
+        return std::any_of(args.begin(), args.end(), [&](const char *a) {
+            return std::strncmp(a, flag, std::strlen(flag)) == 0;
+        });
+    };
+    const bool listed = given("--benchmark_repetitions"),
+               mixed = given("--benchmark_enable_random");
+    if (!listed) args.insert(args.begin() + 1, repetitions);
+    if (!mixed) args.insert(args.begin() + 1, interleaving);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintGoals(reporter.times, goals);
+    if (!reporter.times.empty()) PrintGoals(reporter.times, goals); // not when listing
     benchmark::Shutdown();
     return 0;
 }

@@ -37,6 +37,14 @@ struct Scratch {
 unsigned PlainRead(plat::FileSystem &files, std::string_view name);
 void PlainCopy(plat::FileSystem &files, std::string_view from, std::string_view to);
 
+// The physical limit of a copy, as a benchmark: the project's program BIG
+// copied, the project made with the benchmark's argument (its records).
+template <class Project> void BM_PlainCopy(benchmark::State &state) {
+    Project project(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        PlainCopy(project.h.files, "BIG", "COPY");
+}
+
 // A goal on the medians and minima of the named benchmarks (times in ms).
 struct Goal {
     enum Kind {

@@ -97,12 +97,11 @@ void BM_Merge(benchmark::State &state) {
 }
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
 
-void BM_PlainCopy(benchmark::State &state) {
-    Project project(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        ladtools_bench::PlainCopy(project.h.files, "BIG", "COPY");
-}
-BENCHMARK(BM_PlainCopy)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(ladtools_bench::BM_PlainCopy<Project>)
+    ->Name("BM_PlainCopy")
+    ->Arg(16384)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -89,37 +89,34 @@ void BM_Convert(benchmark::State &state) {
 }
 BENCHMARK(BM_Convert)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
-void BM_MnemRef(benchmark::State &state) {
+// A walk with a handler given the index or mnemonic file as loaded for it.
+template <class Handler, class File>
+void Transfer(benchmark::State &state, File (*load)(plat::FileSystem &, std::string_view),
+              std::string_view name) {
     Project project(static_cast<int>(state.range(0)));
     int errors = 0;
     for (auto _ : state) {
-        ladtools::MnemRefHandler handler(project.environment,
-                                         mnemonic::LoadIndex(project.h.files, "BIG.INX"));
+        Handler handler(project.environment, load(project.h.files, name));
         errors = project.Walk(handler, project.environment);
     }
     state.counters["errors"] = errors;
+}
+
+void BM_MnemRef(benchmark::State &state) {
+    Transfer<ladtools::MnemRefHandler>(state, mnemonic::LoadIndex, "BIG.INX");
 }
 BENCHMARK(BM_MnemRef)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 void BM_RefMnem(benchmark::State &state) {
-    Project project(static_cast<int>(state.range(0)));
-    int errors = 0;
-    for (auto _ : state) {
-        ladtools::RefMnemHandler handler(project.environment,
-                                         mnemonic::LoadMnemonicFile(project.h.files, "BIG.MNE"));
-        errors = project.Walk(handler, project.environment);
-    }
-    state.counters["errors"] = errors;
+    Transfer<ladtools::RefMnemHandler>(state, mnemonic::LoadMnemonicFile, "BIG.MNE");
 }
 BENCHMARK(BM_RefMnem)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
-// The physical limit: the file read and written in 64 KB blocks.
-void BM_PlainCopy(benchmark::State &state) {
-    Project project(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        ladtools_bench::PlainCopy(project.h.files, "BIG", "COPY");
-}
-BENCHMARK(BM_PlainCopy)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(ladtools_bench::BM_PlainCopy<Project>)
+    ->Name("BM_PlainCopy")
+    ->Arg(16384)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -28,6 +28,34 @@ std::string IndexRecord(std::string_view name, int record) {
     return r;
 }
 
+// Types a bar's letters and Enter, then waits for the text.
+void Choose(e2e::TmuxSession &t, std::string_view letters, std::string_view shows) {
+    t.Type(letters);
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor(shows)) << t.Capture();
+}
+// Text typed at a prompt or in a field, Enter, then waits for the text.
+void Answer(e2e::TmuxSession &t, std::string_view text, std::string_view shows) {
+    t.Type(text);
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor(shows)) << t.Capture();
+}
+// Esc on a utility's bar (its first items' text given), back on the main bar.
+void BackToMainBar(e2e::TmuxSession &t, std::string_view bar) {
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitGone(bar, 2)) << t.Capture();
+}
+
+// A project PUMP with C = I = 256, R = 16, H = 2048 and no functions, the
+// help and colour files, and the given program.
+void PumpProject(e2e::TmuxSession &t, const std::string &program) {
+    t.CopyHelpFiles();
+    t.WriteDefaultColours();
+    t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\n");
+    t.WriteFile("PUMP.EVN", " 0 \r\n 256 \r\n 256 \r\n 16 \r\n 2048 \r\n 0 \r\n");
+    t.WriteFile("PUMP", program);
+}
+
 // From the main menu's list of programs to LADTOOLS, the fifth.
 void StartFromMainMenu(e2e::TmuxSession &t) {
     t.Start("MAINMENU");
@@ -38,23 +66,15 @@ void StartFromMainMenu(e2e::TmuxSession &t) {
 }
 
 void CheckTo(e2e::TmuxSession &t, std::string_view list) {
-    t.Keys({"Enter"}); // Check
-    ASSERT_TRUE(t.WaitFor("Source    List      From Net")) << t.Capture();
-    t.Type("L");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("LIST  =")) << t.Capture();
-    t.Type(list);
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("LIST DEVICE= " + std::string(list))) << t.Capture();
-    t.Type("P");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("CHECK COMPLETED")) << t.Capture();
+    Choose(t, "", "Source    List      From Net"); // Check
+    Choose(t, "L", "LIST  =");
+    Answer(t, list, "LIST DEVICE= " + std::string(list));
+    Choose(t, "P", "CHECK COMPLETED");
 }
 
-// Esc on a utility's bar (its first item's text given), Esc on the main bar.
+// Esc on a utility's bar (its first items' text given), Esc on the main bar.
 void LeaveToMainMenu(e2e::TmuxSession &t, std::string_view bar = "Source    List      From Net") {
-    t.Keys({"Escape"});
-    ASSERT_TRUE(t.WaitGone(bar, 2)) << t.Capture();
+    BackToMainBar(t, bar);
     t.Keys({"Escape"});
     ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
     EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
@@ -62,16 +82,11 @@ void LeaveToMainMenu(e2e::TmuxSession &t, std::string_view bar = "Source    List
 
 TEST(LadtoolsE2e, CheckListsTheErrorsOfAProgram) {
     e2e::TmuxSession t;
-    t.CopyHelpFiles();
-    t.WriteDefaultColours();
-    t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\n");
-    // C = I = 256, R = 16, H = 2048, no functions.
-    t.WriteFile("PUMP.EVN", " 0 \r\n 256 \r\n 256 \r\n 16 \r\n 2048 \r\n 0 \r\n");
     // Network 1: a contact of 600 (beyond the inputs) and a coil of 5;
     // network 2: the coil of 5 again and a timer with a preset of 0.
-    t.WriteFile("PUMP", Record(4, 0) + Record(0, 1) + Record(8, 600) + Record(0, 1) +
-                            Record(12, 5) + Record(4, 0) + Record(0, 3) + Record(12, 5) +
-                            Record(0, 3) + Record(17, 0) + Record(21, 48) + Record(5, 0));
+    PumpProject(t, Record(4, 0) + Record(0, 1) + Record(8, 600) + Record(0, 1) + Record(12, 5) +
+                       Record(4, 0) + Record(0, 3) + Record(12, 5) + Record(0, 3) + Record(17, 0) +
+                       Record(21, 48) + Record(5, 0));
     StartFromMainMenu(t);
     CheckTo(t, "CHECK.LST");
     EXPECT_EQ(t.ReadFile("CHECK.LST"),
@@ -86,15 +101,11 @@ TEST(LadtoolsE2e, CheckListsTheErrorsOfAProgram) {
 
 TEST(LadtoolsE2e, ConvertToNewSizesThenReferencesFromMnemonics) {
     e2e::TmuxSession t;
-    t.CopyHelpFiles();
-    t.WriteDefaultColours();
-    t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\n");
-    t.WriteFile("PUMP.EVN", " 0 \r\n 256 \r\n 256 \r\n 16 \r\n 2048 \r\n 0 \r\n");
     // Input 10045 (300) and coil 1 named pump; a timer on 40001 (48) with
     // preset 30001 (32).
-    t.WriteFile("PUMP", Record(4, 0) + Record(0, 1) + Record(8, 300) + Record(0, 1) +
-                            Record(12, 0, "pump") + Record(4, 0) + Record(0, 3) + Record(17, 32) +
-                            Record(21, 48));
+    PumpProject(t, Record(4, 0) + Record(0, 1) + Record(8, 300) + Record(0, 1) +
+                       Record(12, 0, "pump") + Record(4, 0) + Record(0, 3) + Record(17, 32) +
+                       Record(21, 48));
     // The index of a mnemonic file of 16 coils, 16 inputs, 4 and 4 registers
     // naming coil 3 PUMP (record 4).
     t.WriteFile("PUMP.INX", IndexRecord("!!!!0", 16) + IndexRecord("!!!!1", 16) +
@@ -103,69 +114,29 @@ TEST(LadtoolsE2e, ConvertToNewSizesThenReferencesFromMnemonics) {
     StartFromMainMenu(t);
 
     // Convert: 512 coils move inputs by 256 and registers by 16.
-    t.Type("C");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("Source    Output    List      From Net")) << t.Capture();
-    t.Type("O");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("OUTPUT FILE")) << t.Capture();
-    t.Type("NEW");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("OUTPUT FILE= NEW")) << t.Capture();
-    t.Type("S");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("0XXXX     1XXXX     3XXXX")) << t.Capture();
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("ENTER 0XXXX=")) << t.Capture();
-    t.Type("512");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor(" 512")) << t.Capture();
-    t.Type("P");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("CONVERSION COMPLETED")) << t.Capture();
+    Choose(t, "C", "Source    Output    List      From Net");
+    Choose(t, "O", "OUTPUT FILE");
+    Answer(t, "NEW", "OUTPUT FILE= NEW");
+    Choose(t, "S", "0XXXX     1XXXX     3XXXX");
+    Choose(t, "", "ENTER 0XXXX=");
+    Answer(t, "512", " 512");
+    Choose(t, "P", "CONVERSION COMPLETED");
     EXPECT_EQ(t.ReadFile("NEW"), Record(4, 0) + Record(0, 1) + Record(8, 556) + Record(0, 1) +
                                      Record(12, 0, "pump") + Record(4, 0) + Record(0, 3) +
                                      Record(17, 48) + Record(21, 64));
     EXPECT_EQ(t.ReadFile("NEW.EVN"), " 0 \r\n 512 \r\n 256 \r\n 16 \r\n 2048 \r\n 0 \r\n");
-    t.Keys({"Escape"});
-    ASSERT_TRUE(t.WaitGone("Source    Output    List", 2)) << t.Capture();
+    BackToMainBar(t, "Source    Output    List");
 
     // Mnem-Ref: pump becomes coil 3.
-    t.Type("MM");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("Source   List     From     To       Output   Index")) << t.Capture();
-    t.Type("O");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("OUTPUT=")) << t.Capture();
-    t.Type("MREF");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("OUTPUT FILE= MREF")) << t.Capture();
-    t.Type("P");
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor("OPERATION COMPLETED")) << t.Capture();
+    Choose(t, "MM", "Source   List     From     To       Output   Index");
+    Choose(t, "O", "OUTPUT=");
+    Answer(t, "MREF", "OUTPUT FILE= MREF");
+    Choose(t, "P", "OPERATION COMPLETED");
     EXPECT_EQ(t.ReadFile("MREF"), Record(4, 0) + Record(0, 1) + Record(8, 300) + Record(0, 1) +
                                       Record(12, 2, "pump") + Record(4, 0) + Record(0, 3) +
                                       Record(17, 32) + Record(21, 48));
     EXPECT_EQ(t.ReadFile("MREF.EVN"), "0 \r\n256 \r\n256 \r\n16 \r\n2048 \r\n0 \r\n");
     LeaveToMainMenu(t, "Source   List     From     To");
-}
-
-// Types a bar's letters and Enter, then waits for the text.
-void Choose(e2e::TmuxSession &t, std::string_view letters, std::string_view shows) {
-    t.Type(letters);
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor(shows)) << t.Capture();
-}
-// Text typed at a prompt or in a field, Enter, then waits for the text.
-void Answer(e2e::TmuxSession &t, std::string_view text, std::string_view shows) {
-    t.Type(text);
-    t.Keys({"Enter"});
-    ASSERT_TRUE(t.WaitFor(shows)) << t.Capture();
-}
-// Esc on a utility's bar, back on the main bar.
-void BackToMainBar(e2e::TmuxSession &t, std::string_view bar) {
-    t.Keys({"Escape"});
-    ASSERT_TRUE(t.WaitGone(bar, 2)) << t.Capture();
 }
 
 std::string Net(int n) {
@@ -174,12 +145,8 @@ std::string Net(int n) {
 
 TEST(LadtoolsE2e, SegmentsMergeCutAndRange) {
     e2e::TmuxSession t;
-    t.CopyHelpFiles();
-    t.WriteDefaultColours();
-    t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\n");
-    t.WriteFile("PUMP.EVN", " 0 \r\n 256 \r\n 256 \r\n 16 \r\n 2048 \r\n 0 \r\n");
     const std::string mark = Record(5, 1), fill = Record(5, 0);
-    t.WriteFile("PUMP", Net(1) + mark + Net(2) + mark + Net(3) + fill + fill);
+    PumpProject(t, Net(1) + mark + Net(2) + mark + Net(3) + fill + fill);
     StartFromMainMenu(t);
 
     // Clean: the map of the marks, then a copy without them.
