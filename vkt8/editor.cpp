@@ -522,6 +522,23 @@ bool NetworkEditor::CreateColumnStarts(int column) {
     return true;
 }
 
+// After an edit that failed on the way: the network as the controller holds
+// it, without the empty column starts the edit put in at its end, so that an
+// edit that did not go in is taken back whole.  A column start that was
+// there before stays, and so does every one before a column that carries
+// nodes (the edit may have gone in after all, its reply lost).
+void NetworkEditor::TakeBackColumnStarts(const Network &before) {
+    if (!Read(before.number)) return;
+    bool taken = false;
+    for (int c = kColumns; c >= 1; --c) {
+        if (!net_.address[static_cast<size_t>(c)]) continue;
+        if (before.address[static_cast<size_t>(c)] || net_.At(c).header != 0) break;
+        if (!DeleteColumnStart(c)) return;
+        taken = true;
+    }
+    if (taken) Draw();
+}
+
 void NetworkEditor::Place(uint8_t type) {
     std::optional<ElementDescriptor> d = DescriptorOf(type, ctx_.controller);
     if (!d) {
@@ -561,7 +578,7 @@ void NetworkEditor::Place(uint8_t type) {
         col.rows[static_cast<size_t>(r + i)] = element[static_cast<size_t>(i)];
     }
     if (!CreateColumnStarts(c)) {
-        Read(before.number);
+        TakeBackColumnStarts(before);
         return;
     }
     const uint32_t at = net_.address[static_cast<size_t>(c)] + 1 + col.OccupiedAbove(r);
@@ -578,7 +595,7 @@ void NetworkEditor::Place(uint8_t type) {
             PutNode(p, e);
     }
     if (!Command(coil ? kInsertCoil : kInsertElement, p, true)) {
-        Read(before.number);
+        TakeBackColumnStarts(before);
         return;
     }
     for (int k = c + 1; k <= kColumns; ++k)
@@ -762,8 +779,9 @@ void NetworkEditor::ToggleVertical() {
         ctx_.screens.Message(msg::VerticalShortBlocked);
         return;
     }
+    const Network before = net_;
     if (!CreateColumnStarts(c)) {
-        Read(net_.number);
+        TakeBackColumnStarts(before);
         return;
     }
     Column &col = net_.At(c);
@@ -772,7 +790,7 @@ void NetworkEditor::ToggleVertical() {
     PutAddress(p, net_.address[static_cast<size_t>(c)]);
     PutNode(p, ColumnStart(col.header));
     if (!Command(kOverwriteNodes, p, false)) {
-        Read(net_.number);
+        TakeBackColumnStarts(before);
         return;
     }
     Draw();

@@ -91,6 +91,7 @@ private:
     bool ElementValid(const std::vector<LinkNode> &element, uint8_t functionType,
                       std::optional<std::pair<int, int>> *destination) const;
     bool CreateColumnStarts(int column);
+    void TakeBackColumnStarts(const Network &before);
     // The element whose nodes include the cursor cell: its top row, node
     // count and function type.
     struct Found {

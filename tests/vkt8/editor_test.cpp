@@ -413,20 +413,9 @@ TEST(Vkt8EditorCases, PlacingDeletingAndRefusals) {
         {"a refused coil", empty,
          Join({{"Left"}, kRelay, {"Tab", "Tab", "Tab", "Tab", "Tab", "Enter", "00001", "Enter"}}),
          "COIL USED ",
-         // The column starts went in before the coil was refused.
-         kBack,
-         Nodes({{4, 0},
-                {0, 0},
-                {0, 0},
-                {0, 0},
-                {0, 0},
-                {0, 0},
-                {0, 0},
-                {0, 0},
-                {0, 0},
-                {0, 0},
-                {0, 0},
-                {0, 0}}),
+         // The column starts that went in before the coil was refused are
+         // taken out again.
+         kBack, empty,
          [](vkt8::test::OnlineController &c) {
              c.refuse = {{17, 6}};
          }},
@@ -479,8 +468,10 @@ TEST(Vkt8EditorCases, PlacingDeletingAndRefusals) {
          Nodes({{4, 0}, {0, 1}, {8, 256}}),
          [](vkt8::test::OnlineController &c) { c.damageSub = 12; }},
         {"a refused contact", empty, Join({kRelay, {"Enter", "10001", "Enter"}}), "ERROR CODE  12",
-         kBack, Nodes({{4, 0}, {0, 0}}),
-         [](vkt8::test::OnlineController &c) { c.refuse = {{12, 12}}; }},
+         kBack, empty,
+         [](vkt8::test::OnlineController &c) {
+             c.refuse = {{12, 12}};
+         }},
     };
     for (const EditCase &c : cases) {
         SCOPED_TRACE(c.what);

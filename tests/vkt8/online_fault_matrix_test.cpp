@@ -178,6 +178,14 @@ const Kind kKinds[] = {
      {"r", "Enter", "1", "Enter"},
      3,
      25},
+    // Coil 00002 in column 11 of a new network: its column starts go in
+    // first, one request each.
+    {"CoilInNewNetwork",
+     Join({kLogin, {"e", "Enter", "r", "Enter", "1", "Enter", "n", "Enter", "Enter"}}),
+     {"l", "Enter", "Enter", "Left", "Tab", "Tab", "Tab", "Tab", "Tab", "Enter", "00002", "Enter"},
+     {"p", "Enter", "p", "Enter", "r", "Enter", "2", "Enter"},
+     3,
+     25},
     // Message 3 rewritten, longer than one frame, over an old one.
     {"WriteMessage",
      Join({kLogin,
@@ -232,6 +240,10 @@ struct Station {
                 h.keys.Type(K::Enter);
             else if (k == "Right")
                 h.keys.Type(K::Right);
+            else if (k == "Left")
+                h.keys.Type(K::Left);
+            else if (k == "Tab")
+                h.keys.Type(K::Tab);
             else if (k == "F9")
                 h.keys.Type(K::F9);
             else
