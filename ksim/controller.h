@@ -90,7 +90,11 @@ public:
 
     // Fault actions.
     Bytes Refuse(std::span<const uint8_t> request, uint8_t code); // NAK, code latched
-    Bytes Defer(Bytes finalReply, int busyPolls);                 // -1: busy for ever
+    // An exception reply with this code to the request's own function.
+    Bytes ExceptionTo(std::span<const uint8_t> request, uint8_t code) const {
+        return Exception(ProgrammingExceptionFn(request[1]), code);
+    }
+    Bytes Defer(Bytes finalReply, int busyPolls); // -1: busy for ever
     void ForceStatus(int word, uint16_t bits);
     void SetBattery(bool bad) { state_.batteryBad = bad; }
     void SetMemoryProtect(bool on) { state_.memoryProtect = on; }

@@ -48,7 +48,7 @@ constexpr FaultAction kActions[] = {
     {"busy", FaultKind::Busy, 0, 1},
     {"busyforever", FaultKind::BusyForever, 0, 0},
     {"nak", FaultKind::Nak, 0, 1},
-    {"exc", FaultKind::Exception, 2, 2},
+    {"exc", FaultKind::Exception, 1, 2},
     {"badcrc", FaultKind::BadCrc, 0, 0},
     {"truncate", FaultKind::Truncate, 1, 1},
     {"dropbyte", FaultKind::DropByte, 1, 1},
@@ -62,6 +62,7 @@ constexpr FaultAction kActions[] = {
     {"battery", FaultKind::Battery, 1, 1},
     {"memprotect", FaultKind::MemoryProtect, 1, 1},
     {"reply", FaultKind::Reply, 1, 1},
+    {"stale", FaultKind::Stale, 0, 0},
 };
 
 const FaultAction *FindAction(const std::string &name) {

@@ -1,10 +1,14 @@
 // Fault rules: "ACTION[@MATCH]", where MATCH is a comma list of
 //   fn=N  sub=N  addr=A[-B]  nth=N  every=K  prob=P  seed=S  once
 // and ACTION one of
-//   drop  busy[:K]  busyforever  nak[:CODE]  exc:FN,CODE  badcrc  truncate:N
-//   dropbyte:I  prefix:HEX  split:I,MS  pad256  delay:MS  station:N  rxdrop
+//   drop  busy[:K]  busyforever  nak[:CODE]  exc:[FN,]CODE  badcrc  truncate:N
+//   dropbyte:I  prefix:HEX  split:I,MS  pad256  delay:MS  station:N  rxdrop  stale
 //   status:101=V|105=V  battery:bad|ok  memprotect:on|off  reply:HEX (these bytes,
 //   the check value added, in place of the controller's answer)
+// exc without FN answers as the controller's own exceptions do, to the
+// request's function; stale carries
+// the request out and answers with the reply last sent to a request of another
+// kind (function and sub-function), as a late reply of an earlier request.
 // A rule without a match applies to every request (polls included).
 #pragma once
 
@@ -35,6 +39,7 @@ enum class FaultKind {
     Battery,
     MemoryProtect,
     Reply,
+    Stale,
 };
 
 struct FaultRule {

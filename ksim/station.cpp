@@ -294,6 +294,8 @@ void Station::Process(std::span<const uint8_t> frame, double firstByte, double n
                 request, static_cast<uint8_t>(f.args.empty() ? kErrMalformed : f.args[0]));
         else if (f.kind == FaultKind::Reply)
             reply = f.hex;
+        else if (f.args.size() == 1)
+            reply = controller_.ExceptionTo(request, static_cast<uint8_t>(f.args[0]));
         else
             reply = {request[0], static_cast<uint8_t>(f.args[0]), static_cast<uint8_t>(f.args[1])};
     } else {
@@ -303,6 +305,7 @@ void Station::Process(std::span<const uint8_t> frame, double firstByte, double n
         TraceEffects(now, wasRunning, applies, clears);
         reply = std::move(r.bytes);
         afterReset = r.afterReset;
+        reply = Remember(KeyOf(frame), std::move(reply), fired);
         for (const FaultRule *f : fired) {
             if (f->kind == FaultKind::Busy)
                 reply = controller_.Defer(std::move(reply), f->args.empty() ? 0 : f->args[0]);
@@ -311,6 +314,27 @@ void Station::Process(std::span<const uint8_t> frame, double firstByte, double n
         }
     }
     Emit(std::move(reply), ready, fired, afterReset, name, now);
+}
+
+Bytes Station::Remember(const RequestKey &key, Bytes reply,
+                        const std::vector<const FaultRule *> &fired) {
+    const int kind = key.fn << 8 | (key.sub & 0xFF);
+    const bool stale = std::any_of(fired.begin(), fired.end(),
+                                   [](const FaultRule *f) { return f->kind == FaultKind::Stale; });
+    Bytes sent = reply;
+    if (stale) {
+        // The latest reply to another kind of request; none yet: its own.
+        for (auto other = replies_.rbegin(); other != replies_.rend(); ++other)
+            if (other->first != kind) {
+                sent = other->second;
+                break;
+            }
+    }
+    if (!reply.empty()) {
+        std::erase_if(replies_, [kind](const auto &r) { return r.first == kind; });
+        replies_.emplace_back(kind, std::move(reply));
+    }
+    return sent;
 }
 
 // What a request did to the controller, after the RX line of the request.

@@ -87,6 +87,9 @@ private:
               bool afterReset, const std::string &name, double now);
     void Discard(double now, const std::string &reason);
     void TraceEffects(double now, bool wasRunning, int applies, int clears);
+    // Keeps the controller's reply to a request of this kind; with a stale
+    // rule fired, returns the reply to the last request of another kind.
+    Bytes Remember(const RequestKey &key, Bytes reply, const std::vector<const FaultRule *> &fired);
     double Silence() const;
     bool InsideTheGap(double firstByte) const;
 
@@ -104,6 +107,9 @@ private:
     std::deque<Due> out_;
     double txEnd_ = 0;
     double resetUntil_ = -1;
+    // The last reply to each kind of request (function << 8 | sub-function),
+    // the latest last.
+    std::vector<std::pair<int, Bytes>> replies_;
 };
 
 } // namespace ksim

@@ -33,6 +33,7 @@ TEST(KsimFaults, ReplyDamage) {
         {"station:7@sub=3", Word53Reply(7)},
         {"nak:5@sub=3", FromHex("018D070492")},
         {"exc:131,4@fn=126", Frame({1, 131, 4})},
+        {"exc:3@sub=3", Frame({1, 0x8D, 3})}, // as the controller answers function 126
         {"rxdrop@sub=3", {}},
         {"reply:010D0B1702@sub=3", Frame({1, 13, 11, 23, 2})},
     };
@@ -45,6 +46,25 @@ TEST(KsimFaults, ReplyDamage) {
         rig.station.ClearFaults();
         EXPECT_EQ(Hex(rig.Send(ReadWords(53, 1))), Hex(good)) << c.rule << " cleared";
     }
+}
+
+// A stale reply: the request is carried out, and the reply that goes out is
+// the one last sent to another kind of request.
+TEST(KsimFaults, StaleAnswersWithTheReplyOfAnotherKindOfRequest) {
+    Rig rig;
+    rig.Login();
+    const int holding = 0x8000 + 48; // 40001
+    const Bytes word53 = rig.Send(ReadWords(53, 1));
+    rig.station.ArmFault("stale@sub=4", rig.now);
+    EXPECT_EQ(Hex(rig.Send(WriteWords(holding, {0x1234}))), Hex(word53));
+    rig.station.ClearFaults();
+    const Bytes read = rig.Send(ReadWords(holding, 1));
+    EXPECT_EQ(ReplyWords(read), std::vector<uint16_t>{0x1234}) << "carried out";
+    // A read after the read: the last reply of another kind is the write's.
+    const Bytes write = rig.Send(WriteWords(holding, {1}));
+    rig.Send(ReadWords(holding, 1));
+    rig.station.ArmFault("stale@sub=3", rig.now);
+    EXPECT_EQ(Hex(rig.Send(ReadWords(53, 1))), Hex(write));
 }
 
 TEST(KsimFaults, NakLatchesItsCodeAndTheRequestIsNotCarriedOut) {
@@ -151,8 +171,8 @@ TEST(KsimFaults, RulesPickTheirRequests) {
 }
 
 TEST(KsimFaults, BadRulesAreRefused) {
-    for (const char *bad : {"explode", "nak:x", "exc:1", "drop@fn", "drop@colour=2", "status:102=1",
-                            "battery:maybe", "prefix:ABC"})
+    for (const char *bad : {"explode", "nak:x", "exc:1,2,3", "stale:1", "drop@fn", "drop@colour=2",
+                            "status:102=1", "battery:maybe", "prefix:ABC"})
         EXPECT_THROW(ksim::ParseFault(bad), std::invalid_argument) << bad;
 }
 
