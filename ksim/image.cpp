@@ -106,6 +106,16 @@ std::string ListState(Controller &c) {
     return out;
 }
 
+// The size of extended memory, then every register that is not 0, by its
+// number (10000 being the first).
+std::string ListExtended(Controller &c) {
+    const auto &x = c.memory().extended;
+    std::string out = Format("EXTENDED %zu REGISTERS\n", x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        if (x[i] != 0) out += Format("%zu %u\n", 10000 + i, x[i]);
+    return out;
+}
+
 std::string ListMessages(Controller &c) {
     const Layout &l = c.layout();
     const auto &w = c.memory().page0;
@@ -203,7 +213,8 @@ std::string DumpListing(Controller &c, const std::string &what) {
     if (what == "logic") return ListLogic(c);
     if (what == "state") return ListState(c);
     if (what == "messages") return ListMessages(c);
-    throw std::invalid_argument("dump what: logic, config, state or messages");
+    if (what == "extended") return ListExtended(c);
+    throw std::invalid_argument("dump what: logic, config, state, messages or extended");
 }
 
 } // namespace ksim

@@ -38,7 +38,7 @@ int FrameBits(const std::string &v) {
 
 std::string UsageText() {
     return "KSIM [options]            the controller on a pseudo-terminal linked as COM1\n"
-           "KSIM --dump IMAGE logic|config|state|messages\n"
+           "KSIM --dump IMAGE logic|config|state|messages|extended\n"
            "  --dir D              project directory (default .)\n"
            "  --port COM1|COM2     name of the link in D\n"
            "  --image F|none       memory image (default D/KSIM.IMG)\n"

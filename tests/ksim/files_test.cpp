@@ -112,6 +112,8 @@ TEST_F(KsimFiles, MessagesAndExtendedRegisters) {
     ksim::LoadExtended(Write("PLANT.EXT", ext), rig.controller);
     EXPECT_EQ(Hex(rig.Send(ReadExtended(9, 3))),
               Hex(Frame({1, 20, 8, 7, 6, 0, 0x10, 0, 0x11, 0, 0x12})));
+    EXPECT_THAT(ksim::DumpListing(rig.controller, "extended"),
+                ::testing::StartsWith("EXTENDED 16383 REGISTERS\n10000 1\n10001 2\n"));
 }
 
 TEST_F(KsimFiles, ConfigurationFileMustHoldTheFixedTable) {

@@ -56,10 +56,12 @@ const Kind kKinds[] = {
     {"UploadLadder", &Transfers::UploadLadder, false},
     {"UploadState", &Transfers::UploadState, false},
     {"UploadAscii", &Transfers::UploadAscii, false},
+    {"UploadExtended", &Transfers::UploadExtended, false},
     {"UploadConfig", &Transfers::UploadConfig, false},
     {"DownloadLadder", &Transfers::DownloadLadder, true},
     {"DownloadState", &Transfers::DownloadState, true},
     {"DownloadAscii", &Transfers::DownloadAscii, true},
+    {"DownloadExtended", &Transfers::DownloadExtended, true},
     {"DownloadConfig", &Transfers::DownloadConfig, true},
     {"UploadComplete", &Transfers::UploadComplete, false},
     {"DownloadComplete", &Transfers::DownloadComplete, true},
@@ -78,6 +80,14 @@ Bytes Program() {
 // What a transfer works on: for an upload, a controller that holds the
 // project and an old file on disk (so that "as it was" and "as the clean run
 // left it" differ); for a download, the project's file.
+// 23 extended registers, none of them 0.
+Bytes ExtendedRegisters() {
+    std::vector<uint16_t> x;
+    for (int i = 0; i < 23; ++i)
+        x.push_back(static_cast<uint16_t>(0x1100 + 7 * i));
+    return EncodeExtendedFile(x);
+}
+
 void Prepare(Station &r, const Kind &kind) {
     ASSERT_TRUE(r.ksim.Ready()) << r.ksim.Output();
     const std::string name = kind.name;
@@ -123,6 +133,13 @@ void Prepare(Station &r, const Kind &kind) {
             r.h.files.WriteAll("PUMP.STA", stale);
         }
     }
+    if (name == "UploadExtended" || name == "DownloadExtended") {
+        r.h.files.WriteAll("PUMP.EXT", ExtendedRegisters());
+        if (name == "UploadExtended") {
+            ASSERT_TRUE(r.xfer.DownloadExtended());
+            r.h.files.WriteAll("PUMP.EXT", stale);
+        }
+    }
     if (name == "UploadAscii" || name == "DownloadAscii") {
         const Words asc{0x8004, 1, 0x4142, 0x4300, 0x8003, 3, 0x5800};
         r.h.files.WriteAll("PUMP.ASC", EncodeWords(asc, ByteOrder::HighFirst));
@@ -142,12 +159,17 @@ Files ProjectFiles(Station &r) {
 }
 
 std::string Controller(Station &r) {
-    return r.ksim.Command("dump logic") + r.ksim.Command("dump state") +
-           r.ksim.Command("dump messages");
+    return r.ksim.Command("dump config") + r.ksim.Command("dump logic") +
+           r.ksim.Command("dump state") + r.ksim.Command("dump messages") +
+           r.ksim.Command("dump extended");
 }
 
-const char *const kFaults[] = {"drop",   "busy",       "busyforever", "nak",
-                               "badcrc", "truncate:3", "dropbyte:2",  "station:9"};
+// No reply, busy once and for ever, a refusal, an exception reply, a damaged
+// check value, a cut reply, a byte dropped, a reply split by 16 ms, a reply
+// from another station and one to another kind of request.
+const char *const kFaults[] = {"drop",       "busy",      "busyforever", "nak",
+                               "exc:3",      "badcrc",    "truncate:3",  "dropbyte:2",
+                               "split:3,16", "station:9", "stale"};
 
 struct Cell {
     int kind, fault;
@@ -156,7 +178,7 @@ struct Cell {
 std::string CellName(const ::testing::TestParamInfo<Cell> &info) {
     std::string fault = kFaults[info.param.fault];
     for (char &c : fault)
-        if (c == ':') c = '_';
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return std::string(kKinds[info.param.kind].name) + "_" + fault;
 }
 
@@ -165,6 +187,16 @@ void PrintTo(const Cell &c, std::ostream *os) {
 }
 
 class FaultMatrix : public ::testing::TestWithParam<Cell> {};
+
+// The failures the running test has had so far.
+int Failures() {
+    const ::testing::TestResult *result =
+        ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failed = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        failed += result->GetTestPartResult(i).failed() ? 1 : 0;
+    return failed;
+}
 
 // The keys a faulted transfer may wait for: messages and the port error box
 // (a key retries once).  Row 16 of each message is kept.
@@ -215,6 +247,7 @@ TEST_P(FaultMatrix, NoFaultCostsAFileOrHidesAHalfWrittenController) {
     for (const long n : picks) {
         SCOPED_TRACE(std::string(kind.name) + " " + fault + " at exchange " + std::to_string(n) +
                      " of " + std::to_string(exchanges));
+        const int failuresBefore = Failures();
         ScratchDir dir;
         Station r(dir.path,
                   {"--pace", "off", "--reset-ms", "0", "--cfg", SmallConfiguration(dir.path)});
@@ -228,7 +261,6 @@ TEST_P(FaultMatrix, NoFaultCostsAFileOrHidesAHalfWrittenController) {
         AnswerEveryMessage(r, said);
         const bool ok = (r.xfer.*kind.run)();
         r.h.keys.Clear();
-        const int failuresBefore = ::testing::Test::HasFailure() ? 1 : 0;
 
         const Files after = ProjectFiles(r);
         for (const auto &[name, bytes] : after)
@@ -267,7 +299,7 @@ TEST_P(FaultMatrix, NoFaultCostsAFileOrHidesAHalfWrittenController) {
         r.h.keys.Clear();
         EXPECT_EQ(ProjectFiles(r), clean);
         if (kind.download) EXPECT_EQ(Controller(r), cleanController);
-        if ((::testing::Test::HasFailure() ? 1 : 0) == failuresBefore) ++held;
+        if (Failures() == failuresBefore) ++held;
     }
     std::printf("fault matrix: %-18s %-12s cells %zu held %d\n", kind.name, fault.c_str(),
                 picks.size(), held);
@@ -282,6 +314,107 @@ std::vector<Cell> AllCells() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfers, FaultMatrix, ::testing::ValuesIn(AllCells()), CellName);
+
+// Damaged project files: each download meets a cut file, one with flipped
+// bytes and one of another kind.  It refuses the file before it logs in (the
+// controller as it was), or it sends it whole: the controller then holds what
+// KSIM's own readers make of the same file.
+struct Damage {
+    int kind; // a download of kKinds
+    const char *how;
+};
+
+// The file a download sends (a Complete download meets a damaged ladder),
+// KSIM's option that reads it, and the part of KSIM's dump it fills.
+struct Target {
+    const char *file, *option, *dump;
+};
+
+Target TargetOf(const std::string &kind) {
+    if (kind == "DownloadState") return {"PUMP.STA", "--sta", "state"};
+    if (kind == "DownloadAscii") return {"PUMP.ASC", "--asc", "messages"};
+    if (kind == "DownloadExtended") return {"PUMP.EXT", "--ext", "extended"};
+    if (kind == "DownloadConfig") return {"PUMP.CFG", "--cfg", "config"};
+    return {"PUMP", "--ladder", "logic"};
+}
+
+Bytes Damaged(const Bytes &good, const std::string &how, const std::string &kind) {
+    Bytes b = good;
+    if (how == "cut") {
+        b.resize(b.size() * 2 / 3);
+        if (!b.empty() && b.size() % 2 == 0) b.pop_back(); // through a word and a record
+    } else if (how == "flipped") {
+        for (std::size_t at : {b.size() / 4, b.size() / 2, b.size() * 3 / 4})
+            if (at < b.size()) b[at] ^= 0x5A;
+    } else { // a file of another kind: a ladder for the data files, else messages
+        b = kind == "DownloadLadder" || kind == "DownloadComplete"
+                ? EncodeWords(Words{0x8004, 1, 0x4142, 0x4300}, ByteOrder::HighFirst)
+                : Program();
+    }
+    return b;
+}
+
+long Logins(Station &r) {
+    const std::string trace = r.ksim.Command("trace 100000");
+    long n = 0;
+    for (std::size_t at = trace.find("Login"); at != std::string::npos;
+         at = trace.find("Login", at + 1))
+        ++n;
+    return n;
+}
+
+class DamagedFiles : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedFiles, AreRefusedBeforeTheLoginOrSentWhole) {
+    const Kind &kind = kKinds[GetParam().kind];
+    const std::string how = GetParam().how;
+    const Target target = TargetOf(kind.name);
+    ScratchDir dir;
+    const std::string config = SmallConfiguration(dir.path);
+    Station r(dir.path, {"--pace", "off", "--reset-ms", "0", "--cfg", config});
+    Prepare(r, kind);
+    if (HasFatalFailure()) return;
+    r.h.files.WriteAll(target.file, Damaged(r.h.files.ReadAll(target.file), how, kind.name));
+    const Files before = ProjectFiles(r);
+    const std::string controllerBefore = Controller(r);
+    const long loginsBefore = Logins(r);
+
+    std::vector<std::string> said;
+    AnswerEveryMessage(r, said);
+    const bool ok = (r.xfer.*kind.run)();
+    r.h.keys.Clear();
+    EXPECT_EQ(ProjectFiles(r), before) << "a download changed the project's files";
+    const std::string controller = Controller(r);
+    if (Logins(r) == loginsBefore && controller == controllerBefore) return; // refused
+    EXPECT_TRUE(ok) << "the controller changed, and the download failed";
+    // Sent whole: as KSIM reads the same file into the same controller.
+    ScratchDir refDir;
+    std::vector<std::string> args{"--pace", "off", "--cfg", config};
+    if (std::string(target.option) != "--cfg")
+        args.insert(args.end(), {target.option, dir.path + "/" + target.file});
+    else
+        args.back() = dir.path + "/" + target.file;
+    testsupport::KsimPeer reference(refDir.path, args);
+    ASSERT_TRUE(reference.Ready())
+        << "the file was sent, and KSIM's reader refuses it: " << reference.Output();
+    const std::string part = std::string("dump ") + target.dump;
+    EXPECT_EQ(r.ksim.Command(part), reference.Command(part));
+}
+
+std::vector<Damage> AllDamages() {
+    std::vector<Damage> cases;
+    for (int k = 0; k < static_cast<int>(std::size(kKinds)); ++k)
+        if (kKinds[k].download)
+            for (const char *how : {"cut", "flipped", "other"})
+                cases.push_back({k, how});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloads, DamagedFiles, ::testing::ValuesIn(AllDamages()),
+                         [](const ::testing::TestParamInfo<Damage> &info) {
+                             return std::string(kKinds[info.param.kind].name) + "_" +
+                                    info.param.how;
+                         });
 
 } // namespace
 } // namespace pcxfer::test

@@ -27,7 +27,12 @@ std::string SmallConfiguration(const std::string &dir) {
     c.messages = 10;
     c.asciiWords = 200;
     config::RecomputeLayout(c);
-    const auto built = config::BuildConfigImage(c, {}, 0);
+    auto built = config::BuildConfigImage(c, {}, 0);
+    // One extended-memory file of 23 registers: a size the configuration
+    // editor does not offer (its least is 16k), which the controller takes as
+    // it is, so that an extended transfer is three requests, the last short.
+    built.image[171] = 1;
+    built.image[172] = 23;
     plat::FileSystem fs(dir);
     fs.WriteAll("SMALL.CFG", state::EncodeWords(built.image, state::ByteOrder::HighFirst));
     return dir + "/SMALL.CFG";

@@ -10,8 +10,9 @@ namespace pcxfer::test {
 std::string ExtendedConfiguration(const std::string &dir);
 
 // A K12M configuration with the smallest tables (16 coils, inputs and input
-// registers, 32 holding registers) and room for ten messages, so that a
-// transfer is a few dozen exchanges; written into dir, its path.
+// registers, 32 holding registers), room for ten messages and 23 extended
+// registers, so that a transfer is a few dozen exchanges; written into dir,
+// its path.
 std::string SmallConfiguration(const std::string &dir);
 
 } // namespace pcxfer::test
