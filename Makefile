@@ -25,12 +25,14 @@ run: build
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
-# Every transfer with every fault kind at every exchange, as a table.
+# Every transfer and every on-line edit with every fault kind at every
+# exchange, the cells in parallel: one line per transfer and fault kind
+# (cells run, cells that held), then the tests that failed.
 fault-matrix: build
-	@KELDRIN_FAULT_MATRIX=full KELDRIN_BIN=$(CURDIR)/$(BUILD)/bin $(BUILD)/tests/pcxfer_fault_matrix \
-	  | grep -E '^fault matrix:|FAILED|Failure' ; true
-	@KELDRIN_FAULT_MATRIX=full KELDRIN_BIN=$(CURDIR)/$(BUILD)/bin $(BUILD)/tests/vkt8_fault_matrix \
-	  | grep -E '^fault matrix:|FAILED|Failure' ; true
+	@KELDRIN_FAULT_MATRIX=full ctest --test-dir $(BUILD) -R 'FaultMatrix|DamagedFiles' -j $(JOBS) \
+	  -V --timeout 3000 > $(BUILD)/fault-matrix.log 2>&1; \
+	  sed -n 's/^[0-9]*: //p' $(BUILD)/fault-matrix.log | grep -E '^fault matrix:' | sort; \
+	  grep -E 'tests passed|\*\*\*Failed|Failed  ' $(BUILD)/fault-matrix.log; true
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)

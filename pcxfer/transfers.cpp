@@ -1,6 +1,7 @@
 #include "pcxfer/transfers.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "message/message_file.h"
 
@@ -737,23 +738,30 @@ bool Transfers::DownloadAscii() {
         view_.ShowMessage(text);
         return false;
     };
-    // A refused login changes nothing, but still ends as the load's failure.
-    if (!Ok(Send(Requests().Login()))) return aborted();
-    StopWithPolling();
-    if (!Ok(Send(Requests().ClearAscii()))) return aborted();
+    // A damaged block, a message number without a slot and messages that do
+    // not fit the area are found before the controller's messages are
+    // cleared, so that it keeps them.
+    const message::MessageScan scan = message::ScanMessages(*bytes);
+    if (scan.end == message::ScanEnd::BadBlock) return aborted();
     Words slots, area;
     if (!Ok(ReadWords(word::kMessageSlots, 2, slots)) ||
         !Ok(ReadWords(word::kMessageAreaSize, 2, area)))
         return aborted();
     const uint32_t messages = slots[0], pointers = slots[1], size = area[0], base = area[1];
+    uint32_t needed = 0;
+    for (const message::MessageBlock &b : scan.blocks) {
+        if (b.number > messages) return refused(kNoMessages);
+        if ((needed += b.length) > size) return refused(kNoMemory);
+    }
+    // A refused login changes nothing, but still ends as the load's failure.
+    if (!Ok(Send(Requests().Login()))) return aborted();
+    StopWithPolling();
+    if (!Ok(Send(Requests().ClearAscii()))) return aborted();
 
-    const message::MessageScan scan = message::ScanMessages(*bytes);
     const std::size_t records = bytes->size() / 2;
     uint32_t offset = 0;
     for (const message::MessageBlock &b : scan.blocks) {
         view_.ShowRemaining(static_cast<int>(records - b.firstRecord + 1));
-        if (b.number > messages) return refused(kNoMessages);
-        if (offset + b.length > size) return refused(kNoMemory);
         if (!Ok(Send(Requests().WriteMessageWords(
                 pointers + b.number - 1, std::array<uint16_t, 1>{static_cast<uint16_t>(offset)}))))
             return aborted();
@@ -766,7 +774,6 @@ bool Transfers::DownloadAscii() {
         const std::array<uint16_t, 2> last{static_cast<uint16_t>(base + offset - 1), b.number};
         if (!Ok(WriteWords(word::kLastMessageWord, last))) return aborted();
     }
-    if (scan.end == message::ScanEnd::BadBlock) return aborted();
     link_.ClosePort();
     return true;
 }
@@ -843,9 +850,18 @@ bool Transfers::DownloadConfig() {
     return true;
 }
 
+// The ladder's networks and the messages' blocks are checked before the
+// configuration goes in: a damaged file then stops the whole download while
+// the controller still holds what it held.  (The ladder's size is checked
+// against the logic space of the new configuration in its own step.)
 bool Transfers::DownloadComplete() {
-    const bool ok = DownloadConfig() && DownloadLadder() && !multipleCoil_ && DownloadState() &&
-                    DownloadAscii();
+    const auto ladder = files_.ReadLadder();
+    const auto messages = files_.ReadFile(WordFile::Ascii);
+    const bool sound =
+        (!ladder || CheckLadderFile(*ladder, std::numeric_limits<int>::max())) &&
+        (!messages || message::ScanMessages(*messages).end != message::ScanEnd::BadBlock);
+    const bool ok = sound && DownloadConfig() && DownloadLadder() && !multipleCoil_ &&
+                    DownloadState() && DownloadAscii();
     if (!ok) view_.ShowMessage(kDownloadAborted);
     return ok;
 }

@@ -17,6 +17,7 @@
 #include <map>
 #include <ostream>
 #include <random>
+#include <sstream>
 
 #include "common/frame.h"
 #include "common/project_settings.h"
@@ -158,10 +159,23 @@ Files ProjectFiles(Station &r) {
     return out;
 }
 
+// One part of KSIM's dump of the controller's memory.  Of the configuration,
+// words 101 and 105 are left out: they are the controller's status (running,
+// stopped, logged in), which a transfer changes on its way.
+std::string Dump(testsupport::KsimPeer &ksim, const std::string &what) {
+    std::istringstream lines(ksim.Command("dump " + what));
+    std::string out;
+    for (std::string line; std::getline(lines, line);)
+        if (what != "config" || (line.rfind("  101 ", 0) != 0 && line.rfind("  105 ", 0) != 0))
+            out += line + "\n";
+    return out;
+}
+
 std::string Controller(Station &r) {
-    return r.ksim.Command("dump config") + r.ksim.Command("dump logic") +
-           r.ksim.Command("dump state") + r.ksim.Command("dump messages") +
-           r.ksim.Command("dump extended");
+    std::string all;
+    for (const char *what : {"config", "logic", "state", "messages", "extended"})
+        all += Dump(r.ksim, what);
+    return all;
 }
 
 // No reply, busy once and for ever, a refusal, an exception reply, a damaged
@@ -363,6 +377,10 @@ long Logins(Station &r) {
     return n;
 }
 
+void PrintTo(const Damage &d, std::ostream *os) {
+    *os << kKinds[d.kind].name << " " << d.how;
+}
+
 class DamagedFiles : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedFiles, AreRefusedBeforeTheLoginOrSentWhole) {
@@ -397,8 +415,7 @@ TEST_P(DamagedFiles, AreRefusedBeforeTheLoginOrSentWhole) {
     testsupport::KsimPeer reference(refDir.path, args);
     ASSERT_TRUE(reference.Ready())
         << "the file was sent, and KSIM's reader refuses it: " << reference.Output();
-    const std::string part = std::string("dump ") + target.dump;
-    EXPECT_EQ(r.ksim.Command(part), reference.Command(part));
+    EXPECT_EQ(Dump(r.ksim, target.dump), Dump(reference, target.dump));
 }
 
 std::vector<Damage> AllDamages() {

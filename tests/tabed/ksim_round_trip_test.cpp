@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "../pcxfer/ksim_config.h"
-#include "../pcxfer/ksim_peer.h"
 #include "common/colour_table.h"
 #include "pcxfer/pcxfer.h"
 #include "platform/errors.h"

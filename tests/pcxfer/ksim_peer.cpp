@@ -1,1 +1,0 @@
-// Moved to tests/support/ksim_process.cpp (linked to every test).
