@@ -412,6 +412,8 @@ TEST_F(AsciiFixture, BlocksPointersAndLastMessage) {
     EXPECT_EQ(sizes, (std::vector<int>{1, 4, 1, 8, 3}));
 }
 
+// A file the controller cannot take, or a damaged one, is refused before the
+// log-in: the controller keeps its messages.
 TEST_F(AsciiFixture, RefusalsAndMalformedBlocks) {
     struct Case {
         const char *what;
@@ -423,10 +425,10 @@ TEST_F(AsciiFixture, RefusalsAndMalformedBlocks) {
         {"number beyond word 78",
          {0x8003, 1, 0, 0x8003, 11, 0},
          "CONTROLLER DID NOT HAVE MESSAGES      ",
-         1},
-        {"block past the end", {0x8003, 1, 0, 0x80C8, 2}, " ASCII load aborted...   ", 1},
+         0},
+        {"block past the end", {0x8003, 1, 0, 0x80C8, 2}, " ASCII load aborted...   ", 0},
         {"one block", Words{0x8003, 1, 0}, "", 1},
-        {"length 0", {0x8003, 1, 0, 0x8000, 2, 0}, " ASCII load aborted...   ", 1},
+        {"length 0", {0x8003, 1, 0, 0x8000, 2, 0}, " ASCII load aborted...   ", 0},
         {"number 0", {0x8003, 0, 0}, " ASCII load aborted...   ", 0},
     };
     for (const auto &c : cases) {
@@ -442,14 +444,17 @@ TEST_F(AsciiFixture, RefusalsAndMalformedBlocks) {
         for (auto *r : plc.WithSub(4))
             lastWrites += r->Address() == 158;
         EXPECT_EQ(lastWrites, c.blocksWritten) << c.what;
+        EXPECT_EQ(plc.WithSub(25).empty(), !c.message.empty()) << c.what << ": the log-in";
         EXPECT_FALSE(plc.open) << c.what;
     }
     // The message area of word 145 bounds the blocks.
     plc.words[145] = 4;
     File({0x8003, 1, 0, 0x8003, 2, 0});
     view.messages.clear();
+    plc.sent.clear();
     EXPECT_FALSE(xfer.DownloadAscii());
     EXPECT_EQ(view.messages, (std::vector<std::string>{"CONTROLLER DID NOT HAVE ENOUGH MEMORY "}));
+    EXPECT_TRUE(plc.WithSub(25).empty());
 }
 
 TEST_F(AsciiFixture, EmptyFileIsDeletedAndLoginFailureAborts) {
@@ -465,7 +470,9 @@ TEST_F(AsciiFixture, EmptyFileIsDeletedAndLoginFailureAborts) {
     };
     EXPECT_FALSE(xfer.DownloadAscii());
     EXPECT_EQ(view.messages, (std::vector<std::string>{" ASCII load aborted...   "}));
-    EXPECT_EQ(plc.sent.size(), 1u);
+    // The message slots and area are read first; nothing follows the log-in.
+    ASSERT_EQ(plc.sent.size(), 3u);
+    EXPECT_EQ(plc.sent.back().Sub(), 25);
 }
 
 // ---------------------------------------------------------------------------
