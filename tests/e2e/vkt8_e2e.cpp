@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/support/ksim_process.h"
+#include "tests/support/ksim_trace.h"
 #include "tmux_session.h"
 
 namespace {
@@ -114,15 +115,8 @@ struct Simulator {
     }
     // The requests KSIM received, in hex without their check values.
     std::vector<std::string> Requests() const {
-        std::ifstream in(dir + "/ksim.trace");
-        std::vector<std::string> requests;
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream words(line);
-            std::string time, kind, hex;
-            if (words >> time >> kind >> hex && kind == "RX" && hex.size() > 4)
-                requests.push_back(hex.substr(0, hex.size() - 4));
-        }
-        return requests;
+        std::ifstream trace(dir + "/ksim.trace");
+        return testsupport::TraceRequests(trace);
     }
     std::string dir;
     testsupport::KsimProcess process;
@@ -224,15 +218,26 @@ TEST(Vkt8E2e, LoginStatusAndCommandsAgainstKsim) {
     ExitToShell(t);
 }
 
+// A session with KSIM beside it: VKT8 started, logged in and past the
+// status screen.
+struct OnKsim {
+    explicit OnKsim(const std::string &options) : ksim((LayOut(t), t), options) {}
+    ::testing::AssertionResult LoggedIn() {
+        if (!ksim.ok) return ::testing::AssertionFailure() << ksim.process.Report();
+        if (auto started = StartVkt8(t); !started) return started;
+        return LogInPastTheStatus(t);
+    }
+    e2e::TmuxSession t;
+    Simulator ksim;
+};
+
 // A rung built on KSIM's logic: a new network, a contact on 10001 and a coil on
 // 00001 in column 11, read back from the controller as it was drawn.
 TEST(Vkt8E2e, BuildARungOnKsim) {
-    e2e::TmuxSession t;
-    LayOut(t);
-    Simulator ksim(t, "--image ksim.img");
-    ASSERT_TRUE(ksim.ok) << ksim.process.Report();
-    ASSERT_TRUE(StartVkt8(t));
-    ASSERT_TRUE(LogInPastTheStatus(t));
+    OnKsim session("--image ksim.img");
+    ASSERT_TRUE(session.LoggedIn());
+    auto &t = session.t;
+    auto &ksim = session.ksim;
     ASSERT_TRUE(TypeEnter(t, "e", "Rd/net Newnet"));
     ASSERT_TRUE(TypeEnter(t, "n", "ENTER NETWORK :"));
     ASSERT_TRUE(Press(t, {"Enter"}, "NETWORK     1  NODE COUNT  1  SEGMENT  1"));
@@ -273,12 +278,10 @@ TEST(Vkt8E2e, BuildARungOnKsim) {
 // The reference editor in a real terminal: coil 5 forced on and disabled, 40001
 // set to 65535, each written on KSIM while the editor waits for keys.
 TEST(Vkt8E2e, ReferenceEditorAgainstKsim) {
-    e2e::TmuxSession t;
-    LayOut(t);
-    Simulator ksim(t, "");
-    ASSERT_TRUE(ksim.ok) << ksim.process.Report();
-    ASSERT_TRUE(StartVkt8(t));
-    ASSERT_TRUE(LogInPastTheStatus(t));
+    OnKsim session("");
+    ASSERT_TRUE(session.LoggedIn());
+    auto &t = session.t;
+    auto &ksim = session.ksim;
     ASSERT_TRUE(TypeEnter(t, "e", "Rd/net Newnet"));
     ASSERT_TRUE(TypeEnter(t, "t", "REFERENCE EDITOR"));
     ASSERT_TRUE(TypeEnter(t, "r", "ENTER REFERENCE :"));
@@ -348,12 +351,9 @@ std::vector<int> Foregrounds(const std::string &line) {
 // on from the reference editor and loses it when 10001 is forced off: the
 // edge after the contact then has the rail's colour, or not.
 TEST(Vkt8E2e, PowerFlowOnARunningKsim) {
-    e2e::TmuxSession t;
-    LayOut(t);
-    Simulator ksim(t, "--control ksim.sock");
-    ASSERT_TRUE(ksim.ok) << ksim.process.Report();
-    ASSERT_TRUE(StartVkt8(t));
-    ASSERT_TRUE(LogInPastTheStatus(t));
+    OnKsim session("--control ksim.sock");
+    ASSERT_TRUE(session.LoggedIn());
+    auto &t = session.t;
     ASSERT_TRUE(TypeEnter(t, "ss", "START CONTROLLER"));
     ASSERT_TRUE(Press(t, {"Enter"}, "CONTROLLER RUNNING"));
     t.Keys({"Space"});

@@ -7,6 +7,7 @@
 
 #include "common/colour_table.h"
 #include "tests/support/ksim_ladder.h"
+#include "tests/support/ksim_trace.h"
 #include "vkt8/session.h"
 
 namespace vkt8::test {
@@ -177,15 +178,8 @@ std::set<int> KsimEditor::MarkedCoils() {
 }
 
 std::vector<std::string> KsimEditor::Requests() {
-    std::istringstream in(ksim.Command("trace"));
-    std::vector<std::string> requests;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string time, kind, hex;
-        if (words >> time >> kind >> hex && kind == "RX" && hex.size() > 4)
-            requests.push_back(hex.substr(0, hex.size() - 4));
-    }
-    return requests;
+    std::istringstream trace(ksim.Command("trace"));
+    return testsupport::TraceRequests(trace);
 }
 
 int SubFunctionOf(const std::string &hex) {

@@ -112,6 +112,18 @@ private:
                                    "00033", "99999", "412345", "X"});
     }
 
+    // The keys that place item `item` of an element menu at (row, column):
+    // Ledit, the group by its letter (Relay: the first), the item by Tabs.
+    void PlaceFrom(const std::string &name, const std::string &group, int item, int row,
+                   int column) {
+        history_ += name + " " + std::to_string(item) + " at " + std::to_string(row) + "," +
+                    std::to_string(column);
+        MoveTo(row, column);
+        k_.h.keys.Type("l", K::Enter, group, K::Enter);
+        for (int i = 0; i < item; ++i)
+            k_.h.keys.Type(K::Tab);
+    }
+
     void NextEdit() {
         const vkt8::Network &net = k_.editor.Shown();
         const int networks = static_cast<int>(k_.Logic().networks.size());
@@ -124,32 +136,18 @@ private:
         if (op < 30) {
             static const uint8_t kRelay[] = {8, 9, 10, 11, 7, 12, 13};
             const int item = Pick(0, 6);
-            history_ += "relay " + std::to_string(kRelay[item]) + at;
-            MoveTo(row, column);
-            k_.h.keys.Type("l", K::Enter, K::Enter);
-            for (int i = 0; i < item; ++i)
-                k_.h.keys.Type(K::Tab);
             if (vkt8::IsCoil(kRelay[item]))
                 answers_ = {Coil()};
             else
                 answers_ = {OneOf<std::string>(
                     {"1000" + std::to_string(Pick(1, 9)), Coil(), "30001", "0"})};
+            PlaceFrom("relay", "", item, row, column);
         } else if (op < 42) {
-            const int item = Pick(0, 4);
-            history_ += "timer/counter " + std::to_string(item) + at;
-            MoveTo(row, column);
-            k_.h.keys.Type("l", K::Enter, "t", K::Enter);
-            for (int i = 0; i < item; ++i)
-                k_.h.keys.Type(K::Tab);
             answers_ = {Operand(), Register(), Register()};
+            PlaceFrom("timer/counter", "t", Pick(0, 4), row, column);
         } else if (op < 54) {
-            const int item = Pick(0, 5);
-            history_ += "math " + std::to_string(item) + at;
-            MoveTo(row, column);
-            k_.h.keys.Type("l", K::Enter, "m", K::Enter);
-            for (int i = 0; i < item; ++i)
-                k_.h.keys.Type(K::Tab);
             answers_ = {Operand(), Operand(), Register(), Register()};
+            PlaceFrom("math", "m", Pick(0, 5), row, column);
         } else if (op < 62) {
             history_ += "verts" + at;
             MoveTo(row, column);
