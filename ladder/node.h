@@ -116,12 +116,17 @@ constexpr bool IsBlankRecord(const Node &n) {
 }
 
 // Inline: the walks over whole programs decode and encode every record.
-inline Node DecodeRecord(std::span<const uint8_t, kRecordSize> b) {
-    Node n;
+// DecodeRecordInto fills a node where it stays, so that a walk need not copy
+// a node it has just put together.
+inline void DecodeRecordInto(std::span<const uint8_t, kRecordSize> b, Node &n) {
     n.code = b[0];
     // The node value is stored low byte first.
     n.value = static_cast<int16_t>(static_cast<uint16_t>(b[1] | (b[2] << 8)));
     std::memcpy(n.mnemonic.data(), b.data() + 3, kMnemonicSize);
+}
+inline Node DecodeRecord(std::span<const uint8_t, kRecordSize> b) {
+    Node n;
+    DecodeRecordInto(b, n);
     return n;
 }
 

@@ -22,11 +22,20 @@ public:
     int Count() override { return count_; }
     // The cached block's records inline, the rest through ReadBlock.
     Node Read(int n) override {
+        Node node;
+        ReadInto(n, node);
+        return node;
+    }
+    void ReadInto(int n, Node &node) {
         const int index = n - 1 - (cachedBlock_ - 1) * kBlockRecords;
-        if (cachedBlock_ == 0 || n < 1 || n > count_ || index < 0 || index >= kBlockRecords)
-            return ReadBlock(n);
-        return DecodeRecord(std::span<const uint8_t, kRecordSize>(
-            cache_.data() + static_cast<std::size_t>(index) * kRecordSize, kRecordSize));
+        if (cachedBlock_ == 0 || n < 1 || n > count_ || index < 0 || index >= kBlockRecords) {
+            node = ReadBlock(n);
+            return;
+        }
+        DecodeRecordInto(
+            std::span<const uint8_t, kRecordSize>(
+                cache_.data() + static_cast<std::size_t>(index) * kRecordSize, kRecordSize),
+            node);
     }
     void Write(int n, const Node &node) override;
     // Cuts the file to its first n records.

@@ -31,10 +31,10 @@ void RecordBuffer::Save(plat::FileSystem &files, std::string_view name) const {
     files.WriteAll(name, bytes_);
 }
 
-void NodeWindow::Push(const Node &node) {
+void NodeWindow::Shift() {
     at[2] = at[1];
     at[1] = at[0];
-    at[0] = WindowNode{node};
+    at[0] = WindowNode{};
 }
 
 int ClassifyNode(NodeWindow &w, const LadderEnvironment &environment) {
@@ -132,38 +132,44 @@ public:
             found = ladder::IsStart(source.Read(++r)) && ++sons == request_.from;
         if (!found) return WalkEnd::Completed;
         place_.network = request_.from - 1;
-        Node record = source.Read(r);
+        // Records are read straight into the window; the newest is at 0.
+        const Node &newest = window_.at[0].node;
+        ReadNext(source, r);
         for (;;) {
-            // record is a SON or an EOL/S record.
-            if (ladder::IsStart(record)) {
+            // The newest record is a SON or an EOL/S record.
+            if (ladder::IsStart(newest)) {
                 ++place_.network;
                 if (errors_.KeyFound()) return Finish(WalkEnd::Aborted);
                 if (place_.network > request_.to) return Finish(WalkEnd::Completed);
                 errors_.UpdateProcessing(place_.network);
-            } else if (record.value == 0) {
+            } else if (newest.value == 0) {
                 return Finish(WalkEnd::Completed);
             }
-            Take(record);
+            Take();
             for (;;) {
                 if (++r > count) return Finish(WalkEnd::Completed);
-                record = source.Read(r);
-                if (ladder::IsStart(record) || ladder::IsEndOfLogic(record)) break;
-                if (ladder::IsUpperNode(record.Type())) {
-                    window_.Push(record);
-                    if (output_) pending_.push_back(record);
+                ReadNext(source, r);
+                if (ladder::IsStart(newest) || ladder::IsEndOfLogic(newest)) break;
+                if (ladder::IsUpperNode(newest.Type())) {
+                    if (output_) pending_.push_back(newest);
                     ++collected_;
                     continue;
                 }
-                Take(record);
+                Take();
             }
         }
     }
 
 private:
-    // The record as the newest of the window: an element handed to the
-    // handler, or a column, network or segment record kept in the books.
-    void Take(Node record) {
-        window_.Push(record);
+    void ReadNext(ladder::FileRecords &source, int r) {
+        window_.Shift();
+        source.ReadInto(r, window_.at[0].node);
+    }
+
+    // The newest record of the window: an element handed to the handler, or
+    // a column, network or segment record kept in the books.
+    void Take() {
+        const Node &record = window_.at[0].node;
         if (output_) pending_.push_back(record);
         const int type = record.Type();
         if (type < ladder::kContactOpen) {

@@ -36,7 +36,8 @@ struct WindowNode {
 // The last three records read, position 0 the newest.
 struct NodeWindow {
     std::array<WindowNode, 3> at{};
-    void Push(const ladder::Node &node);
+    // Moves every node one place older; position 0 is then empty.
+    void Shift();
 };
 
 // Fills the kinds, flags, extra registers and limits of the element whose
