@@ -368,13 +368,17 @@ Bytes Damaged(const Bytes &good, const std::string &how, const std::string &kind
     return b;
 }
 
-long Logins(Station &r) {
+// KSIM's trace keeps its last lines: a rule that never fires (there is no
+// function 99) marks where the download began.
+void MarkTrace(Station &r) {
+    ASSERT_EQ(r.ksim.Command("fault drop@fn=99").rfind("OK", 0), 0u);
+}
+
+// A log-in reached KSIM after the mark (or the mark has left the trace).
+bool LoggedInSinceTheMark(Station &r) {
     const std::string trace = r.ksim.Command("trace 100000");
-    long n = 0;
-    for (std::size_t at = trace.find("Login"); at != std::string::npos;
-         at = trace.find("Login", at + 1))
-        ++n;
-    return n;
+    const auto mark = trace.rfind("FAULT ARM");
+    return mark == std::string::npos || trace.find("Login", mark) != std::string::npos;
 }
 
 void PrintTo(const Damage &d, std::ostream *os) {
@@ -395,7 +399,7 @@ TEST_P(DamagedFiles, AreRefusedBeforeTheLoginOrSentWhole) {
     r.h.files.WriteAll(target.file, Damaged(r.h.files.ReadAll(target.file), how, kind.name));
     const Files before = ProjectFiles(r);
     const std::string controllerBefore = Controller(r);
-    const long loginsBefore = Logins(r);
+    MarkTrace(r);
 
     std::vector<std::string> said;
     AnswerEveryMessage(r, said);
@@ -403,7 +407,7 @@ TEST_P(DamagedFiles, AreRefusedBeforeTheLoginOrSentWhole) {
     r.h.keys.Clear();
     EXPECT_EQ(ProjectFiles(r), before) << "a download changed the project's files";
     const std::string controller = Controller(r);
-    if (Logins(r) == loginsBefore && controller == controllerBefore) return; // refused
+    if (!LoggedInSinceTheMark(r) && controller == controllerBefore) return; // refused
     EXPECT_TRUE(ok) << "the controller changed, and the download failed";
     // Sent whole: as KSIM reads the same file into the same controller.
     ScratchDir refDir;
