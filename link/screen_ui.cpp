@@ -53,6 +53,7 @@ void ScreenLinkUi::ShowLinkMessage(std::string_view message, std::string_view ou
     BlankMessageLine();
     p_.screen.Write(kMessageRow, 1, message, colours_.message);
     p_.screen.Write(kMessageRow, kMessageTraceColumn, outputTrace, colours_.message);
+    p_.keyboard.DiscardTypedAhead();
     p_.keyboard.Wait();
     BlankMessageLine();
 }
@@ -70,6 +71,7 @@ bool ScreenLinkUi::ErrorBox(std::string_view text) {
                 colours_.error);
     s.Write(25, 1, Edge("╚"_cp, "╝"_cp), colours_.error);
     s.Write(23, 10, text, colours_.error);
+    p_.keyboard.DiscardTypedAhead();
     plat::KeyCode key = p_.keyboard.Wait();
     s.CopyIn(covered, saved);
     return key == plat::keys::Esc;

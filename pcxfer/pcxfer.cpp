@@ -111,6 +111,7 @@ private:
     void DrawStatusLine();
     void MenuLoop();
 
+    void Transfer(std::string_view completed, const std::function<bool()> &run);
     void LogCommand(bool login);
     void ControllerCommand(const std::function<LinkStatus()> &command);
     void StatusScreen();
@@ -206,23 +207,32 @@ void Program::MenuLoop() {
             command();
         };
     };
-    const common::Menu upload{
-        .items = {{"Complete", 0, 207, at(kStepUpload, [&t] { t.UploadComplete(); })},
-                  {"Ladder", 0, 208, at(kStepUpload, [&t] { t.UploadLadder(); })},
-                  {"State", 0, 209, at(kStepUpload, [&t] { t.UploadState(); })},
-                  {"Ascii", 0, 210, at(kStepUpload, [&t] { t.UploadAscii(); })},
-                  {"Extended", 0, 211, at(kStepUpload, [&t] { t.UploadExtended(); })},
-                  {"Config", 0, 212, at(kStepUpload, [&t] { t.UploadConfig(); })},
-                  {"Environment", 0, 213, at(kStepUpload, [&t] { t.UploadEnvironment(); })}},
+    auto upload = [&](std::function<bool()> run) {
+        return at(kStepUpload, [this, run] { Transfer("Upload Complete", run); });
+    };
+    auto dload = [&](std::function<bool()> run) {
+        return at(kStepDload, [this, run] { Transfer("Download Complete", run); });
+    };
+    const common::Menu uploads{
+        .items = {{"Complete", 0, 207, upload([&t] { return t.UploadComplete(); })},
+                  {"Ladder", 0, 208, upload([&t] { return t.UploadLadder(); })},
+                  {"State", 0, 209, upload([&t] { return t.UploadState(); })},
+                  {"Ascii", 0, 210, upload([&t] { return t.UploadAscii(); })},
+                  {"Extended", 0, 211, upload([&t] { return t.UploadExtended(); })},
+                  {"Config", 0, 212, upload([&t] { return t.UploadConfig(); })},
+                  {"Environment", 0, 213, upload([&t] { return t.UploadEnvironment(); })}},
         .left = 10,
         .width = 20};
-    const common::Menu dload{
-        .items = {{"Complete", 0, 216, at(kStepDload, [&t] { t.DownloadComplete(); })},
-                  {"Ladder", 0, 217, at(kStepDload, [&t] { t.DownloadLadder(); })},
-                  {"State", 0, 218, at(kStepDload, [&t] { t.DownloadState(); })},
-                  {"Ascii", 0, 219, at(kStepDload, [&t] { t.DownloadAscii(); })},
-                  {"Extended", 0, 220, at(kStepDload, [&t] { t.DownloadExtended(); })},
-                  {"Config", 0, 221, at(kStepDload, [&t] { t.DownloadConfig(); })}},
+    const common::Menu dloads{
+        .items = {{"Complete", 0, 216, dload([&t] { return t.DownloadComplete(); })},
+                  {"Ladder", 0, 217, dload([&t] { return t.DownloadLadder(); })},
+                  {"State", 0, 218, dload([&t] { return t.DownloadState(); })},
+                  {"Ascii", 0, 219, dload([&t] { return t.DownloadAscii(); })},
+                  {"Extended", 0, 220, dload([&t] { return t.DownloadExtended(); })},
+                  // A file too short to be a configuration is said so and
+                  // sent no further: the download did not complete.
+                  {"Config", 0, 221,
+                   dload([&t] { return t.DownloadConfig() && !t.ConfigFileRefused(); })}},
         .left = 18,
         .width = 20};
     const common::Menu log{
@@ -292,8 +302,8 @@ void Program::MenuLoop() {
         bar.Show(offLine);
     };
     offLine = {.items = {{"Param", 0, 199, [this] { CommParameters(); }},
-                         {"Upload", 0, 200, {}, &upload},
-                         {"Dload", 0, 201, {}, &dload},
+                         {"Upload", 0, 200, {}, &uploads},
+                         {"Dload", 0, 201, {}, &dloads},
                          {"Commd", 0, 202,
                           [&] {
                               if (link_.OpenLinkPort(comm_.text)) bar.Show(command);
@@ -327,6 +337,18 @@ void Program::MenuLoop() {
         if (key.extended()) continue; // Shift-Tab and the rest do nothing here
         bar.Handle(key);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Transfers
+
+// Keys pressed while a transfer runs are dropped at its end, whatever the
+// end: the transfer reads none, so they answer nothing.  A transfer that
+// completes says so in the box until a key.
+void Program::Transfer(std::string_view completed, const std::function<bool()> &run) {
+    const bool done = run();
+    p_.keyboard.DiscardTypedAhead();
+    if (done) view_.ShowMessage(completed);
 }
 
 // ---------------------------------------------------------------------------

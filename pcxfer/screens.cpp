@@ -52,12 +52,14 @@ void ScreenTransferView::ShowRemaining(int count) {
 }
 
 // The message row of the box is cleared first, so that a shorter message
-// never leaves the end of an earlier one behind.
+// never leaves the end of an earlier one behind.  Only a key pressed after
+// the message appeared answers it.
 void ScreenTransferView::ShowMessage(std::string_view text) {
     frame_.UseColours(slot::ValueFg, slot::WorkBg);
     std::string shown(text.substr(0, kMessageWidth));
     shown.resize(kMessageWidth, ' ');
     frame_.Screen().Write(16, 20, shown);
+    frame_.Platform().keyboard.DiscardTypedAhead();
     frame_.WaitKey();
 }
 
@@ -72,6 +74,7 @@ void ScreenTransferView::ClearMessageLine() {
 }
 
 void ScreenTransferView::ShowEnvironmentError() {
+    frame_.Platform().keyboard.DiscardTypedAhead();
     frame_.ShowFailure("Environment File Error");
 }
 

@@ -814,8 +814,9 @@ bool Transfers::DownloadConfig() {
     const Words words = bytes ? DecodeWords(*bytes, ByteOrder::HighFirst) : Words{};
     // The table must hold its own length word and every word it announces.
     const std::size_t count = words.size() > word::kFileWords ? words[word::kFileWords] : 0;
-    if (!bytes || bytes->size() < kMinConfigBytes || count < kMinConfigWords ||
-        count > words.size()) {
+    configRefused_ = !bytes || bytes->size() < kMinConfigBytes || count < kMinConfigWords ||
+                     count > words.size();
+    if (configRefused_) {
         view_.ShowMessage(kIllegalConfig);
         return true; // not a failure: a complete download goes on
     }

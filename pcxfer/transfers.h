@@ -140,6 +140,9 @@ public:
     LinkStatus StartController();
 
     bool MultipleCoilFound() const { return multipleCoil_; }
+    // The last configuration download found a file too short to send
+    // ("Illegal Config File") and sent nothing.
+    bool ConfigFileRefused() const { return configRefused_; }
     const CoilUsageTable &CoilUsage() const { return coilUsage_; }
 
 private:
@@ -175,6 +178,7 @@ private:
     std::array<std::vector<int>, 32> functionTable_;
     CoilUsageTable coilUsage_;
     bool multipleCoil_ = false;
+    bool configRefused_ = false;
 };
 
 // The loadable-function table entry of a function node code.

@@ -72,6 +72,10 @@ public:
     virtual std::optional<KeyCode> PollBetweenSteps() { return Poll(); }
     // Blocks until a key arrives.
     virtual KeyCode Wait() = 0;
+    // Drops the keys typed so far that nobody has taken: work that reads no
+    // keys while it runs (a transfer) calls it before it asks for a key, so
+    // that what was pressed meanwhile never answers a question not yet asked.
+    virtual void DiscardTypedAhead() = 0;
 };
 
 // Reads a line at the cursor in the current colours with the cursor shown.

@@ -33,6 +33,11 @@ public:
     // The wait for the rest of a sequence is over: a lone ESC becomes Esc,
     // ESC O becomes Alt-O, anything else incomplete is dropped.
     void Expire();
+    // Forgets every byte and key held.
+    void Clear() {
+        buffer_.clear();
+        ready_.clear();
+    }
 
 private:
     enum class Parse { Key, Dropped, NeedMore };

@@ -308,6 +308,18 @@ std::optional<KeyCode> TerminalKeyboard::PollBetweenSteps() {
     return k;
 }
 
+void TerminalKeyboard::DiscardTypedAhead() {
+    peeked_.reset();
+    // Bounded, so that a terminal that never stops sending cannot hold the
+    // program here.
+    for (int reads = 0; reads < 64; ++reads) {
+        pollfd p{term_.InFd(), POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) break;
+        ReadInput(0);
+    }
+    decoder_.Clear();
+}
+
 std::optional<KeyCode> TerminalKeyboard::Poll() {
     if (!Available()) return std::nullopt;
     const KeyCode k = *peeked_;

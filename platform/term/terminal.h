@@ -76,6 +76,9 @@ public:
     std::optional<KeyCode> Poll() override;
     std::optional<KeyCode> PollBetweenSteps() override;
     KeyCode Wait() override;
+    // Reads and drops everything the terminal has sent, a sequence begun
+    // included.
+    void DiscardTypedAhead() override;
     // Runs before every Wait() (the list devices submit print jobs there).
     std::function<void()> beforeWait;
 

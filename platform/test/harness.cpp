@@ -92,7 +92,7 @@ ScriptedKeyboard &ScriptedKeyboard::Then(std::function<void()> checkpoint, Where
 
 void ScriptedKeyboard::Add(std::string_view text) {
     for (unsigned char c : text)
-        queue_.emplace_back(keys::Char(c));
+        queue_.emplace_back(ScriptKey{keys::Char(c)});
 }
 
 void ScriptedKeyboard::RunCheckpoints() {
@@ -117,11 +117,15 @@ bool ScriptedKeyboard::Available() {
     return IdleCheck();
 }
 
-std::optional<KeyCode> ScriptedKeyboard::Poll() {
-    if (!IdleCheck()) return std::nullopt;
-    const KeyCode k = std::get<KeyCode>(queue_.front());
+KeyCode ScriptedKeyboard::Take() {
+    const KeyCode k = std::get<ScriptKey>(queue_.front()).key;
     queue_.pop_front();
     return k;
+}
+
+std::optional<KeyCode> ScriptedKeyboard::Poll() {
+    if (!IdleCheck()) return std::nullopt;
+    return Take();
 }
 
 KeyCode ScriptedKeyboard::Wait() {
@@ -129,14 +133,18 @@ KeyCode ScriptedKeyboard::Wait() {
     RunCheckpoints();
     if (queue_.empty()) throw ScriptExhausted{};
     idlePolls_ = 0;
-    const KeyCode k = std::get<KeyCode>(queue_.front());
-    queue_.pop_front();
-    return k;
+    return Take();
+}
+
+void ScriptedKeyboard::DiscardTypedAhead() {
+    while (!queue_.empty() && std::holds_alternative<ScriptKey>(queue_.front()) &&
+           std::get<ScriptKey>(queue_.front()).typedAhead)
+        queue_.pop_front();
 }
 
 size_t ScriptedKeyboard::Pending() const {
     return static_cast<size_t>(std::count_if(queue_.begin(), queue_.end(), [](const auto &item) {
-        return std::holds_alternative<KeyCode>(item);
+        return std::holds_alternative<ScriptKey>(item);
     }));
 }
 
@@ -144,8 +152,8 @@ std::string ScriptedKeyboard::Unused() const {
     std::string out;
     for (const auto &item : queue_) {
         if (!out.empty()) out += ' ';
-        if (const auto *k = std::get_if<KeyCode>(&item)) {
-            out += KeyName(*k);
+        if (const auto *k = std::get_if<ScriptKey>(&item)) {
+            out += KeyName(k->key) + (k->typedAhead ? " (typed ahead)" : "");
         } else {
             const Where &at = std::get<Checkpoint>(item).where;
             const std::string_view file = at.file;

@@ -75,12 +75,25 @@ public:
         (Add(items), ...);
         return *this;
     }
+    // Keys typed ahead, while the program is busy with work that reads no
+    // keys (a transfer): they come to the next Poll or Wait like any key,
+    // unless the program calls DiscardTypedAhead first, which drops them.
+    template <class... Items> ScriptedKeyboard &TypeAhead(const Items &...items) {
+        const std::size_t from = queue_.size();
+        (Add(items), ...);
+        for (std::size_t i = from; i < queue_.size(); ++i)
+            std::get<ScriptKey>(queue_[i]).typedAhead = true;
+        return *this;
+    }
     // A checkpoint, run when the program reaches it in the script.
     ScriptedKeyboard &Then(std::function<void()> checkpoint, Where where = Where::Here());
 
     bool Available() override;
     std::optional<KeyCode> Poll() override;
     KeyCode Wait() override;
+    // Drops the typed-ahead keys at the front of the script; stops at a key
+    // typed later and at a checkpoint.
+    void DiscardTypedAhead() override;
 
     // Keys still queued (checkpoints not counted).
     size_t Pending() const;
@@ -93,19 +106,24 @@ public:
     long waits = 0; // Wait() calls so far
 
 private:
-    void Add(KeyCode k) { queue_.emplace_back(k); }
+    void Add(KeyCode k) { queue_.emplace_back(ScriptKey{k}); }
     void Add(std::string_view text);
     void Add(const char *text) { Add(std::string_view(text)); }
     void Add(const std::string &text) { Add(std::string_view(text)); }
     void Add(char c) { Add(keys::Char(static_cast<uint8_t>(c))); }
     void RunCheckpoints();
     bool IdleCheck();
+    KeyCode Take();
 
+    struct ScriptKey {
+        KeyCode key;
+        bool typedAhead = false;
+    };
     struct Checkpoint {
         std::function<void()> run;
         Where where;
     };
-    std::deque<std::variant<KeyCode, Checkpoint>> queue_;
+    std::deque<std::variant<ScriptKey, Checkpoint>> queue_;
     int idlePolls_ = 0;
 };
 

@@ -74,12 +74,11 @@ TEST(DemoE2e, TheDemoLadderDownloadsIntoTheControllerOfMakeRun) {
     ASSERT_TRUE(t.WaitFor("Complete"));
     t.Keys({"Down", "Enter"});
     ASSERT_TRUE(t.WaitFor("DOWNLOAD      LADDER"));
-    // The box stays only when the download has something to say.
-    for (int i = 0; i < 500 && t.Capture().find("DOWNLOAD") != std::string::npos; ++i) {
-        ASSERT_EQ(t.Capture().find("Environment mismatch"), std::string::npos) << t.Capture();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(t.Capture().find("DOWNLOAD"), std::string::npos) << t.Capture();
+    // The box's only word is that the download is complete.
+    ASSERT_TRUE(t.WaitFor("Download Complete")) << t.Capture();
+    EXPECT_EQ(t.Capture().find("Environment mismatch"), std::string::npos) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitGone("DOWNLOAD")) << t.Capture();
 
     // The demo's environment is the controller's own: an environment upload
     // writes DEMO.EVN again, definition for definition as it was.
@@ -87,10 +86,9 @@ TEST(DemoE2e, TheDemoLadderDownloadsIntoTheControllerOfMakeRun) {
     t.Keys({"u"});
     ASSERT_TRUE(t.WaitFor("Environment"));
     t.Keys({"Up", "Enter"});
-    ASSERT_TRUE(t.WaitFor("UPLOAD        ENVIRONMENT"));
-    for (int i = 0; i < 500 && t.Capture().find("UPLOAD") != std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(t.Capture().find("UPLOAD"), std::string::npos) << t.Capture();
+    ASSERT_TRUE(t.WaitFor("Upload Complete")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitGone("UPLOAD")) << t.Capture();
     EXPECT_EQ(WithoutTrailingBlanks(t.ReadFile("DEMO.EVN")), WithoutTrailingBlanks(environment));
     ksim.Stop();
 

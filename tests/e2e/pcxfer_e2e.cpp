@@ -11,9 +11,10 @@
 namespace {
 
 // KSIM in the session's directory, linked there as COM1.
+// Without line timing unless told `--pace real`.
 struct Simulator {
-    explicit Simulator(const e2e::TmuxSession &t) {
-        ok = process.Start(t.Dir(), {"--pace", "off", "--image", "none", "--reset-ms", "0"});
+    explicit Simulator(const e2e::TmuxSession &t, const char *pace = "off") {
+        ok = process.Start(t.Dir(), {"--pace", pace, "--image", "none", "--reset-ms", "0"});
     }
     testsupport::KsimProcess process;
     bool ok = false;
@@ -73,13 +74,50 @@ TEST(PcxferE2e, CommandsStatusAndAnUploadAgainstKsim) {
     t.Type("U");
     ASSERT_TRUE(t.WaitFor("Environment")) << t.Capture();
     t.Keys({"Down", "Down", "Down", "Down", "Down", "Enter"});
-    for (int i = 0; i < 300 && t.ReadFile(Base(t) + ".CFG").size() < 352; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(t.WaitFor("Upload Complete")) << t.Capture();
     EXPECT_EQ(t.ReadFile(Base(t) + ".CFG").size(), 544u);
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitGone("Upload Complete")) << t.Capture();
 
     t.Keys({"Escape"});
     ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
     EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
+}
+
+// Esc typed while a transfer runs at 4800 baud (a few seconds for the
+// configuration) is dropped: the transfer ends on its completion box, which
+// waits for a key typed after it appeared, and PCXFER stays.
+TEST(PcxferE2e, EscTypedDuringATransferIsDropped) {
+    e2e::TmuxSession t;
+    t.CopyHelpFiles();
+    t.WriteDefaultColours();
+    t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\nPUMP.MNE\r\nPUMP.INX\r\n\r\nPUMP.ASC\r\n"
+                            "PUMP.CFG\r\nPUMP.EXT\r\nPUMP.STA\r\nPUMP.XRG\r\nPUMP.XDS\r\n"
+                            "COM1:4800,E,8,1,cs,ds,cd\r\nPUMP.EVN\r\n");
+    Simulator ksim(t, "real");
+    ASSERT_TRUE(ksim.ok) << ksim.process.Report();
+    t.Start("PCXFER");
+    ASSERT_TRUE(t.WaitFor("╡ Upload/Download Program ╞")) << t.Capture();
+    t.Type("U");
+    ASSERT_TRUE(t.WaitFor("Environment")) << t.Capture();
+    t.Keys({"Down", "Down", "Down", "Down", "Down", "Enter"}); // Config
+    ASSERT_TRUE(t.WaitFor("CONFIGURATION")) << t.Capture();
+    t.Keys({"Escape"});
+    EXPECT_EQ(t.Capture().find("Upload Complete"), std::string::npos)
+        << "the Esc came after the transfer\n"
+        << t.Capture();
+    ASSERT_TRUE(t.WaitFor("Upload Complete")) << t.Capture();
+    EXPECT_EQ(t.ReadFile("PUMP.CFG").size(), 544u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(t.Capture().find("Upload Complete"), std::string::npos) << t.Capture();
+    EXPECT_EQ(t.CurrentCommand(), "PCXFER");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitGone("CONFIGURATION")) << t.Capture();
+    EXPECT_EQ(t.Row(1).substr(0, 39), " Param   Upload  Dload   Commd   Return");
+    EXPECT_EQ(t.CurrentCommand(), "PCXFER");
+
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
 }
 
 // Ladder records as the ladder file holds them: code, value low byte first,
@@ -132,9 +170,10 @@ TEST(PcxferE2e, LoginStatusAndTheLadderDownAndUp) {
     ASSERT_TRUE(t.WaitFor("Environment")) << t.Capture();
     t.Keys({"Up", "Enter"});
     const std::string base = Base(t);
-    for (int i = 0; i < 300 && !t.Exists(base + ".EVN"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(t.WaitFor("Upload Complete")) << t.Capture();
     ASSERT_TRUE(t.Exists(base + ".EVN")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitGone("Upload Complete")) << t.Capture();
     const std::string program = LadderRecords({{4, 0},
                                                {0, 1},
                                                {8, 256},
@@ -154,6 +193,9 @@ TEST(PcxferE2e, LoginStatusAndTheLadderDownAndUp) {
     t.Type("D");
     ASSERT_TRUE(t.WaitFor("Config")) << t.Capture();
     t.Keys({"Down", "Enter"});
+    ASSERT_TRUE(t.WaitFor("Download Complete")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitGone("Download Complete")) << t.Capture();
     t.Type("C");
     ASSERT_TRUE(t.WaitFor(" Log     Exec")) << t.Capture();
     t.Type("D");
@@ -172,9 +214,10 @@ TEST(PcxferE2e, LoginStatusAndTheLadderDownAndUp) {
     t.Type("U");
     ASSERT_TRUE(t.WaitFor("Environment")) << t.Capture();
     t.Keys({"Down", "Enter"});
-    for (int i = 0; i < 300 && t.ReadFile(base) != program; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(t.WaitFor("Upload Complete")) << t.Capture();
     EXPECT_EQ(t.ReadFile(base), program) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitGone("Upload Complete")) << t.Capture();
 
     t.Keys({"Escape"});
     ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();

@@ -4,6 +4,7 @@
 
 #include "common/colour_table.h"
 #include "pcxfer/pcxfer.h"
+#include "pcxfer/transfer_files.h"
 #include "platform/errors.h"
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
@@ -108,6 +109,46 @@ TEST_F(KsimProgram, TypedLoginRequest) {
         .Type(K::Enter, K::Esc, K::Esc);
     Run();
     EXPECT_NE(ksim.Command("state").find("login=1"), std::string::npos);
+}
+
+// Keys pressed while a transfer runs never act afterwards: an Esc typed
+// during it neither answers the box's last word nor ends the program.  A
+// transfer that completes says so until a key; one that does not, never.
+TEST_F(KsimProgram, KeysTypedDuringATransferAreDropped) {
+    ASSERT_TRUE(ksim.Ready()) << ksim.Output();
+    h.files.WriteAll("PUMP.CFG", Bytes(338, 0));
+    const std::string bar = " Param   Upload  Dload   Commd   Return";
+    auto boxSays = [&](std::string operation, std::string text) {
+        return [=, this] {
+            EXPECT_EQ(Row(12, 31, 8), operation);
+            EXPECT_EQ(Row(16, 20, static_cast<int>(text.size())), text);
+        };
+    };
+    auto atTheBar = [&] {
+        EXPECT_EQ(Row(1, 1, 39), bar);
+        EXPECT_EQ(Row(12, 20, 10), std::string(10, ' ')); // the box is gone
+    };
+    h.keys
+        .Type("U", K::Up, K::Enter) // Upload Environment
+        .TypeAhead(K::Esc)
+        .Then(boxSays("UPLOAD  ", "Upload Complete"))
+        .Type(K::Enter)
+        .Then(atTheBar)
+        .Type("D", K::Down, K::Enter) // Download Ladder: there is no program
+        .TypeAhead(K::Esc, K::Enter)
+        .Then(boxSays("DOWNLOAD", "Ladder Program File Missing"))
+        .Type(K::Enter)
+        .Then(boxSays("DOWNLOAD", "Download Aborted..."))
+        .Type(K::Enter)
+        .Then(atTheBar)
+        .Type("D", K::Up, K::Enter) // Download Config: too short to send
+        .TypeAhead(K::Esc)
+        .Then(boxSays("DOWNLOAD", "Illegal Config File"))
+        .Type(K::Enter)
+        .Then(atTheBar)
+        .Type(K::Esc);
+    Run();
+    EXPECT_TRUE(h.files.Exists("PUMP.EVN"));
 }
 
 } // namespace

@@ -46,6 +46,21 @@ TEST(Harness, CheckpointsSeeTheScreenAtTheNextWait) {
     EXPECT_EQ(h.Printed("LPT1"), "abc\r\n");
 }
 
+// Keys typed ahead wait like any key until the program discards them; the
+// discard stops at a key typed later and at a checkpoint.
+TEST(Harness, TypedAheadKeysGoOnlyWhenDiscarded) {
+    plat::test::Harness h;
+    h.keys.TypeAhead("ab").Type("c").TypeAhead("d").Then([] {}).TypeAhead("e");
+    h.keys.DiscardTypedAhead();
+    EXPECT_EQ(h.keys.Unused(), "'c' 'd' (typed ahead) checkpoint at harness_test.cpp:53 "
+                               "'e' (typed ahead)");
+    EXPECT_EQ(h.keys.Wait(), K::Char('c'));
+    h.keys.DiscardTypedAhead();             // 'd' goes, the checkpoint stays
+    EXPECT_EQ(h.keys.Poll(), K::Char('e')); // after the checkpoint ran
+    h.keys.TypeAhead("f");
+    EXPECT_EQ(h.keys.Wait(), K::Char('f')); // not discarded: a key like any
+}
+
 TEST(Harness, EndsWhenTheScriptRunsOutOrTheProgramEndsToTheOs) {
     plat::test::Harness h;
     h.keys.Type("x");

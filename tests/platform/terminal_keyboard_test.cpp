@@ -50,6 +50,20 @@ TEST_F(TerminalOverPipes, AWaitFlushesEvenWhenTheKeyWasAlreadySeen) {
     term.Attach(nullptr);
 }
 
+// Everything typed before the discard goes, a key already peeked at and a
+// sequence begun included; the first key typed after it is the next key.
+TEST_F(TerminalOverPipes, DiscardTypedAheadDropsWhatWasTypedBefore) {
+    plat::term::Terminal term(in_[0], out_[1]);
+    plat::term::TerminalKeyboard keyboard(term);
+    Press("ab\x1b[A");
+    ASSERT_TRUE(keyboard.Available()); // 'a' peeked
+    Press("\x1b[");                    // the start of another sequence
+    keyboard.DiscardTypedAhead();
+    EXPECT_FALSE(keyboard.Available());
+    Press("x");
+    EXPECT_EQ(keyboard.Wait(), K::Char('x'));
+}
+
 TEST_F(TerminalOverPipes, TheAnswerToAKeyGoesOutWholeAtTheNextWait) {
     // The clock reads `now`; with `keyComesLate` set, the key is taken 5 s
     // after the flush that began the wait.

@@ -38,10 +38,17 @@ public:
              plat::test::Where where = plat::test::Where::Here()) {
         h.Run([&](plat::Platform &) { program(platform); }, plat::test::Ends::MainMenu(), where);
     }
-    // PCXFER: an item of the Upload or the Dload pull-down, then Return.
-    void Transfer(const char *menu, const char *item) {
-        h.keys.Type(menu, item, K::Enter, "R");
-        Run(pcxfer::RunPcxfer);
+    // PCXFER: an item of the Upload or the Dload pull-down, its completion
+    // box, then Return.
+    void Transfer(const char *menu, const char *item,
+                  plat::test::Where where = plat::test::Where::Here()) {
+        const std::string done = menu == std::string("U") ? "Upload Complete" : "Download Complete";
+        h.keys.Type(menu, item, K::Enter)
+            .Then([this, done] {
+                EXPECT_EQ(h.screen.Text(16, 20, static_cast<int>(done.size())), done);
+            })
+            .Type(K::Enter, "R");
+        Run(pcxfer::RunPcxfer, where);
     }
     Bytes File(const char *name) { return h.files.ReadAll(name); }
     long Get(const std::string &ref) {
