@@ -75,7 +75,8 @@ public:
     // Drops the keys typed so far that nobody has taken: work that reads no
     // keys while it runs (a transfer) calls it before it asks for a key, so
     // that what was pressed meanwhile never answers a question not yet asked.
-    virtual void DiscardTypedAhead() = 0;
+    // A keyboard that holds no keys ahead has nothing to drop.
+    virtual void DiscardTypedAhead() {}
 };
 
 // Reads a line at the cursor in the current colours with the cursor shown.
