@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ksim/model.h"
 #include "tests/support/ksim_process.h"
 #include "tests/support/ksim_trace.h"
 #include "tmux_session.h"
@@ -437,6 +438,61 @@ TEST(Vkt8E2e, LoginFailuresAgainstKsim) {
         t.Keys({"Enter"});
         ExitToShell(t);
     }
+}
+
+// Failures the user meets: a force the controller refuses every time is sent
+// twice and then said, the coil left as it was; a message whose frame is
+// refused once is written again whole and reads back.
+TEST(Vkt8E2e, ARefusedForceIsSaidAndARefusedFrameIsWrittenAgain) {
+    e2e::TmuxSession t;
+    LayOut(t);
+    // Room for ten messages.
+    std::string cfg;
+    for (uint16_t w : ksim::BuildK12Configuration({.messages = 10, .messageWords = 200}))
+        cfg += static_cast<char>(w >> 8), cfg += static_cast<char>(w & 0xFF);
+    t.WriteFile("PLANT.CFG", cfg);
+    Simulator ksim(t, "--cfg " + t.Dir() +
+                          "/PLANT.CFG --fault nak:3@sub=31 --fault "
+                          "nak:3@sub=55,once");
+    ASSERT_TRUE(ksim.ok) << ksim.process.Report();
+    ASSERT_TRUE(StartVkt8(t));
+    ASSERT_TRUE(LogInPastTheStatus(t));
+    ASSERT_TRUE(TypeEnter(t, "e", "Rd/net Newnet"));
+    ASSERT_TRUE(TypeEnter(t, "t", "REFERENCE EDITOR"));
+    ASSERT_TRUE(TypeEnter(t, "r", "ENTER REFERENCE :"));
+    ASSERT_TRUE(TypeEnter(t, "5", "S  :00005│OFF E"));
+    t.Keys({"Right"});
+    t.Type("1");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("ERROR CODE")) << t.Capture();
+    const auto requests = ksim.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "010D041F000005"), 2);
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("S  :00005│OFF E")) << t.Capture(); // read back from KSIM
+    t.Keys({"Left"});
+    ASSERT_TRUE(TypeEnter(t, "p", "╡ Ladder Editor ╞"));
+
+    ASSERT_TRUE(TypeEnter(t, "a", "ASCII MESSAGE EDITOR"));
+    ASSERT_TRUE(TypeEnter(t, "e", "MESSAGE IS"));
+    t.Type("'PUMP ',I4,/,");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(TypeEnter(t, "w", "ENTER MESSAGE NUMBER :"));
+    ASSERT_TRUE(TypeEnter(t, "3", "MESSAGE    3"));
+    EXPECT_EQ(t.Capture().find("COMMUNICATION ERROR"), std::string::npos) << t.Capture();
+    const auto sent = ksim.Requests();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const std::string &r) {
+                                return r.substr(0, 4) == "010D" && r.substr(6, 2) == "37";
+                            }),
+              2); // the refused frame and the one after the second delete
+    ASSERT_TRUE(TypeEnter(t, "c", "MESSAGE    0"));
+    ASSERT_TRUE(TypeEnter(t, "r", "ENTER MESSAGE NUMBER :"));
+    ASSERT_TRUE(TypeEnter(t, "3", "'PUMP ',I4,/,")) << t.Capture();
+    ASSERT_TRUE(TypeEnter(t, "p", "╡ Ladder Editor ╞"));
+    t.Type("p");
+    ASSERT_TRUE(Press(t, {"Enter", "Escape"}, "EXIT ONLINE MODULE"));
+    t.Keys({"Enter"});
+    EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
 }
 
 } // namespace
