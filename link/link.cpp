@@ -31,15 +31,21 @@ double BaudOf(std::string_view text) {
 // The length of the reply to `request`, check value included, as far as its
 // first bytes tell: until its function byte is in, the shortest reply there
 // can be; then an exception reply's five bytes, or a normal reply's length
-// with the count it carries once that is in.
+// with the count it carries once that is in.  A programming reply, like its
+// request, gives the count of the bytes after it in its third byte.  Only the
+// wait uses this; what a reply must hold is checked apart.
 size_t ExpectedReplyBytes(const LinkRequest &request, std::span<const uint8_t> first) {
-    const size_t normal = request.replyLength + kCheckValueBytes;
+    size_t normal = request.replyLength + kCheckValueBytes;
     if (first.size() <= kFunctionOffset) return std::min(normal, kExceptionReplyBytes);
-    if (first[kFunctionOffset] >= kExceptionFlag) return kExceptionReplyBytes;
+    const uint8_t function = first[kFunctionOffset];
+    if (function >= kExceptionFlag) return kExceptionReplyBytes;
     if (request.replyCountOffset >= 0) {
         const size_t at = static_cast<size_t>(request.replyCountOffset);
-        if (first.size() > at) return normal + request.replyCountScale * first[at];
+        if (first.size() > at) normal += request.replyCountScale * first[at];
     }
+    const bool programming = function == kPcxferProgramming || function == kOnlineProgramming;
+    if (programming && function == request.Function() && first.size() > kCountOffset)
+        normal = std::max(normal, kCountOffset + 1 + first[kCountOffset] + kCheckValueBytes);
     return normal;
 }
 
@@ -203,7 +209,7 @@ int Link::CollectGap(int waiting) {
 // to expect and need not look at the line before the last of them can be in;
 // the gap after them is waited as for any frame.
 int Link::CollectReply(const LinkRequest &request, int waiting) {
-    const int peekBytes = std::max<int>(kFunctionOffset, request.replyCountOffset) + 1;
+    const int peekBytes = std::max<int>(kCountOffset, request.replyCountOffset) + 1;
     for (size_t expected = ExpectedReplyBytes(request, {});;) {
         const int count =
             static_cast<int>(std::min<size_t>(expected, plat::SerialPort::kQueueSize));
