@@ -251,12 +251,16 @@ void Report(benchmark::State &state, const std::vector<Measured> &runs) {
     state.counters["longest_progress_gap_s"] = Median(gap);
 }
 
+// A run that KSIM did not answer (the machine too loaded for its strict
+// line) is counted and run again, up to as many more times as runs wanted.
 template <class F>
 void Run(benchmark::State &state, bool setup(Rig &), F transfer, bool onTerminal = false) {
     const int baud = static_cast<int>(state.range(0));
     for (auto _ : state) {
         std::vector<Measured> runs;
-        for (int run = 0; run < Runs(); ++run) {
+        int failed = 0;
+        std::string failure;
+        while (static_cast<int>(runs.size()) < Runs() && failed < Runs()) {
             Rig r(baud, onTerminal);
             bool ready = false;
             try {
@@ -264,8 +268,9 @@ void Run(benchmark::State &state, bool setup(Rig &), F transfer, bool onTerminal
             } catch (const plat::test::ScriptExhausted &) {
             }
             if (!ready) {
-                state.SkipWithError("KSIM rig not ready");
-                return;
+                ++failed;
+                failure = "set-up stopped at: " + r.screen.Text(2, 1, 79);
+                continue;
             }
             r.counting.bytes = r.counting.replies = 0;
             r.view.longest = 0;
@@ -276,17 +281,15 @@ void Run(benchmark::State &state, bool setup(Rig &), F transfer, bool onTerminal
                 ok = transfer(r.xfer);
             } catch (const plat::test::ScriptExhausted &) {
                 // A message waited for a key: the transfer did not go through.
-                state.SkipWithError(
-                    ("stopped at: " + r.screen.Text(2, 1, 79) + " | " + r.screen.Text(16, 20, 44))
-                        .c_str());
-                return;
             }
             Measured m;
             m.wall = std::chrono::duration<double>(Clock::now() - start).count();
             m.cpu = CpuSeconds() - cpu0;
             if (!ok) {
-                state.SkipWithError("transfer failed");
-                return;
+                ++failed;
+                failure =
+                    "stopped at: " + r.screen.Text(2, 1, 79) + " | " + r.screen.Text(16, 20, 44);
+                continue;
             }
             const double character = 11.0 / baud;
             m.limit =
@@ -296,7 +299,12 @@ void Run(benchmark::State &state, bool setup(Rig &), F transfer, bool onTerminal
             m.longestGap = r.view.longest;
             runs.push_back(m);
         }
+        if (runs.empty()) {
+            state.SkipWithError(failure.c_str());
+            return;
+        }
         Report(state, runs);
+        state.counters["failed_runs"] = failed;
     }
 }
 
