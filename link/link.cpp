@@ -206,13 +206,14 @@ int Link::CollectGap(int waiting) {
 }
 
 // The reply's first bytes tell how long it is, so the port is told how many
-// to expect and need not look at the line before the last of them can be in;
-// the gap after them is waited as for any frame.
+// to expect and need not look at the line before they can be in.  It is told
+// one byte fewer: the last is awaited with the gap, so that the silence is
+// counted from the moment it came, as for any frame.
 int Link::CollectReply(const LinkRequest &request, int waiting) {
     const int peekBytes = std::max<int>(kCountOffset, request.replyCountOffset) + 1;
     for (size_t expected = ExpectedReplyBytes(request, {});;) {
         const int count =
-            static_cast<int>(std::min<size_t>(expected, plat::SerialPort::kQueueSize));
+            static_cast<int>(std::min<size_t>(expected, plat::SerialPort::kQueueSize)) - 1;
         if (waiting < count) {
             waiting = port_.PollUntilCount(waiting, count, gapBudget_ - 1).waiting;
             if (waiting < count) return waiting; // the gap came first

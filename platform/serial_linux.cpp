@@ -391,10 +391,10 @@ SerialPort::PollResult LinuxSerialPort::PollUntilCount(int waiting, int count, i
         // last change before a silence of quietPolls.
         int64_t changed = static_cast<int>(queue_.size()) != waiting ? 1 : 0;
         size_t held = queue_.size();
-        bool reached = held >= wanted;
+        bool reached = held >= wanted, silence = false;
         for (auto p = pending_.begin(); !reached && p != pending_.end(); ++p) {
             const int64_t at = pollOf(p->release);
-            if (at > changed + quietPolls) break;
+            if ((silence = at > changed + quietPolls)) break;
             changed = std::max(changed, at);
             reached = ++held >= wanted;
         }
@@ -411,7 +411,7 @@ SerialPort::PollResult LinuxSerialPort::PollUntilCount(int waiting, int count, i
                 WaitReadable(due, false);
                 continue;
             }
-        } else if (lookAway && complete > now) {
+        } else if (lookAway && !silence && complete > now) {
             WaitReadable(complete, false);
             lookAway = Drain(clock_.Now(), true) > 0;
             drained = true;
