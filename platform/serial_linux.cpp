@@ -218,6 +218,7 @@ size_t LinuxSerialPort::Drain(int64_t now, bool lookedAway) {
 
 void LinuxSerialPort::Release(int64_t now) {
     while (!pending_.empty() && pending_.front().release <= now) {
+        if (queue_.empty()) frontRelease_ = pending_.front().release;
         if (queue_.size() < static_cast<size_t>(kQueueSize))
             queue_.push_back(pending_.front().byte);
         pending_.pop_front();
@@ -400,9 +401,14 @@ SerialPort::PollResult LinuxSerialPort::PollUntilCount(int waiting, int count, i
         }
         const int64_t end = std::max(reached ? changed : changed + quietPolls, counted);
         const int64_t due = last + end * PollClock::kPollNanos, now = clock_.Now();
+        // When the line can have carried the count: a character time for each
+        // byte after the oldest waiting (a reference that late wakes do not
+        // move on), or after the last byte when none is waiting.
         const size_t have = queue_.size() + pending_.size();
         const int64_t complete =
-            lastRelease_ + static_cast<int64_t>(wanted - std::min(have, wanted)) * character;
+            queue_.empty()
+                ? lastRelease_ + static_cast<int64_t>(wanted - std::min(have, wanted)) * character
+                : frontRelease_ + static_cast<int64_t>(wanted - 1) * character;
         int64_t polls = end;
         if (hungUp_) {
             polls = std::clamp<int64_t>(pollOf(now), counted, end);

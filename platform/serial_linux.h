@@ -80,7 +80,8 @@ private:
     std::deque<uint8_t> queue_;
     std::deque<Pending> pending_;
     int64_t lastRelease_ = 0;
-    int64_t lastLook_ = 0; // when the driver was last read
+    int64_t lastLook_ = 0;     // when the driver was last read
+    int64_t frontRelease_ = 0; // when the oldest byte waiting entered the queue
     std::vector<uint8_t> drained_;
     std::optional<uint64_t> errorBaseline_;
     bool fault_ = false;
