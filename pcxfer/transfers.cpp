@@ -753,8 +753,12 @@ bool Transfers::DownloadAscii() {
         if (b.number > messages) return refused(kNoMessages);
         if ((needed += b.length) > size) return refused(kNoMemory);
     }
-    // A refused login changes nothing, but still ends as the load's failure.
-    if (!Ok(Send(Requests().Login()))) return aborted();
+    // A refused login changes nothing: the link has said why, and the load
+    // ends as a failure without a word of its own.
+    if (!Ok(Send(Requests().Login()))) {
+        link_.ClosePort();
+        return false;
+    }
     StopWithPolling();
     if (!Ok(Send(Requests().ClearAscii()))) return aborted();
 
@@ -829,9 +833,10 @@ bool Transfers::DownloadConfig() {
                        Ok(ReadWords(word::kExtendedFiles, 2, unused)) && Ok(StopWithPolling()) &&
                        Ok(Send(Requests().BeforeConfiguration())) &&
                        Ok(Send(Requests().EndOfDownload()));
+    // Nothing of the table has gone out yet: the link's message is the only
+    // word, as for the ASCII load's login.
     if (!ready) {
         link_.ClosePort();
-        view_.ShowMessage(kCommunicationError);
         return false;
     }
     if (!Ok(WriteWordRun(std::span<const uint16_t>(words).first(count), 0))) {

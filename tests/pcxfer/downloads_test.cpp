@@ -457,7 +457,7 @@ TEST_F(AsciiFixture, RefusalsAndMalformedBlocks) {
     EXPECT_TRUE(plc.WithSub(25).empty());
 }
 
-TEST_F(AsciiFixture, EmptyFileIsDeletedAndLoginFailureAborts) {
+TEST_F(AsciiFixture, EmptyFileIsDeletedAndARefusedLoginEndsWithoutAWord) {
     File({});
     ASSERT_TRUE(xfer.DownloadAscii());
     EXPECT_FALSE(files.files.count(WordFile::Ascii));
@@ -469,7 +469,8 @@ TEST_F(AsciiFixture, EmptyFileIsDeletedAndLoginFailureAborts) {
         return std::nullopt;
     };
     EXPECT_FALSE(xfer.DownloadAscii());
-    EXPECT_EQ(view.messages, (std::vector<std::string>{" ASCII load aborted...   "}));
+    EXPECT_TRUE(view.messages.empty()); // the link has said why
+    EXPECT_EQ(plc.closes, plc.opens);
     // The message slots and area are read first; nothing follows the log-in.
     ASSERT_EQ(plc.sent.size(), 3u);
     EXPECT_EQ(plc.sent.back().Sub(), 25);
@@ -547,6 +548,32 @@ TEST_F(DownloadFixture, ConfigSequenceEndsWithStart) {
     EXPECT_EQ(plc.words[177], 0x100 + 177);
     EXPECT_EQ(plc.words[178], 0);
     EXPECT_EQ(plc.WithSub(4).size(), 23u); // 178 words, 8 at a time
+}
+
+// A step before the table that fails (login, stop, the read of 171-172,
+// the second stop, 53, 54) ends the download with no word of its own and
+// nothing written; a failed table write says Communication Error.
+TEST_F(DownloadFixture, ConfigRefusedBeforeTheTableSaysNothingOfItsOwn) {
+    files.files[WordFile::Config] = ConfigFile(180, 178);
+    for (int n = 0; n < 6; ++n) {
+        plc.sent.clear();
+        view.messages.clear();
+        plc.fault = [n](int index, const SentRequest &) -> std::optional<LinkStatus> {
+            if (index == n) return LinkStatus::Nak;
+            return std::nullopt;
+        };
+        EXPECT_FALSE(xfer.DownloadConfig()) << "step " << n;
+        EXPECT_TRUE(view.messages.empty()) << "step " << n;
+        EXPECT_EQ(plc.sent.size(), static_cast<std::size_t>(n + 1)) << "step " << n;
+        EXPECT_FALSE(plc.open) << "step " << n;
+    }
+    plc.sent.clear();
+    plc.fault = [](int, const SentRequest &r) -> std::optional<LinkStatus> {
+        if (r.Sub() == 4) return LinkStatus::Nak;
+        return std::nullopt;
+    };
+    EXPECT_FALSE(xfer.DownloadConfig());
+    EXPECT_EQ(view.messages, (std::vector<std::string>{"Communication Error..."}));
 }
 
 TEST_F(DownloadFixture, CompleteStopsAfterMultipleCoils) {

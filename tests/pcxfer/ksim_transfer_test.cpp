@@ -229,6 +229,8 @@ TEST(KsimTransfers, DownloadBrokenOffOnTheLinkSaysSo) {
     const Bytes staFile = EncodeStateFile(sta);
     const Words asc{0x8004, 1, 0x4142, 0x4300, 0x8003, 3, 0x5800};
 
+    // Where nothing has changed yet (a refused login, a configuration
+    // refused before its table) the link's message is the only word.
     struct Case {
         const char *what;
         const char *fault;
@@ -240,10 +242,11 @@ TEST(KsimTransfers, DownloadBrokenOffOnTheLinkSaysSo) {
          "Download Failed: State Unchanged"},
         {"state, third table write", "drop@sub=4,nth=3", &Transfers::DownloadState,
          "Download Failed: State Table Incomplete"},
-        {"ascii, login", "drop@sub=25,once", &Transfers::DownloadAscii, " ASCII load aborted..."},
+        {"ascii, login", "drop@sub=25,once", &Transfers::DownloadAscii, ""},
         {"ascii, second block word", "drop@sub=57,nth=2", &Transfers::DownloadAscii,
          " ASCII load aborted..."},
-        {"config, before the table", "drop@sub=53,once", &Transfers::DownloadConfig,
+        {"config, before the table", "drop@sub=53,once", &Transfers::DownloadConfig, ""},
+        {"config, table write", "drop@sub=4,nth=2", &Transfers::DownloadConfig,
          "Communication Error..."},
     };
     for (const Case &c : cases) {
@@ -251,9 +254,10 @@ TEST(KsimTransfers, DownloadBrokenOffOnTheLinkSaysSo) {
         st.Put("PUMP.ASC", EncodeWords(asc, ByteOrder::HighFirst));
         ASSERT_EQ(st.ksim.Command("fault clear").rfind("OK", 0), 0u);
         ASSERT_EQ(st.ksim.Command(std::string("fault ") + c.fault).rfind("OK", 0), 0u) << c.what;
-        // The link's message, then the download's (a key left by a failed case is reused).
-        while (st.h.keys.Pending() < 2)
-            st.h.keys.Type(plat::keys::Enter);
+        // The link's message, then the download's if it has one.
+        st.h.keys.Clear();
+        st.h.keys.Type(plat::keys::Enter);
+        if (!c.message.empty()) st.h.keys.Type(plat::keys::Enter);
         EXPECT_FALSE((st.xfer.*c.download)()) << c.what;
         EXPECT_EQ(st.h.keys.Pending(), 0u) << c.what;
         std::string shown = st.h.screen.Text(16, 20, 44);
