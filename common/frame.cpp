@@ -202,6 +202,7 @@ bool Frame::RunRefusable(const std::function<void()> &action) {
     p_.screen.CopyIn(whole, before);
     UseColours(slot::MessageFg, slot::MessageBg);
     p_.screen.Write(2, 5, Fit(refusal, 64));
+    p_.keyboard.DiscardTypedAhead(); // the action may have been long
     WaitKey();
     // The message row as it was: a program may keep its own marks there.
     p_.screen.CopyIn({2, 2, 1, 80}, std::span(before).subspan(80, 80));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_name.h"
 #include "common/frame.h"
 #include "common/menu.h"
 #include "link/link.h"
@@ -111,7 +112,10 @@ private:
     void DrawStatusLine();
     void MenuLoop();
 
-    void Transfer(std::string_view completed, const std::function<bool()> &run);
+    // A line of VKT7.CFG that names a project file.
+    using FileLine = const std::string &(common::ProjectSettings::*)() const;
+    using Files = std::vector<FileLine>;
+    void Transfer(std::string_view completed, const Files &files, const std::function<bool()> &run);
     void LogCommand(bool login);
     void ControllerCommand(const std::function<LinkStatus()> &command);
     void StatusScreen();
@@ -207,32 +211,42 @@ void Program::MenuLoop() {
             command();
         };
     };
-    auto upload = [&](std::function<bool()> run) {
-        return at(kStepUpload, [this, run] { Transfer("Upload Complete", run); });
+    // Each transfer with the files it works on, by their lines of VKT7.CFG.
+    using S = common::ProjectSettings;
+    auto upload = [&](Files files, std::function<bool()> run) {
+        return at(kStepUpload, [=, this] { Transfer("Upload Complete", files, run); });
     };
-    auto dload = [&](std::function<bool()> run) {
-        return at(kStepDload, [this, run] { Transfer("Download Complete", run); });
+    auto dload = [&](Files files, std::function<bool()> run) {
+        return at(kStepDload, [=, this] { Transfer("Download Complete", files, run); });
     };
+    const Files ladder{&S::EnvironmentFile, &S::ProjectBase};
+    const Files all{&S::ConfigFile, &S::EnvironmentFile, &S::ProjectBase, &S::StateTableFile,
+                    &S::MessageFile};
     const common::Menu uploads{
-        .items = {{"Complete", 0, 207, upload([&t] { return t.UploadComplete(); })},
-                  {"Ladder", 0, 208, upload([&t] { return t.UploadLadder(); })},
-                  {"State", 0, 209, upload([&t] { return t.UploadState(); })},
-                  {"Ascii", 0, 210, upload([&t] { return t.UploadAscii(); })},
-                  {"Extended", 0, 211, upload([&t] { return t.UploadExtended(); })},
-                  {"Config", 0, 212, upload([&t] { return t.UploadConfig(); })},
-                  {"Environment", 0, 213, upload([&t] { return t.UploadEnvironment(); })}},
+        .items = {{"Complete", 0, 207, upload(all, [&t] { return t.UploadComplete(); })},
+                  {"Ladder", 0, 208, upload(ladder, [&t] { return t.UploadLadder(); })},
+                  {"State", 0, 209, upload({&S::StateTableFile}, [&t] { return t.UploadState(); })},
+                  {"Ascii", 0, 210, upload({&S::MessageFile}, [&t] { return t.UploadAscii(); })},
+                  {"Extended", 0, 211,
+                   upload({&S::ExtensionFile}, [&t] { return t.UploadExtended(); })},
+                  {"Config", 0, 212, upload({&S::ConfigFile}, [&t] { return t.UploadConfig(); })},
+                  {"Environment", 0, 213,
+                   upload({&S::EnvironmentFile}, [&t] { return t.UploadEnvironment(); })}},
         .left = 10,
         .width = 20};
     const common::Menu dloads{
-        .items = {{"Complete", 0, 216, dload([&t] { return t.DownloadComplete(); })},
-                  {"Ladder", 0, 217, dload([&t] { return t.DownloadLadder(); })},
-                  {"State", 0, 218, dload([&t] { return t.DownloadState(); })},
-                  {"Ascii", 0, 219, dload([&t] { return t.DownloadAscii(); })},
-                  {"Extended", 0, 220, dload([&t] { return t.DownloadExtended(); })},
-                  // A file too short to be a configuration is said so and
-                  // sent no further: the download did not complete.
+        .items = {{"Complete", 0, 216, dload(all, [&t] { return t.DownloadComplete(); })},
+                  {"Ladder", 0, 217, dload(ladder, [&t] { return t.DownloadLadder(); })},
+                  {"State", 0, 218,
+                   dload({&S::StateTableFile}, [&t] { return t.DownloadState(); })},
+                  {"Ascii", 0, 219, dload({&S::MessageFile}, [&t] { return t.DownloadAscii(); })},
+                  {"Extended", 0, 220,
+                   dload({&S::ExtensionFile}, [&t] { return t.DownloadExtended(); })},
+                  // A file too short to be a configuration is said so and sent
+                  // no further: the download did not complete.
                   {"Config", 0, 221,
-                   dload([&t] { return t.DownloadConfig() && !t.ConfigFileRefused(); })}},
+                   dload({&S::ConfigFile},
+                         [&t] { return t.DownloadConfig() && !t.ConfigFileRefused(); })}},
         .left = 18,
         .width = 20};
     const common::Menu log{
@@ -342,11 +356,29 @@ void Program::MenuLoop() {
 // ---------------------------------------------------------------------------
 // Transfers
 
+// A transfer starts only when every file it works on has a name that can be
+// used inside the project directory; otherwise the message row says which
+// and why, and nothing goes to the controller.  A file the user may not
+// write (read-only) is said so on the message row, the screen as before.
 // Keys pressed while a transfer runs are dropped at its end, whatever the
 // end: the transfer reads none, so they answer nothing.  A transfer that
 // completes says so in the box until a key.
-void Program::Transfer(std::string_view completed, const std::function<bool()> &run) {
-    const bool done = run();
+void Program::Transfer(std::string_view completed, const Files &files,
+                       const std::function<bool()> &run) {
+    for (const FileLine line : files) {
+        const std::string &name = (frame_.Settings().*line)();
+        if (const std::string fault = common::FileNameFault(name); !fault.empty()) {
+            frame_.ShowMessage(fault, plat::Fit(name, 24));
+            frame_.WaitKey();
+            frame_.ClearMessageRow();
+            return;
+        }
+    }
+    bool done = false;
+    if (!frame_.RunRefusable([&] { done = run(); })) {
+        link_.CloseLinkPort(); // a refusal may come while the port is open
+        return;
+    }
     p_.keyboard.DiscardTypedAhead();
     if (done) view_.ShowMessage(completed);
 }

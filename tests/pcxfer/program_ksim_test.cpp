@@ -1,6 +1,7 @@
 // PCXFER's diagnostic functions as a user reaches them through the menus,
 // headless, with the real link and serial port talking to KSIM.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "common/colour_table.h"
 #include "pcxfer/pcxfer.h"
@@ -149,6 +150,34 @@ TEST_F(KsimProgram, KeysTypedDuringATransferAreDropped) {
         .Type(K::Esc);
     Run();
     EXPECT_TRUE(h.files.Exists("PUMP.EVN"));
+}
+
+// An upload into a file the user made read-only says so on the message row
+// and keeps the file and its mode; PCXFER stays at its bar.
+TEST_F(KsimProgram, AnUploadIntoAReadOnlyFileSaysSo) {
+    ASSERT_TRUE(ksim.Ready()) << ksim.Output();
+    const Bytes old{1, 2, 3, 4};
+    h.files.WriteAll("PUMP.CFG", old);
+    const std::string path = h.files.Root() + "/PUMP.CFG";
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    h.keys
+        .Type("U", K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter) // Upload Config
+        .TypeAhead(K::Esc)
+        .Then([&] {
+            EXPECT_EQ(Row(2, 5, 27), "File is read-only: PUMP.CFG");
+            EXPECT_EQ(Row(12, 20, 10), std::string(10, ' ')); // the box is gone
+        })
+        .Type(K::Enter)
+        .Then([&] {
+            EXPECT_EQ(Row(2, 5, 27), std::string(27, ' '));
+            EXPECT_EQ(Row(1, 1, 39), " Param   Upload  Dload   Commd   Return");
+        })
+        .Type(K::Esc);
+    Run();
+    EXPECT_EQ(h.files.ReadAll("PUMP.CFG"), old);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 } // namespace

@@ -2,12 +2,16 @@
 // screen and a serial port that answers like a controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "common/colour_table.h"
 #include "link/frame.h"
 #include "link/settings.h"
 #include "pcxfer/pcxfer.h"
 #include "platform/cp437.h"
 #include "platform/test/harness.h"
+#include "platform/text.h"
 
 namespace pcxfer::test {
 namespace {
@@ -178,6 +182,51 @@ TEST_F(ProgramFixture, MemoryDumpFromStationOneWithItsTrace) {
     const auto sent = Requests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (std::vector<uint8_t>{1, 3, 0, 0, 0, 4}));
+}
+
+// A project name in VKT7.CFG that cannot be used refuses every transfer
+// before it starts: the message row says why and names the file, nothing
+// goes to the controller, no file is written anywhere, and PCXFER stays.
+TEST(PcxferNames, ATransferOfAFileNamedBadlyIsRefusedAtEveryItem) {
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {"bad*na?e", "Invalid File Name"},
+        {"my*proj?", "Invalid File Name"},
+        {"TOOLONGNAME", "Invalid File Name"},
+        {"..\\KXFER28", "Outside Project Directory"},
+        {"SUB\\..\\..\\KXFER28", "Outside Project Directory"},
+        {"\\KXFER28", "Outside Project Directory"},
+        {"C:\\..\\KXFER28", "Outside Project Directory"},
+    };
+    for (const auto &[base, fault] : bad) {
+        plat::test::Harness h;
+        h.files.WriteLines("VKT7.CFG", {base, "LIB"});
+        h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
+        // The seven Upload items, then the six Dload items.
+        for (const auto &[menu, items] : {std::pair{"U", 7}, std::pair{"D", 6}}) {
+            for (int item = 0; item < items; ++item) {
+                h.keys.Type(menu);
+                for (int i = 0; i < item; ++i)
+                    h.keys.Type(K::Down);
+                h.keys.Type(K::Enter).Then([&, menu, item] {
+                    const std::string at = base + " " + menu + std::to_string(item + 1);
+                    EXPECT_EQ(h.screen.Text(2, 5, 24), plat::Fit(fault, 24)) << at;
+                    EXPECT_EQ(h.screen.Text(2, 45, static_cast<int>(base.size())), base) << at;
+                    EXPECT_EQ(h.screen.Text(12, 20, 10), std::string(10, ' ')) << at; // no box
+                });
+                h.keys.Type(K::Enter).Then(
+                    [&] { EXPECT_EQ(h.screen.Text(2, 5, 64), std::string(64, ' ')) << base; });
+            }
+        }
+        h.keys.Type(K::Esc);
+        h.Run(RunPcxfer, Ends::MainMenu());
+        EXPECT_TRUE(h.serial.opens.empty()) << base;
+        EXPECT_TRUE(h.serial.frames.empty()) << base;
+        std::vector<std::string> names = h.files.FileNames();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"VKT7.CFG", "VKT7.INI"})) << base;
+        for (const char *outside : {"/KXFER28.EVN", "/KXFER28.CFG", "/KXFER28"})
+            EXPECT_FALSE(std::filesystem::exists(h.dir + "/.." + outside)) << base;
+    }
 }
 
 } // namespace
