@@ -261,7 +261,9 @@ void Run(benchmark::State &state, bool setup(Rig &), F transfer, bool onTerminal
         int failed = 0;
         std::string failure;
         while (static_cast<int>(runs.size()) < Runs() && failed < Runs()) {
-            Rig r(baud, onTerminal);
+            // On the heap: the rig with its screens and files is large.
+            const auto rig = std::make_unique<Rig>(baud, onTerminal);
+            Rig &r = *rig;
             bool ready = false;
             try {
                 ready = r.ksim.Ready() && r.xfer.UploadEnvironment() && setup(r);
