@@ -1,5 +1,6 @@
 // PCXFER in a real terminal, talking to KSIM over its pseudo-terminal.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +119,47 @@ TEST(PcxferE2e, EscTypedDuringATransferIsDropped) {
 
     t.Keys({"Escape"});
     ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
+}
+
+// A project name that cannot be used refuses a transfer on the message row
+// before anything is sent; an upload into a read-only file says so and
+// keeps it.  PCXFER stays at its bar each time.
+TEST(PcxferE2e, BadNamesAndReadOnlyFilesAreMessages) {
+    e2e::TmuxSession t;
+    t.CopyHelpFiles();
+    t.WriteDefaultColours();
+    t.WriteFile("VKT7.CFG", "..\\PUMP\r\nLIB\r\n");
+    Simulator ksim(t);
+    ASSERT_TRUE(ksim.ok) << ksim.process.Report();
+    t.Start("PCXFER");
+    ASSERT_TRUE(t.WaitFor("╡ Upload/Download Program ╞")) << t.Capture();
+    t.Type("U");
+    ASSERT_TRUE(t.WaitFor("Environment")) << t.Capture();
+    t.Keys({"Up", "Enter"}); // Upload Environment
+    ASSERT_TRUE(t.WaitFor("Outside Project Directory")) << t.Capture();
+    EXPECT_NE(t.Row(2).find("..\\PUMP.EVN"), std::string::npos) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitGone("Outside Project Directory")) << t.Capture();
+    EXPECT_FALSE(t.Exists("../PUMP.EVN"));
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
+
+    t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\n");
+    t.WriteFile("PUMP.CFG", "old");
+    ASSERT_EQ(::chmod((t.Dir() + "/PUMP.CFG").c_str(), 0444), 0);
+    e2e::TmuxSession again(t.Dir());
+    again.Start("PCXFER");
+    ASSERT_TRUE(again.WaitFor("╡ Upload/Download Program ╞")) << again.Capture();
+    again.Type("U");
+    ASSERT_TRUE(again.WaitFor("Environment")) << again.Capture();
+    again.Keys({"Down", "Down", "Down", "Down", "Down", "Enter"}); // Config
+    ASSERT_TRUE(again.WaitFor("File is read-only: PUMP.CFG")) << again.Capture();
+    EXPECT_EQ(again.Capture().find("Fatal"), std::string::npos) << again.Capture();
+    again.Keys({"Enter"});
+    ASSERT_TRUE(again.WaitGone("File is read-only")) << again.Capture();
+    EXPECT_EQ(again.ReadFile("PUMP.CFG"), "old");
+    again.Keys({"Escape"});
+    ASSERT_TRUE(again.WaitFor("Project base:")) << again.Capture();
 }
 
 // Ladder records as the ladder file holds them: code, value low byte first,
