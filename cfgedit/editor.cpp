@@ -4,10 +4,12 @@
 
 #include "cfgedit/cfgedit.h"
 #include "common/colour_table.h"
+#include "common/file_name.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace cfgedit {
 
@@ -52,9 +54,11 @@ void Editor::BuildMenus() {
     envMenu_ = {.items = {{"Select Dx", 0, topic::Environment, [this] { SelectDx(); }},
                           {"Init Evironment", 0, topic::Environment + 1,
                            [this] {
-                               ShowMainBar();
-                               envBar_.Draw();
-                               CreateEnvironment();
+                               WithFile(environmentFile_, [this] {
+                                   ShowMainBar();
+                                   envBar_.Draw();
+                                   CreateEnvironment();
+                               });
                            }},
                           {.label = "Previous", .closes = true}},
                 .form = MenuForm::Line,
@@ -156,6 +160,20 @@ void Editor::Refuse(int row, int col, std::string_view message) {
     BlankRow(row);
 }
 
+void Editor::WithFile(const std::string &name, const std::function<void()> &action) {
+    if (const std::string fault = common::FileNameFault(name); !fault.empty()) {
+        // The message row holds a menu bar here: it comes back after the key.
+        const plat::ScreenRect row{2, 2, 1, 80};
+        const std::vector<plat::Cell> before = p_.screen.CopyOut(row);
+        Text(2, 1, std::string(80, ' '), slot::MessageFg, slot::MessageBg);
+        frame_.ShowMessage(fault, plat::Fit(name, 24));
+        frame_.WaitKey();
+        p_.screen.CopyIn(row, before);
+        return;
+    }
+    frame_.RunRefusable(action, true);
+}
+
 void Editor::Run() {
     frame_.Run([&] {
         frame_.ReadColourTable();
@@ -189,9 +207,12 @@ void Editor::ConfigFileMenu() {
             (this->*screen)();
         };
     };
+    auto onFile = [this, then](void (Editor::*screen)()) {
+        return [this, screen = then(screen)] { WithFile(configFile_, screen); };
+    };
     const common::Menu file{
-        .items = {{"Read Config", 0, topic::ConfigFile, then(&Editor::ReadConfig)},
-                  {"Write Config", 0, topic::ConfigFile + 1, then(&Editor::WriteConfig)},
+        .items = {{"Read Config", 0, topic::ConfigFile, onFile(&Editor::ReadConfig)},
+                  {"Write Config", 0, topic::ConfigFile + 1, onFile(&Editor::WriteConfig)},
                   {"List Config", 0, topic::ConfigFile + 2, then(&Editor::ListConfig)},
                   {.label = "Previous", .closes = true}},
         .form = common::MenuForm::Line,

@@ -63,6 +63,10 @@ public:
     Answer Ask(int row, int col, std::string_view prompt, int width);
     // Shows a message at row/col, waits for Enter, blanks the row.
     void Refuse(int row, int col, std::string_view message);
+    // Runs an action on the file `name`: a name that cannot be used, a file
+    // that may not be written or a directory that is not there is said on
+    // the message row until a key, and the program stays where it was.
+    void WithFile(const std::string &name, const std::function<void()> &action);
 
     // The menus and screens.
     void ConfigFileMenu();

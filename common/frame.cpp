@@ -186,7 +186,7 @@ void Frame::ClearMessageRow() {
     UseColours(slot::BannerFg, slot::Border);
 }
 
-bool Frame::RunRefusable(const std::function<void()> &action) {
+bool Frame::RunRefusable(const std::function<void()> &action, bool wholeRow) {
     const plat::ScreenRect whole{1, 25, 1, 80};
     const std::vector<plat::Cell> before = p_.screen.CopyOut(whole);
     const int step = step_;
@@ -201,6 +201,7 @@ bool Frame::RunRefusable(const std::function<void()> &action) {
     step_ = step;
     p_.screen.CopyIn(whole, before);
     UseColours(slot::MessageFg, slot::MessageBg);
+    if (wholeRow) p_.screen.Write(2, 1, std::string(80, ' '));
     p_.screen.Write(2, 5, Fit(refusal, 64));
     p_.keyboard.DiscardTypedAhead(); // the action may have been long
     WaitKey();

@@ -141,8 +141,9 @@ public:
     // read-only.  A failure the user can mend (see FileRefusal) puts the
     // whole screen back as it was before the action, says so on the message
     // row until a key (then the row as it was) and returns false; any other
-    // failure goes on to the failure handler.
-    bool RunRefusable(const std::function<void()> &action);
+    // failure goes on to the failure handler.  `wholeRow` blanks the rest of
+    // the row for the message, for a program that keeps a menu bar there.
+    bool RunRefusable(const std::function<void()> &action, bool wholeRow = false);
     // The message row from column 5 to 68, for a message longer than its
     // left half.
     void ClearMessageRow();

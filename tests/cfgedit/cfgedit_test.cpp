@@ -1,6 +1,13 @@
 // CFGEDIT's menus and parameter screens driven by keys.
 #include "cfgedit_fixture.h"
 
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "common/project_settings.h"
+#include "platform/text.h"
+
 namespace cfgedit {
 namespace {
 
@@ -260,6 +267,100 @@ TEST_F(CfgeditTest, APrinterNotReadyKeepsTheProgram) {
     const auto r = Run(Ends::Waiting());
     EXPECT_EQ(ReadBack().model, config::kK16AQ227);
     EXPECT_NE(r.ending, Ending::Chained);
+}
+
+// The file names CFGEDIT is given (lines 7 and 13 of VKT7.CFG) are checked
+// before Read Config, Write Config and Init Evironment touch a file: a name
+// that breaks the DOS rules or leaves the project directory is said on the
+// message row, over the menu bar there, which comes back after the key.
+struct BadName {
+    const char *what, *name, *fault;
+};
+void PrintTo(const BadName &b, std::ostream *os) {
+    *os << b.what;
+}
+class CfgeditBadName : public CfgeditTest, public ::testing::WithParamInterface<BadName> {
+protected:
+    void UseNames(const std::string &config, const std::string &environment) {
+        common::ProjectSettings s = common::CompleteSettings("PUMP", "PUMPLIB");
+        s.Line(7) = config;
+        s.Line(13) = environment;
+        h.files.WriteLines("VKT7.CFG", common::FormatProjectSettings(s));
+    }
+    // Chooses the highlighted item and expects `message` on the message row,
+    // the rest of the screen as it was, and row 2 back after the key.
+    void Refused(const std::string &left, const std::string &right = {}) {
+        auto before = std::make_shared<std::vector<plat::Cell>>();
+        h.keys.Then([&, before] { *before = h.screen.CopyOut({2, 25, 1, 80}); });
+        h.keys.Type(K::Enter).Then([&, before, left, right] {
+            EXPECT_EQ(plat::TrimRight(h.screen.Text(2, 5, 40)), left);
+            if (!right.empty()) EXPECT_EQ(plat::TrimRight(h.screen.Text(2, 45, 24)), right);
+            EXPECT_TRUE(h.screen.CopyOut({3, 25, 1, 80}) ==
+                        std::vector<plat::Cell>(before->begin() + 80, before->end()))
+                << left;
+        });
+        h.keys.Type(K::Enter).Then([&, before, left] {
+            EXPECT_TRUE(h.screen.CopyOut({2, 25, 1, 80}) == *before) << left;
+        });
+    }
+    // Moves a line bar's highlight like Pick, without choosing.
+    void Move(int &at, int item, int n) {
+        for (int k = 0; k < (item - at + n) % n; ++k)
+            h.keys.Type(K::Tab);
+        at = item;
+    }
+};
+
+TEST_P(CfgeditBadName, IsRefusedAtEveryFileItem) {
+    const BadName &b = GetParam();
+    UseNames(b.name, b.name);
+    const std::vector<std::string> files = h.files.FileNames();
+    Main(1);
+    Move(fileAt, 1, 4); // Read Config
+    Refused(b.fault, b.name);
+    Move(fileAt, 2, 4); // Write Config
+    Refused(b.fault, b.name);
+    h.keys.Type(K::Esc);
+    Main(3);
+    Move(envAt, 2, 3); // Init Evironment
+    Refused(b.fault, b.name);
+    Run(Ends::Waiting());
+    EXPECT_EQ(h.files.FileNames(), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CfgeditBadName,
+    ::testing::Values(BadName{"Wildcards", "bad*na?e.CFG", "Invalid File Name"},
+                      BadName{"WildcardBase", "my*proj?", "Invalid File Name"},
+                      BadName{"LongBase", "CONFIGURATION.CFG", "Invalid File Name"},
+                      BadName{"UpOut", "..\\PUMP.CFG", "Outside Project Directory"},
+                      BadName{"DriveThenUp", "C:\\..\\PUMP.CFG", "Outside Project Directory"},
+                      BadName{"Rooted", "\\ETC\\PUMP.CFG", "Outside Project Directory"}),
+    [](const ::testing::TestParamInfo<BadName> &info) { return std::string(info.param.what); });
+
+// A write the user can make fail is a message on the message row, and the
+// program goes on: a read-only configuration file, a directory that is not
+// there for the configuration and for the environment.
+TEST_F(CfgeditBadName, AWriteThatCannotBeDoneIsAMessage) {
+    UseNames("PUMP.CFG", "NODIR\\PUMP.EVN");
+    h.files.WriteAll("PUMP.CFG", std::vector<uint8_t>(10, 0));
+    ASSERT_EQ(::chmod((h.files.Root() + "/PUMP.CFG").c_str(), 0444), 0);
+    Main(1);
+    Move(fileAt, 2, 4);
+    Refused("File is read-only: PUMP.CFG");
+    h.keys.Type(K::Esc);
+    Main(3);
+    Move(envAt, 2, 3);
+    h.keys.Type(K::Enter, "Y", K::Enter).Then([&] {
+        EXPECT_EQ(plat::TrimRight(h.screen.Text(2, 5, 64)), "Path Not Found: NODIR\\PUMP.EVN");
+        EXPECT_FALSE(ScreenHas("CREATING ENVIRONMENT FILE"));
+    });
+    h.keys.Type(K::Enter, K::Esc);
+    // Still CFGEDIT: the configuration is written once it may be.
+    h.keys.Then([&] { ASSERT_EQ(::chmod((h.files.Root() + "/PUMP.CFG").c_str(), 0644), 0); });
+    WriteConfig();
+    Run(Ends::Waiting());
+    EXPECT_GT(config::ReadWordFile(h.files, "PUMP.CFG").size(), 176u);
 }
 
 } // namespace
