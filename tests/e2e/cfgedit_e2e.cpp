@@ -2,6 +2,8 @@
 // by LADEDIT for exactly that controller.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "tmux_session.h"
@@ -179,6 +181,51 @@ TEST(CfgeditE2e, ARackFilledInTheDropEditorComesBackFromTheFile) {
     r.Keys({"PPage"});
     ASSERT_TRUE(r.WaitFor("RACK  2")) << r.Capture();
     EXPECT_EQ(r.Capture().find("W405"), std::string::npos) << r.Capture();
+}
+
+// What a K12M does not hold is refused, and a file that may not be written
+// is a message: the user stays in CFGEDIT and leaves it to the main menu.
+TEST(CfgeditE2e, AK12ClockAndAReadOnlyConfigurationAreRefusedNotFatal) {
+    e2e::TmuxSession t;
+    LayOut(t);
+    t.WriteFile("PUMP.CFG", std::string(352, '\0'));
+    ASSERT_EQ(::chmod((t.Dir() + "/PUMP.CFG").c_str(), 0444), 0);
+    t.Start("CFGEDIT");
+    ASSERT_TRUE(t.WaitFor("Controller Configuration")) << t.Capture();
+
+    // Parameters, Specials, CLOCK on the K12M.
+    t.Keys({"Tab", "Tab", "Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("Ports     Sizes")) << t.Capture();
+    t.Keys({"Tab", "Tab", "Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("SKIPS=")) << t.Capture();
+    t.Keys({"Tab", "Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("CLOCK REG #")) << t.Capture();
+    t.Type("40020");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("BAD REFERENCE")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitGone("BAD REFERENCE", 23)) << t.Capture();
+    EXPECT_EQ(t.Row(10).find("40020"), std::string::npos) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitGone("SKIPS=", 8)) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitGone("Ports     Sizes", 2)) << t.Capture();
+
+    // Config File, Write Config over the read-only file.
+    t.Keys({"BTab", "BTab", "BTab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("Read Config")) << t.Capture();
+    t.Keys({"Tab", "Enter"});
+    ASSERT_TRUE(t.WaitFor("File is read-only: PUMP.CFG")) << t.Capture();
+    EXPECT_EQ(t.Capture().find("Line Error"), std::string::npos) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Write Config")) << t.Capture();
+    ASSERT_TRUE(t.WaitGone("read-only", 2)) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitGone("Read Config", 2)) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
+    EXPECT_EQ(t.CurrentCommand(), "MAINMENU");
+    EXPECT_EQ(t.ReadFile("PUMP.CFG"), std::string(352, '\0'));
 }
 
 } // namespace
