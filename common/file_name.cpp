@@ -50,6 +50,13 @@ std::string FileNameFault(std::string_view name) {
     return fault;
 }
 
+std::string BaseNameFault(std::string_view base) {
+    if (std::string fault = FileNameFault(base); !fault.empty()) return fault;
+    const std::size_t sep = base.find_last_of("\\/:");
+    const std::string_view last = sep == std::string_view::npos ? base : base.substr(sep + 1);
+    return last.find('.') == std::string_view::npos ? "" : "Invalid File Name";
+}
+
 std::string FileRefusal(const plat::IoError &error) {
     switch (error.code) {
     case plat::kReadOnlyFile:

@@ -17,6 +17,10 @@ namespace common {
 // directory).
 std::string FileNameFault(std::string_view name);
 
+// The same for a base the programs add their own extensions to (a project,
+// library or ladder base): its last part holds no extension.
+std::string BaseNameFault(std::string_view base);
+
 // The message-row text for a file failure the user can mend (a file that may
 // not be written, a directory that is not there), or "" for one that is a
 // fault of the system.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/file_name.h"
 #include "common/frame.h"
 #include "common/menu.h"
 #include "common/project_settings.h"
@@ -165,22 +166,39 @@ private:
         p_.screen.Write(2, 1, std::string(80, ' '));
     }
 
+    // A base that cannot name the project's files is refused on the message
+    // row and the field stays open with what was typed; a settings file that
+    // may not be written is said so and keeps the old base.
     void EditBase(int line) {
         bar_.Highlight(line == 1 ? 2 : 3);
-        frame_.UseColours(common::slot::ValueFg, common::slot::WorkBg);
-        const common::FieldResult r =
-            frame_.FieldEdit(kBaseWidth, kBaseRow + line - 1, kBaseCol, Line(line), 1);
-        const std::string value = plat::TrimRight(r.text);
-        // A base longer than the field shows cut; taken back unchanged it
-        // stays whole.
-        const bool unchanged = r.text == plat::Fit(Line(line), kBaseWidth);
-        if (!r.escaped() && !unchanged && !value.empty() && value != Line(line)) {
+        std::string initial = Line(line);
+        for (;;) {
+            frame_.UseColours(common::slot::ValueFg, common::slot::WorkBg);
+            const common::FieldResult r =
+                frame_.FieldEdit(kBaseWidth, kBaseRow + line - 1, kBaseCol, initial, 1);
+            ClearMessageRow();
+            const std::string value = plat::TrimRight(r.text);
+            // A base longer than the field shows cut; taken back unchanged it
+            // stays whole.
+            const bool unchanged = r.text == plat::Fit(Line(line), kBaseWidth);
+            if (r.escaped() || unchanged || value.empty() || value == Line(line)) break;
+            if (const std::string fault = common::BaseNameFault(value); !fault.empty()) {
+                frame_.ShowMessage(fault, plat::Fit(value, 24));
+                initial = value;
+                continue;
+            }
+            const std::vector<std::string> old = lines_;
             lines_ = line == 1 ? WithProject(lines_, value) : WithLibrary(lines_, value);
-            frame_.SetStep(common::step::WriteSettings);
-            p_.files.WriteLines(kSettingsFile, lines_);
+            if (!WriteSettings()) lines_ = old;
+            break;
         }
         DrawBases();
         bar_.Highlight(1);
+    }
+
+    bool WriteSettings() {
+        frame_.SetStep(common::step::WriteSettings);
+        return frame_.RunRefusable([&] { p_.files.WriteLines(kSettingsFile, lines_); });
     }
 
     void Start(const ProgramEntry &e) {
@@ -194,10 +212,12 @@ private:
         }
         if (Line(2).empty()) {
             // Every program needs the library line too.
+            const std::vector<std::string> old = lines_;
             lines_ = WithLibrary(lines_, kDefaultLibrary);
-            frame_.SetStep(common::step::WriteSettings);
-            p_.files.WriteLines(kSettingsFile, lines_);
+            const bool written = WriteSettings();
+            if (!written) lines_ = old;
             DrawBases();
+            if (!written) return;
         }
         if (!e.child) p_.launcher.ReplaceWith(e.name);
         p_.launcher.RunChild(e.name);

@@ -1,10 +1,13 @@
 // The main menu: the project of VKT7.CFG, choosing another one, starting programs.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "common/colour_table.h"
 #include "common/project_settings.h"
 #include "mainmenu/mainmenu.h"
 #include "platform/test/harness.h"
+#include "platform/text.h"
 
 namespace mainmenu {
 namespace {
@@ -144,6 +147,45 @@ TEST_F(MainMenuTest, ABaseLongerThanTheFieldSurvivesAnUnchangedEnter) {
     h.keys.Type("p", K::Enter, "l", K::Enter, "q", K::Enter);
     h.Run(RunMainMenu, Ends::ToOs());
     EXPECT_EQ(h.files.ReadLines("VKT7.CFG"), Full(base));
+}
+
+// Bases that cannot name the project's files are refused with the field still
+// open; a drive is taken from the project directory; a read-only settings
+// file is said so and keeps the project.
+TEST_F(MainMenuTest, BasesThatCannotBeUsedAreMessages) {
+    h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
+    const std::pair<const char *, const char *> bad[] = {
+        {"my*proj?", "Invalid File Name"},
+        {"TANK.X", "Invalid File Name"},
+        {"..\\PUMP", "Outside Project Directory"},
+        {"\\PLANT\\PUMP", "Outside Project Directory"},
+    };
+    for (const char *item : {"p", "l"}) {
+        h.keys.Type(item);
+        for (const auto &[name, message] : bad)
+            h.keys.Type(K::End, name, K::Enter).Then([&, name = name, message = message] {
+                EXPECT_EQ(h.screen.Text(2, 5, 24), plat::Fit(message, 24)) << name;
+                EXPECT_EQ(h.screen.Text(2, 45, 24), plat::Fit(name, 24)) << name;
+            });
+        h.keys.Type(K::Esc).Then([&] {
+            EXPECT_EQ(h.screen.Text(2, 1, 80), std::string(80, ' '));
+            EXPECT_EQ(h.screen.Text(5, 21, 5), "PUMP ");
+            EXPECT_EQ(h.screen.Text(6, 21, 4), "LIB ");
+        });
+    }
+    h.keys.Type("p", K::End, "C:\\PLANT\\TANK", K::Enter).Then([&] {
+        EXPECT_EQ(h.files.ReadLines("VKT7.CFG")[0], "C:\\PLANT\\TANK");
+        ASSERT_EQ(::chmod((h.files.Root() + "/VKT7.CFG").c_str(), 0444), 0);
+    });
+    h.keys.Type("p", K::End, "MIXER", K::Enter)
+        .Then([&] {
+            EXPECT_EQ(h.screen.Text(2, 5, 27), "File is read-only: VKT7.CFG");
+            EXPECT_EQ(h.screen.Text(5, 21, 6), "MIXER ");
+        })
+        .Type(K::Enter)
+        .Then([&] { EXPECT_EQ(h.screen.Text(5, 21, 14), "C:\\PLANT\\TANK "); });
+    h.Run(RunMainMenu, Ends::Waiting());
+    EXPECT_EQ(h.files.ReadLines("VKT7.CFG"), (std::vector<std::string>{"C:\\PLANT\\TANK", "LIB"}));
 }
 
 TEST_F(MainMenuTest, NotInstalledAndLineModePrograms) {
