@@ -110,8 +110,8 @@ std::string TranslateName(std::string_view dosName) {
 
 // ---------------------------------------------------------------- RecordFile
 
-RecordFile::RecordFile(int fd, int recordLength, std::string name)
-    : fd_(fd), recLen_(recordLength), name_(std::move(name)) {}
+RecordFile::RecordFile(int fd, int recordLength, std::string name, bool readOnly)
+    : fd_(fd), recLen_(recordLength), name_(std::move(name)), readOnly_(readOnly) {}
 
 RecordFile::~RecordFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -164,6 +164,7 @@ bool RecordFile::ReadRecords(int64_t n, std::span<uint8_t> out) {
 
 void RecordFile::WriteRecords(int64_t n, std::span<const uint8_t> data) {
     if (n < 1) throw IoError(kBadRecordNumber, "write record", name_);
+    if (readOnly_) throw IoError(kReadOnlyFile, "write record", name_);
     size_t put = 0;
     const off_t base = static_cast<off_t>(n - 1) * recLen_;
     while (put < data.size()) {
@@ -184,6 +185,7 @@ int64_t RecordFile::LengthBytes() const {
 }
 
 void RecordFile::Truncate(int64_t records) {
+    if (readOnly_) throw IoError(kReadOnlyFile, "truncate", name_);
     if (::ftruncate(fd_, static_cast<off_t>(std::max<int64_t>(records, 0)) * recLen_) != 0)
         throw IoError(errno, "truncate", name_);
 }
@@ -397,13 +399,19 @@ std::unique_ptr<RecordFile> FileSystem::OpenRecords(std::string_view dosName, in
     if (recordLength < 1) throw IoError(EINVAL, "open", std::string(dosName));
     const int extra = create == Create::IfMissing ? O_CREAT : 0;
     int fd;
+    bool readOnly = false;
     try {
         fd = OpenRaw(dosName, O_RDWR | extra, "open");
+        // A file without write permission for its owner is read-only for
+        // every user, as a replace takes it.
+        struct stat st {};
+        readOnly = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
     } catch (const IoError &e) {
         if (e.code != EACCES && e.code != EROFS) throw;
         fd = OpenRaw(dosName, O_RDONLY, "open");
+        readOnly = true;
     }
-    return std::make_unique<RecordFile>(fd, recordLength, std::string(dosName));
+    return std::make_unique<RecordFile>(fd, recordLength, std::string(dosName), readOnly);
 }
 
 std::unique_ptr<TextReader> FileSystem::OpenRead(std::string_view dosName) {

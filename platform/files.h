@@ -28,7 +28,8 @@ enum class Create { Never, IfMissing };
 // so two handles on one file always agree.
 class RecordFile {
 public:
-    RecordFile(int fd, int recordLength, std::string name);
+    // A file opened read-only refuses every write with kReadOnlyFile.
+    RecordFile(int fd, int recordLength, std::string name, bool readOnly = false);
     ~RecordFile();
     RecordFile(const RecordFile &) = delete;
     RecordFile &operator=(const RecordFile &) = delete;
@@ -59,6 +60,7 @@ private:
     int fd_;
     int recLen_;
     std::string name_;
+    bool readOnly_;
     bool pastEnd_ = false;
 };
 

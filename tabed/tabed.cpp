@@ -1,10 +1,12 @@
 #include "tabed/tabed.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "common/colour_table.h"
+#include "common/file_name.h"
 #include "common/frame.h"
 #include "common/menu.h"
 #include "mnemonic/mnemonic_io.h"
@@ -435,22 +437,23 @@ private:
             LoadFields();
             return;
         }
-        Store(l.kind, l.Number(col_), *value);
-        if (l.format == Format::State)
+        if (!Store(l.kind, l.Number(col_), *value) || l.format == Format::State)
             LoadFields();
         else
             NextCell();
     }
 
-    // Writes one value at once and shows it in every cell of that reference.
-    void Store(int kind, int n, uint16_t value) {
+    // Writes one value at once and shows it in every cell of that reference;
+    // false (after saying so) when the file may not be written.
+    bool Store(int kind, int n, uint16_t value) {
         frame_.SetStep(step::WriteValue);
-        Files().Write(kind, n, value);
+        if (!frame_.RunRefusable([&] { Files().Write(kind, n, value); })) return false;
         for (TableLine &other : table_.lines) {
             if (other.Empty() || other.kind != kind) continue;
             const int c = n - other.start + 1;
             if (c >= 1 && c <= other.quantity && c <= kMaxValues) other.values[c - 1] = value;
         }
+        return true;
     }
 
     void AskExtensionFile() {
@@ -512,8 +515,9 @@ private:
         for (std::size_t i = 0; i < typed.size(); i += 2) {
             const auto hi = static_cast<uint8_t>(typed[i]);
             const auto lo = i + 1 < typed.size() ? static_cast<uint8_t>(typed[i + 1]) : 0;
-            Store(l.kind, l.Number(1) + static_cast<int>(i / 2),
-                  static_cast<uint16_t>(hi << 8 | lo));
+            if (!Store(l.kind, l.Number(1) + static_cast<int>(i / 2),
+                       static_cast<uint16_t>(hi << 8 | lo)))
+                break;
         }
         LoadFields();
     }
@@ -542,6 +546,35 @@ private:
     void BoxMessage(std::string_view text) {
         frame_.UseColours(slot::DialogFg, slot::DialogBg);
         S().Write(kBoxMessageRow, kIoCol, plat::Fit(text, kBoxRight - kIoCol));
+    }
+
+    // Runs a write of a box; a failure the user can mend is said in the box,
+    // which stays.
+    bool Refused(const std::function<void()> &write) {
+        try {
+            write();
+            return false;
+        } catch (const plat::IoError &e) {
+            const std::string text = common::FileRefusal(e);
+            if (text.empty()) throw;
+            BoxMessage(text);
+            return true;
+        }
+    }
+
+    // The typed text file name, or "" after saying in the box why it
+    // cannot be used.
+    std::string TextName(std::string_view missing) {
+        const std::string name = plat::Trim(textName_);
+        if (name.empty()) {
+            BoxMessage(missing);
+            return {};
+        }
+        if (const std::string fault = common::FileNameFault(name); !fault.empty()) {
+            BoxMessage(fault);
+            return {};
+        }
+        return name;
     }
 
     uint16_t &Size(int item) {
@@ -590,7 +623,7 @@ private:
         // A new file carries a further word for every word of coils and of
         // inputs after its tables.
         bytes.resize(bytes.size() + 2 * (q.DiscreteWords0() + q.DiscreteWords1()), 0);
-        p_.files.WriteAll(stateName_, bytes);
+        if (Refused([&] { p_.files.WriteAll(stateName_, bytes); })) return;
         BoxMessage("FILE CREATED");
     }
 
@@ -682,15 +715,20 @@ private:
         frame_.SetStep(step::Export);
         BoxMessage("");
         if (!ReadSizesForTransfer()) return;
-        const std::string name = plat::Trim(textName_);
         const auto from = ParseTextReference(fromText_, space_);
         const auto to = ParseTextReference(toText_, space_);
-        if (name.empty() || !from || !to || from->kind != to->kind || from->number > to->number) {
+        if (!from || !to || from->kind != to->kind || from->number > to->number) {
             BoxMessage(kIllegal);
             return;
         }
+        const std::string name = TextName(kIllegal);
+        if (name.empty()) return;
         ValueFiles files = Files();
-        const int lines = ExportText(p_.files, name, files, from->kind, from->number, to->number);
+        int lines = 0;
+        if (Refused([&] {
+                lines = ExportText(p_.files, name, files, from->kind, from->number, to->number);
+            }))
+            return;
         BoxMessage("EXPORTED " + std::to_string(lines));
     }
 
@@ -698,13 +736,15 @@ private:
         frame_.SetStep(step::Import);
         BoxMessage("");
         if (!ReadSizesForTransfer()) return;
-        const std::string name = plat::Trim(textName_);
-        if (name.empty() || !p_.files.Exists(name)) {
+        const std::string name = TextName("NO TEXT FILE");
+        if (name.empty()) return;
+        if (!p_.files.Exists(name)) {
             BoxMessage("NO TEXT FILE");
             return;
         }
         ValueFiles files = Files();
-        const ImportCount n = ImportText(p_.files, name, files, space_);
+        ImportCount n;
+        if (Refused([&] { n = ImportText(p_.files, name, files, space_); })) return;
         BoxMessage("IMPORTED " + std::to_string(n.taken) + "  SKIPPED " +
                    std::to_string(n.skipped));
     }

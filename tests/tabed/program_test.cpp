@@ -1,6 +1,8 @@
 // TABED run headless: its screens, keys and the bytes they leave in the files.
 #include "tabed/tabed.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include "mnemonic/mnemonic_io.h"
 #include "platform/cp437.h"
 #include "platform/test/harness.h"
+#include "platform/text.h"
 #include "state/extended_file.h"
 #include "state/state_file.h"
 
@@ -496,6 +499,48 @@ TEST_F(TabedTest, ExportAndImportThroughTheBox) {
     EXPECT_EQ(h.files.ReadLines("PUMP.RTX"),
               (std::vector<std::string>{"00001, 00", "00002, 11", "00003, 00"}));
     EXPECT_EQ(Sta(), sta);
+}
+
+// The text file name of the box refuses names that cannot be used, at Export
+// and at Import, and says in the box why; a directory that is not there and a
+// read-only state file are messages too, and the file stays as it was.
+TEST_F(TabedTest, NamesAndFilesThatCannotBeUsedAreMessages) {
+    const Bytes sta = Sta();
+    const std::pair<const char *, const char *> bad[] = {
+        {"bad*na?e.RTX", "Invalid File Name"},
+        {"..\\OUT.RTX", "Outside Project Directory"},
+        {"/tmp/OUT.RTX", "Outside Project Directory"},
+    };
+    h.keys.Type(K::Right, K::Right, K::Enter);
+    for (const auto &[name, message] : bad) {
+        h.keys.Type(K::End, name, K::Down, K::Down, K::Down, K::Enter)
+            .Then([&, name = name, message = message] {
+                EXPECT_EQ(Row(12, 23, 25), plat::Fit(message, 25)) << name;
+            });
+        h.keys.Type(K::Down, K::Enter).Then([&, name = name, message = message] {
+            EXPECT_EQ(Row(12, 23, 25), plat::Fit(message, 25)) << name;
+        });
+        h.keys.Type(K::Down);
+    }
+    h.keys.Type(K::End, "NODIR\\OUT.RTX", K::Down, K::Down, K::Down, K::Enter).Then([&] {
+        EXPECT_EQ(Row(12, 23, 29), "Path Not Found: NODIR\\OUT.RTX");
+        ASSERT_EQ(::chmod((h.files.Root() + "/PUMP.STA").c_str(), 0444), 0);
+    });
+    // Create over the read-only file: said in the box.
+    h.keys.Type(K::Esc, K::Left, K::Enter, "C", K::Enter).Then([&] {
+        EXPECT_EQ(Row(12, 23, 27), "File is read-only: PUMP.STA");
+    });
+    // A value typed into it: said on the message row, the cell stays.
+    h.keys.Type("P", K::Enter, K::Left, K::Enter);
+    SetLine("40001", "d", "001");
+    h.keys.Type(K::Right, "5", K::Enter).Then([&] {
+        EXPECT_EQ(Row(2, 5, 27), "File is read-only: PUMP.STA");
+    });
+    h.keys.Type(K::Enter).Then([&] { EXPECT_EQ(Row(21, 26, 5), "40001"); });
+    h.keys.Type(K::Esc, K::Esc);
+    Run(Ends::MainMenu());
+    EXPECT_EQ(Sta(), sta);
+    EXPECT_FALSE(h.files.Exists("OUT.RTX"));
 }
 
 } // namespace
