@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/list_device.h"
+#include "platform/text.h"
+
 namespace common {
 
 namespace {
@@ -57,6 +60,17 @@ std::string BaseNameFault(std::string_view base) {
     return last.find('.') == std::string_view::npos ? "" : "Invalid File Name";
 }
 
+std::string ListNameFault(std::string_view name) {
+    switch (plat::ClassifyListName(name).target) {
+    case plat::ListTarget::File:
+        return FileNameFault(plat::Trim(name));
+    case plat::ListTarget::None:
+        return "Invalid File Name";
+    default:
+        return {};
+    }
+}
+
 std::string FileRefusal(const plat::IoError &error) {
     switch (error.code) {
     case plat::kReadOnlyFile:
@@ -69,6 +83,19 @@ std::string FileRefusal(const plat::IoError &error) {
         return "Path Not Found: " + error.name;
     default:
         return {};
+    }
+}
+
+bool TryWrite(const std::function<void()> &write,
+              const std::function<void(const std::string &)> &say) {
+    try {
+        write();
+        return true;
+    } catch (const plat::IoError &e) {
+        const std::string text = FileRefusal(e);
+        if (text.empty()) throw;
+        say(text);
+        return false;
     }
 }
 

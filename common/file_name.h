@@ -3,6 +3,7 @@
 // directories of the same form, all inside the project directory.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,18 @@ std::string FileNameFault(std::string_view name);
 // library or ladder base): its last part holds no extension.
 std::string BaseNameFault(std::string_view base);
 
+// The same for a list device: a device name (LPT1:, PRN, NUL ...) or a
+// file name.
+std::string ListNameFault(std::string_view name);
+
 // The message-row text for a file failure the user can mend (a file that may
 // not be written, a directory that is not there), or "" for one that is a
 // fault of the system.
 std::string FileRefusal(const plat::IoError &error);
+
+// Runs a write; a failure the user can mend is handed as its FileRefusal text
+// to `say` and false returned, any other failure goes on.
+bool TryWrite(const std::function<void()> &write,
+              const std::function<void(const std::string &)> &say);
 
 } // namespace common

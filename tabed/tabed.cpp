@@ -551,15 +551,7 @@ private:
     // Runs a write of a box; a failure the user can mend is said in the box,
     // which stays.
     bool Refused(const std::function<void()> &write) {
-        try {
-            write();
-            return false;
-        } catch (const plat::IoError &e) {
-            const std::string text = common::FileRefusal(e);
-            if (text.empty()) throw;
-            BoxMessage(text);
-            return true;
-        }
+        return !common::TryWrite(write, [&](const std::string &text) { BoxMessage(text); });
     }
 
     // The typed text file name, or "" after saying in the box why it
