@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "common/colour_table.h"
+#include "common/file_name.h"
 #include "msgedit/playback.h"
 #include "msgedit/text_transfer.h"
 #include "platform/cp437.h"
@@ -44,14 +45,6 @@ std::string Trim(std::string_view s) {
 std::string Right5(long n) {
     std::string s = std::to_string(n);
     return std::string(s.size() < 5 ? 5 - s.size() : 0, ' ') + s;
-}
-
-// A file name as the Import and Export box takes it.
-bool ValidFileName(std::string_view name) {
-    if (name.empty()) return false;
-    const auto c = static_cast<uint8_t>(name[0]);
-    return c >= 33 && c <= 126 &&
-           std::string_view("*+,:;<=>?[]^|").find(name[0]) == std::string_view::npos;
 }
 
 // The text ends after the first comma that three blanks follow.
@@ -98,8 +91,8 @@ void RunMsgedit(plat::Platform &platform) {
 Msgedit::Msgedit(plat::Platform &platform)
     : p_(platform),
       frame_(platform, {.title = "╡ Ascii Editor ╞"_cp, .banner = "VKT K12/K16 OFFLINE"_cp}),
-      spec_{.items = {{"Import", 0, topic::Import, [this] { Import(); }},
-                      {"Export", 0, topic::Export, [this] { Export(); }}},
+      spec_{.items = {{"Import", 0, topic::Import, [this] { Refusable(&Msgedit::Import); }},
+                      {"Export", 0, topic::Export, [this] { Refusable(&Msgedit::Export); }}},
             .left = 17,
             .width = 20},
       pback_{.items = {{"Screen", 0, topic::Screen, [this] { PlayOnScreen(); }},
@@ -107,15 +100,15 @@ Msgedit::Msgedit(plat::Platform &platform)
              .left = 33,
              .width = 20},
       messages_{.items = {{"Read", 0, topic::Read, [this] { Read(); }},
-                          {"Write", 0, topic::Write, [this] { Write(); }},
+                          {"Write", 0, topic::Write, [this] { Refusable(&Msgedit::Write); }},
                           {"Create", 0, topic::Create, [this] { Create(); }},
                           {"Edit", 0, topic::EditText, [this] { Edit(); }},
                           {"Pback", 0, topic::Pback, {}, &pback_},
-                          {"Delete", 0, topic::Delete, [this] { Delete(); }},
+                          {"Delete", 0, topic::Delete, [this] { Refusable(&Msgedit::Delete); }},
                           {"Prev", 0, topic::Prev, {}, nullptr, 0, true}},
                 .escape = [this] { bar_.Show(main_); }},
       main_{.items = {{"Edit", 0, topic::Edit, [this] { bar_.Show(messages_); }},
-                      {"Clean", 0, topic::Clean, [this] { Clean(); }},
+                      {"Clean", 0, topic::Clean, [this] { Refusable(&Msgedit::Clean); }},
                       {"Spec", 0, topic::Spec, {}, &spec_},
                       {"Return", 0, topic::Return, [this] { Exit(); }}},
             .escape = [this] { Exit(); }},
@@ -184,10 +177,14 @@ void Msgedit::Redraw() {
 }
 
 void Msgedit::Report(std::string_view text) {
-    frame_.ClearMessage();
+    frame_.ClearMessageRow();
     frame_.ShowMessage(text, "");
     frame_.WaitKey();
-    frame_.ClearMessage();
+    frame_.ClearMessageRow();
+}
+
+void Msgedit::Refusable(void (Msgedit::*action)()) {
+    frame_.RunRefusable([&] { (this->*action)(); });
 }
 
 void Msgedit::ReportStatus(FileStatus status) {
@@ -386,6 +383,9 @@ void Msgedit::Delete() {
 void Msgedit::DeleteAll() {
     if (!frame_.Confirm("are you sure ", false)) return;
     frame_.SetStep(step::Delete);
+    // A file the user may not change is not deleted either (the directory
+    // alone would allow it).
+    if (p_.files.Exists(file_)) p_.files.ReplacedPath(file_);
     p_.files.DeleteIfExists(file_);
 }
 
@@ -468,8 +468,8 @@ std::optional<std::pair<std::string, std::string>> Msgedit::AskNames(std::string
             return std::nullopt;
         }
         *names[i] = Trim(r.text);
-        if (!ValidFileName(*names[i])) {
-            Report("Invalid file name");
+        if (const std::string fault = common::FileNameFault(*names[i]); !fault.empty()) {
+            Report(fault);
             continue;
         }
         ++i;

@@ -63,6 +63,9 @@ private:
     std::optional<long> AskNumber(std::string_view prompt);
     // A message on row 2, waiting for a key.
     void Report(std::string_view text);
+    // Runs a menu action that writes: a file the user may not write, or a
+    // directory that is not there, is said on the message row.
+    void Refusable(void (Msgedit::*action)());
     void ReportStatus(message::FileStatus status);
     // The two names of the Import and Export box; nothing after Esc.
     std::optional<std::pair<std::string, std::string>> AskNames(std::string input,

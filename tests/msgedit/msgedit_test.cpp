@@ -2,6 +2,8 @@
 // message file.
 #include "msgedit/msgedit.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "common/colour_table.h"
@@ -9,6 +11,7 @@
 #include "message/words.h"
 #include "platform/cp437.h"
 #include "platform/test/harness.h"
+#include "platform/text.h"
 
 namespace msgedit {
 namespace {
@@ -273,7 +276,7 @@ TEST_F(MsgeditTest, ExportAndImportThroughTheBox) {
         EXPECT_EQ(Row(11, 19, 45), " INPUT      PUMP.ASC                         ");
     });
     h.keys.Type(K::Enter, "*BAD", K::Enter).Then([&] {
-        EXPECT_EQ(Message(26), "Invalid file name         ");
+        EXPECT_EQ(Message(26), "Invalid File Name         ");
     });
     h.keys.Type(K::Enter, K::End, "MSG.TXT", K::Enter).Then([&] {
         EXPECT_EQ(Message(26), "Export operation completed");
@@ -286,6 +289,53 @@ TEST_F(MsgeditTest, ExportAndImportThroughTheBox) {
               (Bytes{' ', '2', ' ',  '\r', '\n', '\'', 'A', 'B',  '\'', ',', '2', 'I',  '4', ',',
                      '/', ',', '\r', '\n', ' ',  '4',  ' ', '\r', '\n', 'X', ',', '\r', '\n'}));
     EXPECT_EQ(h.files.ReadAll("NEW.ASC"), File({Ab(2), X(4)}));
+}
+
+// Both names of the Import and Export box refuse names that cannot be used
+// and stay in the field; a directory that is not there and a read-only
+// message file are said on the message row, and the file stays as it was.
+TEST_F(MsgeditTest, NamesAndFilesThatCannotBeUsedAreMessages) {
+    Put(File({Ab(2)}, 3));
+    const Bytes asc = Asc();
+    const std::pair<const char *, const char *> bad[] = {
+        {"bad*na?e.TXT", "Invalid File Name"},
+        {"..\\MSG.TXT", "Outside Project Directory"},
+        {"/tmp/MSG.TXT", "Outside Project Directory"},
+    };
+    auto refuse = [&] {
+        for (const auto &[name, message] : bad)
+            h.keys.Type(K::End, name, K::Enter)
+                .Then([&, name = name, message = message] {
+                    EXPECT_EQ(Message(26), plat::Fit(message, 26)) << name;
+                })
+                .Type(K::Enter);
+    };
+    h.keys.Type("S", "E", K::Enter);
+    refuse(); // INPUT
+    h.keys.Type(K::End, "PUMP.ASC", K::Enter);
+    refuse(); // OUTPUT
+    h.keys.Type(K::End, "NODIR\\OUT.TXT", K::Enter).Then([&] {
+        EXPECT_EQ(Message(29), "Path Not Found: NODIR\\OUT.TXT");
+    });
+    h.keys.Type(K::Enter, "S", "E", K::Enter, K::Enter, "MSG.TXT", K::Enter)
+        .Then([&] { EXPECT_EQ(Message(26), "Export operation completed"); })
+        .Type(K::Enter)
+        .Then([&] { ASSERT_EQ(::chmod((h.files.Root() + "/PUMP.ASC").c_str(), 0444), 0); });
+    h.keys.Type("S", "I", K::Enter);
+    refuse(); // INPUT
+    h.keys.Type(K::End, "MSG.TXT", K::Enter);
+    refuse(); // OUTPUT
+    const std::string readOnly = "File is read-only: PUMP.ASC";
+    h.keys.Type(K::End, "PUMP.ASC", K::Enter).Then([&] { EXPECT_EQ(Message(27), readOnly); });
+    h.keys.Type(K::Enter, "C", K::Enter).Then([&] { EXPECT_EQ(Message(27), readOnly); });
+    h.keys.Type(K::Enter, "E", "D", "A", K::Enter).Then([&] { EXPECT_EQ(Message(27), readOnly); });
+    h.keys.Type(K::Enter, "C", "'AB',", K::Enter, "W", "5", K::Enter).Then([&] {
+        EXPECT_EQ(Message(27), readOnly);
+    });
+    h.keys.Type(K::Enter, K::Esc, "R");
+    RunToMainMenu();
+    EXPECT_EQ(Asc(), asc);
+    EXPECT_FALSE(h.files.Exists("OUT.TXT"));
 }
 
 TEST_F(MsgeditTest, ImportTakesMixedLineEndsAndReportsWhatItSkips) {
