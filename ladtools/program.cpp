@@ -1,8 +1,10 @@
 #include "ladtools/program.h"
 
+#include <cerrno>
 #include <exception>
 
 #include "common/colour_table.h"
+#include "common/file_name.h"
 #include "ladtools/check.h"
 #include "ladtools/ladtools.h"
 #include "ladtools/text.h"
@@ -163,9 +165,16 @@ void Ladtools::Refuse(std::string_view text) {
     BlankRow(4);
 }
 
+bool Ladtools::Usable(std::string_view name, const std::string &fault) {
+    if (name.empty()) return false;
+    if (fault.empty()) return true;
+    Refuse(fault);
+    return false;
+}
+
 void Ladtools::PromptSource(std::string_view prompt) {
     const std::string answer = Ask(prompt);
-    if (!answer.empty()) {
+    if (Usable(answer, common::BaseNameFault(answer))) {
         params.source = answer;
         params.sourceEnvironment = EnvironmentName(answer);
     }
@@ -174,7 +183,7 @@ void Ladtools::PromptSource(std::string_view prompt) {
 
 void Ladtools::PromptOutput(std::string_view prompt) {
     const std::string answer = Ask(prompt);
-    if (!answer.empty()) {
+    if (Usable(answer, common::BaseNameFault(answer))) {
         params.output = answer;
         params.outputEnvironment = EnvironmentName(answer);
     }
@@ -183,7 +192,7 @@ void Ladtools::PromptOutput(std::string_view prompt) {
 
 void Ladtools::PromptList(std::string_view prompt) {
     const std::string answer = Ask(prompt);
-    if (!answer.empty()) params.list = answer;
+    if (Usable(answer, common::ListNameFault(answer))) params.list = answer;
     BlankRow(4);
 }
 
@@ -226,7 +235,22 @@ void Ladtools::RunUtilityBar(const common::Menu &menu, int &chosen,
                              const std::function<bool()> &after) {
     common::MenuBar bar(frame, menu, chosen);
     for (;;) {
-        const common::MenuEnd end = bar.Run();
+        common::MenuEnd end;
+        const int step = step_;
+        const std::string text = stepText_;
+        try {
+            end = bar.Run();
+        } catch (const plat::IoError &e) {
+            // A file that may not be written is said in the error area and
+            // the utility stays; a file or directory that is not there keeps
+            // the program's own file error.
+            const std::string refusal = common::FileRefusal(e);
+            if (refusal.empty() || e.code == ENOENT || e.code == ENOTDIR) throw;
+            step_ = step;
+            stepText_ = text;
+            ShowOutcome(refusal);
+            continue;
+        }
         if (bar.Chosen() > 0) chosen = bar.Chosen();
         if (end == common::MenuEnd::Escaped) return;
         if (after && !after()) return;

@@ -69,6 +69,9 @@ public:
                     std::string_view refusal = "BAD NET NUMBER ");
     void PromptTo(std::string_view prompt = "TO NET= ",
                   std::string_view refusal = "BAD NET NUMBER ");
+    // Whether a typed name is taken: not empty, and without a fault (which
+    // is refused on the prompt line).
+    bool Usable(std::string_view name, const std::string &fault);
     // Whether a number was taken.
     bool PromptNetwork(std::string_view prompt, std::string_view refusal, int &network, int low,
                        int high);

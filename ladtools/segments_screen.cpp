@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "ladtools/program.h"
+
+#include "common/file_name.h"
 #include "ladtools/segments.h"
 #include "ladtools/text.h"
 #include "platform/files.h"
@@ -52,8 +54,11 @@ void Ladtools::CleanUtility() {
 
 // The answer, an empty one too, is the output.
 void Ladtools::PromptCleanOutput() {
-    params.output = Ask("OUTPUT  ");
-    params.outputEnvironment = params.output.empty() ? "" : EnvironmentName(params.output);
+    const std::string answer = Ask("OUTPUT  ");
+    if (answer.empty() || Usable(answer, common::BaseNameFault(answer))) {
+        params.output = answer;
+        params.outputEnvironment = answer.empty() ? "" : EnvironmentName(answer);
+    }
     BlankRow(4);
 }
 
@@ -171,6 +176,8 @@ void Ladtools::MergeSource() {
     const std::string name = EditName(7 + mergeSlot_, 22, 34, 34);
     if (name.empty()) {
         slot = {};
+    } else if (!Usable(name, common::BaseNameFault(name))) {
+        // refused on the prompt line; the slot keeps its file
     } else if (SameName(name, params.output)) {
         Refuse("USED AS OUTPUT FILE");
     } else {
@@ -182,7 +189,7 @@ void Ladtools::MergeSource() {
 
 void Ladtools::MergeOutput() {
     const std::string name = EditName(16, 25, 34, 34);
-    if (name.empty()) return;
+    if (!Usable(name, common::BaseNameFault(name))) return;
     for (const ProgramSlot &slot : mergeSlots_)
         if (SameName(name, slot.name)) {
             Refuse("USED AS SOURCE FILE");
@@ -281,7 +288,7 @@ void Ladtools::CutterUtility() {
 
 void Ladtools::CutterSource() {
     const std::string name = EditName(7, 25, 29, 28);
-    if (name.empty()) return;
+    if (!Usable(name, common::BaseNameFault(name))) return;
     for (const ProgramSlot &slot : cutterSlots_)
         if (SameName(name, slot.name)) {
             Refuse("USED AS OUTPUT FILE");
@@ -298,6 +305,8 @@ void Ladtools::CutterOutput() {
     if (name.empty()) {
         slot.name.clear();
         slot.environment.clear();
+    } else if (!Usable(name, common::BaseNameFault(name))) {
+        // refused on the prompt line; the slot keeps its file
     } else if (SameName(name, params.source)) {
         Refuse("USED AS SOURCE FILE");
     } else {

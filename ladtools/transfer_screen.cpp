@@ -2,6 +2,8 @@
 #include <memory>
 
 #include "ladtools/program.h"
+
+#include "common/file_name.h"
 #include "ladtools/text.h"
 #include "ladtools/transfer.h"
 #include "mnemonic/mnemonic_io.h"
@@ -48,7 +50,7 @@ void Ladtools::TransferUtility(bool toReferences) {
 // extension is warned of and the utility runs at once.
 void Ladtools::PromptTransferFile(bool toReferences) {
     const std::string answer = Ask(toReferences ? "INDEX= " : "MNEMONIC= ");
-    if (answer.empty()) {
+    if (!Usable(answer, common::FileNameFault(answer))) {
         BlankRow(4);
         return;
     }

@@ -1,6 +1,9 @@
 // LADTOOLS as the user meets it: start, screen, bars, prompts, Check.
+#include <sys/stat.h>
+
 #include "common/frame.h"
 #include "ladtools_fixture.h"
+#include "platform/text.h"
 
 namespace ladtools::test {
 namespace {
@@ -117,6 +120,53 @@ TEST_F(LadtoolsTest, NetworkNumbersOutsideTheirRangeAreRefused) {
             [&] { EXPECT_EQ(h.screen.Text(10, 5, 38), "FROM NETWORK=    1    TO NETWORK= LAST"); })
         .Type(K::Esc, K::Esc);
     Run(Ends::MainMenu());
+}
+
+// The file-name prompts of Check and Convert refuse names that cannot be used
+// on the prompt line and keep the name they had; a list in a directory that
+// is not there and a read-only output are said in the error area, and the
+// utility stays on its bar.  (A missing source keeps the file error.)
+TEST_F(LadtoolsTest, NamesAndFilesThatCannotBeUsedAreMessages) {
+    WriteProgram({Son(), Boc(1), Rec(8, 300)});
+    const std::pair<const char *, const char *> bad[] = {
+        {"bad*na?e", "Invalid File Name"},
+        {"..\\PUMP", "Outside Project Directory"},
+        {"/tmp/PUMP", "Outside Project Directory"},
+    };
+    auto refuse = [&](const char *item) {
+        for (const auto &[name, message] : bad)
+            h.keys.Type(item, K::Enter, name, K::Enter)
+                .Then([&, name = name, message = message] {
+                    EXPECT_EQ(h.screen.Text(4, 40, 25), plat::Fit(message, 25)) << name;
+                })
+                .Type(K::Enter);
+    };
+    h.keys.Type(kOpenCheck);
+    refuse("S");
+    refuse("L");
+    h.keys.Then([&] {
+        EXPECT_EQ(h.screen.Text(8, 5, 18), "SOURCE FILE= PUMP ");
+        EXPECT_EQ(h.screen.Text(12, 5, 14), "LIST DEVICE=  ");
+    });
+    h.keys.Type("L", K::Enter, "NODIR\\ERR.LST", K::Enter, "P", K::Enter).Then([&] {
+        EXPECT_EQ(h.screen.Text(24, 2, 17), "LIST DEVICE ERROR");
+    });
+    // Said again when the check has ended.
+    h.keys.Type(K::Enter, K::Enter).Then([&] {
+        EXPECT_EQ(h.screen.Text(22, 18, 15), "CHECK COMPLETED");
+        EXPECT_EQ(h.screen.Text(2, 1, 6), "Source");
+        h.files.WriteAll("NEW", {});
+        ASSERT_EQ(::chmod((h.files.Root() + "/NEW").c_str(), 0444), 0);
+    });
+    h.keys.Type("L", K::Enter, "NUL", K::Enter, K::Esc, "C", K::Enter);
+    refuse("O");
+    // The walk polls the keyboard: the outcome is read when the run waits.
+    h.keys.Type("O", K::Enter, "NEW", K::Enter, "S", K::Enter, "P", K::Enter);
+    Run(Ends::Waiting());
+    EXPECT_EQ(h.screen.Text(22, 18, 22), "File is read-only: NEW");
+    EXPECT_EQ(h.screen.Text(3, 1, 5), "0XXXX"); // Sizes stays open
+    EXPECT_TRUE(Bytes("NEW").empty());
+    EXPECT_FALSE(h.files.Exists("ERR.LST"));
 }
 
 // ---------------------------------------------------------------- Check
