@@ -71,13 +71,21 @@ std::string ListNameFault(std::string_view name) {
     }
 }
 
-std::string FileRefusal(const plat::IoError &error) {
+std::string ReadOnlyRefusal(const plat::IoError &error) {
     switch (error.code) {
     case plat::kReadOnlyFile:
     case EACCES:
     case EPERM:
     case EROFS:
         return "File is read-only: " + error.name;
+    default:
+        return {};
+    }
+}
+
+std::string FileRefusal(const plat::IoError &error) {
+    if (std::string text = ReadOnlyRefusal(error); !text.empty()) return text;
+    switch (error.code) {
     case ENOENT:
     case ENOTDIR:
         return "Path Not Found: " + error.name;

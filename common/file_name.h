@@ -31,6 +31,10 @@ std::string ListNameFault(std::string_view name);
 // fault of the system.
 std::string FileRefusal(const plat::IoError &error);
 
+// The part of FileRefusal for a file that may not be written ("" for any
+// other failure).
+std::string ReadOnlyRefusal(const plat::IoError &error);
+
 // Runs a write; a failure the user can mend is handed as its FileRefusal text
 // to `say` and false returned, any other failure goes on.
 bool TryWrite(const std::function<void()> &write,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/colour_table.h"
+#include "common/file_name.h"
 #include "mnemonic/mnemonic_io.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -20,6 +21,13 @@ using namespace plat::literals;
 namespace slot = common::slot;
 
 namespace {
+
+// What a failed write of the mnemonic file says: a file that may not be
+// written says so, any other failure FILE NOT FOUND.
+std::string MnemonicFailure(const plat::IoError &e) {
+    const std::string readOnly = common::ReadOnlyRefusal(e);
+    return readOnly.empty() ? std::string(msg::FileNotFound) : readOnly;
+}
 
 // Sub-functions of the on-line programming function that work on logic.
 enum LogicCommand : uint8_t {
@@ -1280,8 +1288,8 @@ void NetworkEditor::EditMnemonic() {
         record->SetName(EditLine(ctx_.screens, record->Name(), 5, 2, 15));
         record->SetComment(EditLine(ctx_.screens, record->Comment(), 48, 2, 29));
         mnemonic::WriteReference(ctx_.files, ctx_.mnemonicFile, ref, *record);
-    } catch (const plat::IoError &) {
-        ctx_.screens.Message(msg::FileNotFound);
+    } catch (const plat::IoError &e) {
+        ctx_.screens.Message(MnemonicFailure(e));
     }
     ctx_.screens.ClearRow2();
     Draw();
@@ -1314,8 +1322,8 @@ void NetworkEditor::EditNetworkComment() {
         if (changed)
             mnemonic::WriteNetworkComment(ctx_.files, ctx_.mnemonicFile, static_cast<int>(*n),
                                           *lines);
-    } catch (const plat::IoError &) {
-        ctx_.screens.Message(msg::FileNotFound);
+    } catch (const plat::IoError &e) {
+        ctx_.screens.Message(MnemonicFailure(e));
     }
     ctx_.screens.ClearRow2();
 }

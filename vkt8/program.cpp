@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "common/file_name.h"
 #include "mnemonic/mnemonic_io.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -306,6 +307,11 @@ bool Program::MnemonicFileItem() {
     frame_.SetStep(where::Mnemonics);
     screens_.ClearRow2();
     std::string name = plat::Trim(screens_.Prompt(msg::EnterMnemonicFile));
+    // A name that cannot be used is refused and the open file stays open.
+    if (const std::string fault = common::FileNameFault(name); !name.empty() && !fault.empty()) {
+        screens_.Message(fault + ": " + name);
+        return false;
+    }
     mnemonicFile_.clear();
     if (name.empty()) return false;
     OpenMnemonicFile(name);

@@ -1,6 +1,8 @@
 // The on-line ladder editor headless, against a controller that keeps its
 // logic in memory: reading, drawing and editing networks, with the requests
 // each operation sends and the logic it leaves.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "common/colour_table.h"
@@ -300,6 +302,31 @@ TEST_F(Vkt8Editor, MnemonicsAndCommentsOnRow2) {
     h.keys.Type(K::Esc, K::Esc);
     Leave();
     Run();
+}
+
+// Mnedit and Netcom over a read-only mnemonic file say so, and the file
+// stays as it was.
+TEST_F(Vkt8Editor, AReadOnlyMnemonicFileIsSaidSo) {
+    mnemonic::SaveMnemonicFile(h.files, "PUMP.MNE",
+                               mnemonic::Image(mnemonic::Header{8, 8, 0, 8, 2}));
+    std::vector<std::string> cfg(13, "X");
+    cfg[2] = "PUMP.MNE";
+    cfg[11] = "COM1:9600,E,8,1";
+    h.files.WriteLines("VKT7.CFG", cfg);
+    ASSERT_EQ(::chmod((h.files.Root() + "/PUMP.MNE").c_str(), 0444), 0);
+    const auto before = h.files.ReadAll("PUMP.MNE");
+    plc.SetLogic(Nodes({{4, 0}, {0, 3}, {8, 256}, {9, 4}}));
+    h.keys.Type("r", K::Enter, "1", K::Enter);
+    h.keys.Type("l", K::Enter, "s", K::Enter, "m", K::Enter, "00005", K::Enter);
+    h.keys.Type("PUMPS", K::Enter, K::Enter);
+    ExpectMessage("File is read-only: PUMP.MNE");
+    h.keys.Type("n", K::Enter, "1", K::Enter, "X", K::Enter, K::Enter, K::Enter, K::Enter,
+                K::Enter);
+    ExpectMessage("File is read-only: PUMP.MNE");
+    h.keys.Type(K::Esc, K::Esc);
+    Leave();
+    Run();
+    EXPECT_EQ(h.files.ReadAll("PUMP.MNE"), before);
 }
 
 struct EditCase {

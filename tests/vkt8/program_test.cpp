@@ -348,6 +348,28 @@ TEST_F(Vkt8Program, MnemonicFileChoice) {
     ExpectEndedToOs();
 }
 
+// A mnemonic file name that cannot be used is refused with its fault and the
+// name, and the file that was open stays open.
+TEST_F(Vkt8Program, MnemonicFileNamesThatCannotBeUsedAreRefused) {
+    mnemonic::SaveMnemonicFile(h.files, "GOOD.MNE",
+                               mnemonic::Image(mnemonic::Header{4, 4, 4, 4, 1}));
+    h.keys.Type("M", K::Enter, "GOOD.MNE", K::Enter);
+    const std::pair<const char *, const char *> bad[] = {
+        {"bad*na?e.MNE", "Invalid File Name"},
+        {"..\\GOOD.MNE", "Outside Project Directory"},
+        {"/tmp/GOOD.MNE", "Outside Project Directory"},
+    };
+    for (const auto &[name, message] : bad) {
+        h.keys.Type("M", K::Enter, name, K::Enter);
+        ExpectMessage(std::string(message) + ": " + name);
+    }
+    h.keys.Type("L", K::Enter);
+    h.keys.Then([&] { EXPECT_EQ(h.screen.Text(16, 20, 23), "MNEMONIC FILE= GOOD.MNE"); });
+    h.keys.Type(K::Enter);
+    Quit();
+    ExpectEndedToOs();
+}
+
 TEST_F(Vkt8Program, ExitBox) {
     h.keys.Type(K::Esc);
     h.keys.Then([&] {
