@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_name.h"
 #include "config/config_file.h"
 #include "config/config_image.h"
 #include "config/dx.h"
@@ -60,10 +61,10 @@ public:
         con_.PrintLine("LOADABLE DX LIBRARY FUNCTIONS");
         con_.PrintLine("SELECT THE LIBRARY FILE TO CHANGE OR VIEW");
         do
-            library_ = con_.AskTrimmed("ENTER FILE NAME TYP.. DXK16  OR DXK12");
+            library_ = AskName("ENTER FILE NAME TYP.. DXK16  OR DXK12");
         while (library_.empty());
         con_.PrintLine("ENTER THE NAME OF THE CONFIG FILE WITH NEW FUNCTIONS TO ADD");
-        config_ = con_.AskTrimmed("ENTER FILE NAME XXXXX.CFG");
+        config_ = AskName("ENTER FILE NAME XXXXX.CFG");
         MapBoth();
         for (;;) {
             ShowMenu();
@@ -105,6 +106,17 @@ private:
         ClearRows(kMessageRow, kMessageRow);
         screen_.Write(kMessageRow, 1, text.substr(0, plat::Screen::kCols));
     }
+    // A file name; one that cannot be used is refused on a line of its own
+    // and asked again (an empty answer is taken).
+    std::string AskName(std::string_view prompt) {
+        for (;;) {
+            const std::string name = con_.AskTrimmed(prompt);
+            const std::string fault = name.empty() ? "" : common::FileNameFault(name);
+            if (fault.empty()) return name;
+            con_.PrintLine(fault + ": " + name);
+        }
+    }
+
     // A prompt on a row of its own, the rows below it blank.
     std::string AskAt(int row, std::string_view prompt) {
         ClearRows(row, plat::Screen::kRows - 1);
@@ -298,7 +310,10 @@ private:
         try {
             p_.files.WriteAll(library_, config::BytesFromWords(words));
         } catch (const plat::IoError &e) {
-            Message(library_ + " NOT WRITTEN: " + plat::ErrorText(e.code) + "; LIBRARY UNCHANGED");
+            const std::string readOnly = common::ReadOnlyRefusal(e);
+            Message((readOnly.empty() ? library_ + " NOT WRITTEN: " + plat::ErrorText(e.code)
+                                      : readOnly) +
+                    "; LIBRARY UNCHANGED");
         }
         MapLibrary();
     }
@@ -306,6 +321,13 @@ private:
     void SelectFiles() {
         const std::string library = plat::Trim(AskAt(kMenuRow, "enter new library file name"));
         const std::string config = plat::Trim(AskAt(kMenuRow + 1, "enter new config  file name"));
+        // A name that cannot be used keeps the file there was.
+        for (const std::string &name : {library, config})
+            if (const std::string fault = common::FileNameFault(name);
+                !name.empty() && !fault.empty()) {
+                Message(fault + ": " + name);
+                return;
+            }
         if (!library.empty()) library_ = library;
         if (!config.empty()) config_ = config;
         MapBoth();

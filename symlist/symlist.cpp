@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/file_name.h"
 #include "mnemonic/mnemonic_file.h"
 #include "mnemonic/mnemonic_io.h"
 #include "platform/errors.h"
@@ -38,6 +39,8 @@ public:
         if (typed.empty()) return Fail("No file name given");
         if (plat::HasExtension(typed))
             return Fail(typed + ": give the name without an extension; \".mne\" is added");
+        if (const std::string fault = common::BaseNameFault(typed); !fault.empty())
+            return Fail(typed + ": " + fault);
         fileName_ = typed + ".mne";
         try {
             if (!p_.files.Exists(fileName_)) return Fail(fileName_ + ": file not found");

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/file_name.h"
 #include "ladder/environment.h"
 #include "ladder/reference.h"
 #include "platform/errors.h"
@@ -115,6 +116,8 @@ public:
         if (base_.empty()) return Fail("No project name given");
         if (plat::HasExtension(base_))
             return Fail(base_ + ": give the project name without an extension");
+        if (const std::string fault = common::BaseNameFault(base_); !fault.empty())
+            return Fail(base_ + ": " + fault);
         try {
             if (!ReadSizes()) return Fail();
             UsedMap used(ranges_.HoldingRegisterBase() + ranges_.holdingRegisters);

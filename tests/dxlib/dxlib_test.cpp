@@ -1,10 +1,13 @@
 #include "dxlib/dxlib.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "config/config_file.h"
 #include "config/dx.h"
 #include "platform/test/harness.h"
+#include "platform/text.h"
 
 namespace dxlib {
 namespace {
@@ -337,6 +340,53 @@ TEST_F(DxlibTest, ALibraryThatCannotBeWrittenStaysAsItWas) {
         .Type("1", K::Enter);
     EXPECT_EQ(h.Run(RunDxlib, plat::test::Ends::Returned()).ending, Ending::Returned);
     EXPECT_EQ(h.keys.Pending(), 0u);
+}
+
+// Names that cannot be used are refused at each prompt for a file name: at
+// the start the prompt asks again, Select files keeps the files there were.
+// A read-only library is said so and stays as it was.
+TEST_F(DxlibTest, NamesAndFilesThatCannotBeUsedAreRefused) {
+    Write("DXK16", Join({kFifo}));
+    Write("PUMP.CFG", Config(0x0911, 21, {kMove}));
+    const std::pair<const char *, const char *> bad[] = {
+        {"bad*na?e", "Invalid File Name"},
+        {"..\\DXK16", "Outside Project Directory"},
+        {"/tmp/DXK16", "Outside Project Directory"},
+    };
+    auto shown = [&](const std::string &text) {
+        for (int row = 1; row <= 25; ++row)
+            if (h.screen.Text(row, 1, 80).find(text) != std::string::npos) return true;
+        return false;
+    };
+    for (const char *good : {"DXK16", "PUMP.CFG"}) {
+        for (const auto &[name, message] : bad)
+            h.keys.Type(name, K::Enter).Then([&, name = name, message = message] {
+                EXPECT_TRUE(shown(std::string(message) + ": " + name)) << name;
+            });
+        h.keys.Type(good, K::Enter);
+    }
+    for (const auto &[name, message] : bad) {
+        h.keys.Type("6", K::Enter, name, K::Enter, K::Enter)
+            .Then([&, name = name, message = message] {
+                EXPECT_EQ(Text(18, 1, 80), plat::Fit(std::string(message) + ": " + name, 80))
+                    << name;
+            });
+        h.keys.Type("6", K::Enter, K::Enter, name, K::Enter)
+            .Then([&, name = name, message = message] {
+                EXPECT_EQ(Text(18, 1, 80), plat::Fit(std::string(message) + ": " + name, 80))
+                    << name;
+            });
+    }
+    h.keys.Then([&] { ASSERT_EQ(::chmod((h.files.Root() + "/DXK16").c_str(), 0444), 0); });
+    h.keys.Type("5", K::Enter, "1", K::Enter, "1", K::Enter, "0", K::Enter, "2", K::Enter)
+        .Then([&] {
+            EXPECT_NE(Text(18, 1, 80).find("File is read-only: DXK16; LIBRARY UNCHANGED"),
+                      std::string::npos)
+                << Text(18, 1, 80);
+        })
+        .Type("1", K::Enter);
+    h.Run(RunDxlib, plat::test::Ends::Returned());
+    EXPECT_EQ(Read("DXK16"), Join({kFifo}));
 }
 
 } // namespace

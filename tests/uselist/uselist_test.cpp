@@ -215,6 +215,9 @@ TEST_F(UselistTest, WhatCannotBeListedIsSaidAndNothingIsPrinted) {
          "PUMP.EVN",
          {"PUMP.EVN: give the project name without an extension"}},
         {"no name", {}, "  ", {"No project name given"}},
+        {"wildcards", {}, "bad*na?e", {"bad*na?e: Invalid File Name"}},
+        {"up and out", {}, "..\\PUMP", {"..\\PUMP: Outside Project Directory"}},
+        {"a root", {}, "/tmp/PUMP", {"/tmp/PUMP: Outside Project Directory"}},
     };
     for (const Case &c : cases) {
         plat::test::Harness run;
