@@ -1,5 +1,7 @@
 #include "ladedit/editor.h"
 
+#include <functional>
+
 #include "ladedit/ladedit.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -72,6 +74,11 @@ void Editor::ReadProjectEnvironment() {
 }
 
 void Editor::BuildMenus() {
+    // Actions that write the program, the library or the mnemonic file: one
+    // the user may not write is said on the message row and nothing changes.
+    auto refusable = [this](std::function<void()> action) {
+        return [this, action = std::move(action)] { frame_.RunRefusable(action); };
+    };
     editMenu_ = {.items = {{"Insert Column", 0, topic::Edit, [this] { InsertColumn(); }},
                            {"Delete Column", 0, topic::Edit + 1, [this] { DeleteColumn(); }},
                            {"Insert Row", 0, topic::Edit + 2, [this] { InsertRow(); }},
@@ -80,32 +87,35 @@ void Editor::BuildMenus() {
                            {"Del Func       F10", 0, topic::Edit + 5, [this] { DeleteElement(); }}},
                  .left = 2,
                  .width = 22};
-    specMenu_ = {.items = {{"Clear", 0, topic::Spec, [this] { ClearBuffer(); }},
-                           {"Offset", 0, topic::Spec + 1, [this] { RunRanger(); }},
-                           {"Mnemonic-Refer", 0, topic::Spec + 2, [this] { MnemonicRefer(); }},
-                           {"Reference-Mnem", 0, topic::Spec + 3, [this] { ReferenceMnem(); }},
-                           {"Block", 0, topic::Spec + 4, [this] { BlockCopyDialog(); }},
-                           {"Mnemonics", 0, topic::Spec + 5, [this] { EditMnemonics(); }},
-                           {"Net Comments", 0, topic::Spec + 6, [this] { EditNetComments(); }}},
-                 .left = 10,
-                 .width = 20};
+    specMenu_ = {
+        .items = {{"Clear", 0, topic::Spec, [this] { ClearBuffer(); }},
+                  {"Offset", 0, topic::Spec + 1, [this] { RunRanger(); }},
+                  {"Mnemonic-Refer", 0, topic::Spec + 2, [this] { MnemonicRefer(); }},
+                  {"Reference-Mnem", 0, topic::Spec + 3, [this] { ReferenceMnem(); }},
+                  {"Block", 0, topic::Spec + 4, refusable([this] { BlockCopyDialog(); })},
+                  {"Mnemonics", 0, topic::Spec + 5, refusable([this] { EditMnemonics(); })},
+                  {"Net Comments", 0, topic::Spec + 6, refusable([this] { EditNetComments(); })}},
+        .left = 10,
+        .width = 20};
     workMenu_ = {
         .items = {{"Read net      F1", 0, topic::Work, [this] { ReadDialog(NetFile::Program); }},
-                  {"New net       F3", 0, topic::Work + 1, [this] { NewNetwork(); }},
-                  {"Delete net", 0, topic::Work + 2, [this] { DeleteDialog(NetFile::Program); }},
+                  {"New net       F3", 0, topic::Work + 1, refusable([this] { NewNetwork(); })},
+                  {"Delete net", 0, topic::Work + 2,
+                   refusable([this] { DeleteDialog(NetFile::Program); })},
                   {"Insert net", 0, topic::Work + 3,
-                   [this] { InsertReplaceDialog(NetFile::Program, true); }},
+                   refusable([this] { InsertReplaceDialog(NetFile::Program, true); })},
                   {"Replace net", 0, topic::Work + 4,
-                   [this] { InsertReplaceDialog(NetFile::Program, false); }}},
+                   refusable([this] { InsertReplaceDialog(NetFile::Program, false); })}},
         .left = 18,
         .width = 20};
     libMenu_ = {
         .items = {{"Read net      F2", 0, topic::Lib, [this] { ReadDialog(NetFile::Library); }},
-                  {"Delete net", 0, topic::Lib + 1, [this] { DeleteDialog(NetFile::Library); }},
+                  {"Delete net", 0, topic::Lib + 1,
+                   refusable([this] { DeleteDialog(NetFile::Library); })},
                   {"Insert net", 0, topic::Lib + 2,
-                   [this] { InsertReplaceDialog(NetFile::Library, true); }},
+                   refusable([this] { InsertReplaceDialog(NetFile::Library, true); })},
                   {"Replace net", 0, topic::Lib + 3,
-                   [this] { InsertReplaceDialog(NetFile::Library, false); }},
+                   refusable([this] { InsertReplaceDialog(NetFile::Library, false); })},
                   {"Search", 0, topic::Lib + 4, [this] { RunSearch(); }}},
         .left = 26,
         .width = 20};
@@ -240,7 +250,7 @@ bool Editor::HandleExtendedKey(uint8_t scan) {
         ReadDialog(NetFile::Library);
         return true;
     case sc::F3:
-        NewNetwork();
+        frame_.RunRefusable([this] { NewNetwork(); });
         return true;
     case sc::CtrlPgDn:
         Page(NetFile::Library, +1);

@@ -131,6 +131,9 @@ void Editor::DeleteAllOf(NetFile f) {
         return;
     }
     frame_.SetStep(step::DeleteNetwork);
+    // A file the user may not change is not deleted either (the directory
+    // alone would allow it).
+    if (platform_.files.Exists(FileName(f))) platform_.files.ReplacedPath(FileName(f));
     platform_.files.DeleteIfExists(FileName(f));
     SetPosition(f, {});
     bufferDeleted_ = true;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/file_name.h"
 #include "common/menu.h"
 #include "ladder/program_file.h"
 #include "ladedit/editor.h"
@@ -253,7 +254,11 @@ private:
 
     void AskDevice() {
         const std::string answer = plat::Trim(Ask("ENTER NEW DEVICE"));
-        if (answer == "nul" || answer == "null" || answer == "NULL" || answer == "NUL")
+        // A name that cannot be used keeps the device there was.
+        if (const std::string fault = common::ListNameFault(answer);
+            !answer.empty() && !fault.empty())
+            Say(fault + ": " + answer);
+        else if (answer == "nul" || answer == "null" || answer == "NULL" || answer == "NUL")
             device_.clear();
         else if (!answer.empty())
             device_ = answer;

@@ -396,6 +396,31 @@ TEST_F(NetworkFileTest, PagingOverAReadOnlyFileSaysSoAndStays) {
     EXPECT_EQ(ReadFile("PUMP"), Nets({1, 2}));
 }
 
+// Every dialog that writes the program file says a read-only file is
+// read-only, and the file stays as it was.
+TEST_F(NetworkFileTest, DialogsOverAReadOnlyFileSaySoAndStay) {
+    WriteFile("PUMP", Nets({1, 2}));
+    ASSERT_EQ(::chmod((h.files.Root() + "/PUMP").c_str(), 0444), 0);
+    const std::vector<std::pair<const char *, std::vector<plat::KeyCode>>> writes = {
+        {"New net", Menu('W', 2)},
+        {"F3", {K::F3}},
+        {"Delete net", Keys(Menu('W', 3), "1", K::Enter)},
+        {"Delete all", Keys(Menu('W', 3), "A", K::Enter)},
+        {"Insert net", Keys(Menu('W', 4), "2", K::Enter)},
+        {"Replace net", Keys(Menu('W', 5), "1", K::Enter)},
+        {"Block", Keys(Menu('S', 5), "1", K::Enter, "1", K::Enter, "2", K::Enter)},
+    };
+    for (const auto &[what, keys] : writes) {
+        TypeKeys(keys);
+        h.keys.Then([&, what = what] {
+            EXPECT_EQ(h.screen.Text(2, 5, 23), "File is read-only: PUMP") << what;
+        });
+        h.keys.Type(K::Enter);
+    }
+    Run(Ends::Waiting());
+    EXPECT_EQ(ReadFile("PUMP"), Nets({1, 2}));
+}
+
 TEST_F(NetworkFileTest, APartialRecordAtTheEndDoesNotDisturbTheNetworks) {
     WriteFile("PUMP", Nets({1, 2}));
     std::vector<uint8_t> bytes = h.files.ReadAll("PUMP");

@@ -242,5 +242,27 @@ TEST_F(SearchTest, NulTurnsTheListOffAndADeviceThatCannotOpenIsReported) {
     EXPECT_TRUE(h.Printed("LPT1").empty());
 }
 
+// A list device that cannot be named is refused, and the device stays.
+TEST_F(SearchTest, ListDeviceNamesThatCannotBeUsedAreRefused) {
+    WriteContacts();
+    OpenSearch();
+    SetDevice("OUT.LST");
+    const std::pair<const char *, const char *> bad[] = {
+        {"bad*na?e.LST", "Invalid File Name"},
+        {"..\\OUT.LST", "Outside Project Directory"},
+        {"/tmp/OUT.LST", "Outside Project Directory"},
+        {"COM9:", "Invalid File Name"},
+    };
+    for (const auto &[name, message] : bad) {
+        SetDevice(name);
+        h.keys.Then([&, name = name, message = message] {
+            EXPECT_EQ(h.screen.Text(2, 5, 80 - 4).find(std::string(message) + ": " + name), 0u)
+                << name;
+        });
+        h.keys.Type(K::Enter).Then(
+            [&] { EXPECT_EQ(h.screen.Text(5, 40, 17), "LIST FILE= OUT.LS"); });
+    }
+    Run(Ends::Waiting());
+}
 } // namespace
 } // namespace ladedit::test
