@@ -70,4 +70,32 @@ TEST(MainMenuE2e, AnEmptyDirectoryGetsTheInstallationFiles) {
     EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
 }
 
+// A project base that cannot be used is refused on the message row in a real
+// terminal; the field stays open, Esc keeps the project and VKT7.CFG.
+TEST(MainMenuE2e, ABadProjectBaseIsRefused) {
+    e2e::TmuxSession t;
+    t.CopyHelpFiles();
+    t.WriteDefaultColours();
+    t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\n");
+    t.Start("MAINMENU");
+    ASSERT_TRUE(t.WaitFor("Project base:    PUMP")) << t.Capture();
+    t.Keys({"p", "End"});
+    t.Type("my*proj?");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Invalid File Name")) << t.Capture();
+    EXPECT_NE(t.Row(2).find("my*proj?"), std::string::npos) << t.Capture();
+    t.Keys({"End"});
+    t.Type("..\\PUMP");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("Outside Project Directory")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Row(2).find("Outside") == std::string::npos; }))
+        << t.Capture();
+    EXPECT_NE(t.Row(5).find("Project base:    PUMP "), std::string::npos) << t.Capture();
+    EXPECT_EQ(t.ReadFile("VKT7.CFG"), "PUMP\r\nLIB\r\n");
+    t.Keys({"q"});
+    ASSERT_TRUE(t.WaitFor("Leave Main Menu?")) << t.Capture();
+    t.Keys({"Enter"});
+    EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+}
 } // namespace
