@@ -2,7 +2,8 @@
 // the configuration area), named once for the whole suite: the configuration
 // file's codec, the transfers and the on-line module read and write them by
 // these names.  Where the two families use a word differently it has a name
-// for each.  Words 0-47 and those not named here are 0 in every file.
+// for each.  Words 0-47 and those neither named here nor listed by number in
+// kConstantWords are 0 in every file.
 #pragma once
 
 #include <array>

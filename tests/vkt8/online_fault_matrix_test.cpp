@@ -313,6 +313,11 @@ std::string CellName(const ::testing::TestParamInfo<Cell> &info) {
     return std::string(kKinds[info.param.kind].name) + "_" + fault;
 }
 
+// ctest lists a cell by the edit and the fault, not by its bytes.
+void PrintTo(const Cell &cell, std::ostream *os) {
+    *os << kKinds[cell.kind].name << " with " << kFaults[cell.fault];
+}
+
 class OnlineFaultMatrix : public ::testing::TestWithParam<Cell> {};
 
 TEST_P(OnlineFaultMatrix, AnEditGoesInWholeOrIsReportedAndTheScreenShowsWhich) {
