@@ -294,7 +294,9 @@ protected:
         h.keys.Then([&, before] { *before = h.screen.CopyOut({2, 25, 1, 80}); });
         h.keys.Type(K::Enter).Then([&, before, left, right] {
             EXPECT_EQ(plat::TrimRight(h.screen.Text(2, 5, 40)), left);
-            if (!right.empty()) EXPECT_EQ(plat::TrimRight(h.screen.Text(2, 45, 24)), right);
+            if (!right.empty()) {
+                EXPECT_EQ(plat::TrimRight(h.screen.Text(2, 45, 24)), right);
+            }
             EXPECT_TRUE(h.screen.CopyOut({3, 25, 1, 80}) ==
                         std::vector<plat::Cell>(before->begin() + 80, before->end()))
                 << left;

@@ -93,7 +93,9 @@ void Prepare(Station &r, const Kind &kind) {
     ASSERT_TRUE(r.ksim.Ready()) << r.ksim.Output();
     const std::string name = kind.name;
     const Bytes stale{1, 2, 3, 4};
-    if (name == "DownloadConfig") ASSERT_TRUE(r.xfer.UploadConfig());
+    if (name == "DownloadConfig") {
+        ASSERT_TRUE(r.xfer.UploadConfig());
+    }
     if (name == "UploadComplete" || name == "DownloadComplete") {
         // The whole project, in the controller and on disk.
         ASSERT_TRUE(r.xfer.UploadEnvironment());
@@ -312,7 +314,9 @@ TEST_P(FaultMatrix, NoFaultCostsAFileOrHidesAHalfWrittenController) {
         EXPECT_TRUE((r.xfer.*kind.run)()) << "the next clean transfer";
         r.h.keys.Clear();
         EXPECT_EQ(ProjectFiles(r), clean);
-        if (kind.download) EXPECT_EQ(Controller(r), cleanController);
+        if (kind.download) {
+            EXPECT_EQ(Controller(r), cleanController);
+        }
         if (Failures() == failuresBefore) ++held;
     }
     std::printf("fault matrix: %-18s %-12s cells %zu held %d\n", kind.name, fault.c_str(),

@@ -155,8 +155,13 @@ void TypeMsgeditScript(plat::test::ScriptedKeyboard &keys, std::span<const uint8
 }
 
 std::vector<uint8_t> ReadHostFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read in one piece: the fuzz runs read every project file after every script.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 void WriteProject(plat::test::Harness &h, Program program, uint8_t variant,

@@ -129,7 +129,9 @@ TEST(Vkt8NetworkCases, PlacingLinksAndRefusalsOnKsim) {
         k.Leave();
         k.RunEditorMenu();
 
-        if (!c.sent.empty()) EXPECT_EQ(k.SubFunctionsSince(mark), c.sent);
+        if (!c.sent.empty()) {
+            EXPECT_EQ(k.SubFunctionsSince(mark), c.sent);
+        }
         const vkt8::test::KsimLogic logic = k.Logic();
         EXPECT_TRUE(logic.faults.empty());
         ASSERT_EQ(logic.networks.size(), 1u);

@@ -88,7 +88,9 @@ TEST(Vkt8NetworkFaults, RefusalsSilenceAndWrongAnswers) {
         k.h.keys.Type("r", K::Enter, "1", K::Enter);
         k.h.keys.Then([&] {
             mark = k.Requests().size();
-            if (!c.rule.empty()) EXPECT_EQ(k.ksim.Command("fault " + c.rule).substr(0, 2), "OK");
+            if (!c.rule.empty()) {
+                EXPECT_EQ(k.ksim.Command("fault " + c.rule).substr(0, 2), "OK");
+            }
         });
         for (plat::KeyCode key : c.keys)
             k.h.keys.Type(key);
