@@ -41,6 +41,7 @@ constexpr std::string_view kAsciiAborted = " ASCII load aborted...   ";
 constexpr std::string_view kCommunicationsError = "Communications Error";
 constexpr std::string_view kCommunicationError = "Communication Error...";
 constexpr std::string_view kIllegalConfig = "Illegal Config File";
+constexpr std::string_view kControllerStopped = "CONTROLLER STOPPED";
 
 constexpr int kMaxWordsPerRequest = 8;
 constexpr int kMaxRegistersPerRequest = 10;
@@ -57,6 +58,12 @@ constexpr plclink::WordAddress kDoneProbe{kPage15, 0xC0, 0x10};
 
 bool Ok(LinkStatus s) {
     return s == LinkStatus::Ok;
+}
+
+// The outcomes the link shows no message for: a controller that stays busy
+// until the polls run out, or answers busy at once.
+bool LinkSaidNothing(LinkStatus s) {
+    return s == LinkStatus::Busy;
 }
 
 bool IsModel08(uint16_t w) {
@@ -754,8 +761,9 @@ bool Transfers::DownloadAscii() {
         if ((needed += b.length) > size) return refused(kNoMemory);
     }
     // A refused login changes nothing: the link has said why, and the load
-    // ends as a failure without a word of its own.
-    if (!Ok(Send(Requests().Login()))) {
+    // ends as a failure without a word of its own (unless the link had none).
+    if (const LinkStatus s = Send(Requests().Login()); !Ok(s)) {
+        if (LinkSaidNothing(s)) return aborted();
         link_.ClosePort();
         return false;
     }
@@ -818,6 +826,7 @@ bool Transfers::DownloadConfig() {
     const Words words = bytes ? DecodeWords(*bytes, ByteOrder::HighFirst) : Words{};
     // The table must hold its own length word and every word it announces.
     const std::size_t count = words.size() > word::kFileWords ? words[word::kFileWords] : 0;
+    startFailed_ = false;
     configRefused_ = !bytes || bytes->size() < kMinConfigBytes || count < kMinConfigWords ||
                      count > words.size();
     if (configRefused_) {
@@ -829,14 +838,17 @@ bool Transfers::DownloadConfig() {
         return false;
     }
     Words unused;
-    const bool ready = Ok(Send(Requests().Login())) && Ok(StopWithPolling()) &&
-                       Ok(ReadWords(word::kExtendedFiles, 2, unused)) && Ok(StopWithPolling()) &&
-                       Ok(Send(Requests().BeforeConfiguration())) &&
-                       Ok(Send(Requests().EndOfDownload()));
+    LinkStatus s = Send(Requests().Login());
+    if (Ok(s)) s = StopWithPolling();
+    if (Ok(s)) s = ReadWords(word::kExtendedFiles, 2, unused);
+    if (Ok(s)) s = StopWithPolling();
+    if (Ok(s)) s = Send(Requests().BeforeConfiguration());
+    if (Ok(s)) s = Send(Requests().EndOfDownload());
     // Nothing of the table has gone out yet: the link's message is the only
     // word, as for the ASCII load's login.
-    if (!ready) {
+    if (!Ok(s)) {
         link_.ClosePort();
+        if (LinkSaidNothing(s)) view_.ShowMessage(kDownloadAborted);
         return false;
     }
     if (!Ok(WriteWordRun(std::span<const uint16_t>(words).first(count), 0))) {
@@ -844,15 +856,21 @@ bool Transfers::DownloadConfig() {
         view_.ShowMessage(kCommunicationError);
         return false;
     }
-    // The configuration is in: the controller resets on the Start, and a
-    // start or closing request it leaves unanswered has been shown by the
-    // link already; it does not undo the download.
-    StartController();
+    // The configuration is in: the controller resets on the Start.  A start
+    // it refuses or leaves unanswered does not undo the download, but the
+    // controller stays stopped, and the box says so after the link's word.
+    // A closing request it leaves unanswered has been shown by the link.
+    const LinkStatus started = StartController();
     view_.Begin(kDownload, kConfig);
     Send(Requests().EndOfDownload());
     Send(Requests().ClearLogic());
     view_.ClearMessageLine();
     link_.ClosePort();
+    if (!Ok(started)) {
+        startFailed_ = true;
+        view_.ShowMessage(kControllerStopped);
+        return false;
+    }
     return true;
 }
 
@@ -866,8 +884,10 @@ bool Transfers::DownloadComplete() {
     const bool sound =
         (!ladder || CheckLadderFile(*ladder, std::numeric_limits<int>::max())) &&
         (!messages || message::ScanMessages(*messages).end != message::ScanEnd::BadBlock);
-    const bool ok = sound && DownloadConfig() && DownloadLadder() && !multipleCoil_ &&
-                    DownloadState() && DownloadAscii();
+    // A configuration that went in goes on to the ladder even when the
+    // controller did not start on it: the steps after it stop it anyway.
+    const bool ok = sound && (DownloadConfig() || startFailed_) && DownloadLadder() &&
+                    !multipleCoil_ && DownloadState() && DownloadAscii();
     if (!ok) view_.ShowMessage(kDownloadAborted);
     return ok;
 }

@@ -179,6 +179,9 @@ private:
     CoilUsageTable coilUsage_;
     bool multipleCoil_ = false;
     bool configRefused_ = false;
+    // The last configuration download sent its table, but the controller
+    // did not start on it.
+    bool startFailed_ = false;
 };
 
 // The loadable-function table entry of a function node code.

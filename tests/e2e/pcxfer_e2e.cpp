@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "tests/support/ksim_process.h"
 #include "tmux_session.h"
@@ -14,8 +15,11 @@ namespace {
 // KSIM in the session's directory, linked there as COM1.
 // Without line timing unless told `--pace real`.
 struct Simulator {
-    explicit Simulator(const e2e::TmuxSession &t, const char *pace = "off") {
-        ok = process.Start(t.Dir(), {"--pace", pace, "--image", "none", "--reset-ms", "0"});
+    explicit Simulator(const e2e::TmuxSession &t, const char *pace = "off",
+                       const std::vector<std::string> &more = {}) {
+        std::vector<std::string> args{"--pace", pace, "--image", "none", "--reset-ms", "0"};
+        args.insert(args.end(), more.begin(), more.end());
+        ok = process.Start(t.Dir(), args);
     }
     testsupport::KsimProcess process;
     bool ok = false;
@@ -117,6 +121,49 @@ TEST(PcxferE2e, EscTypedDuringATransferIsDropped) {
     EXPECT_EQ(t.Row(1).substr(0, 39), " Param   Upload  Dload   Commd   Return");
     EXPECT_EQ(t.CurrentCommand(), "PCXFER");
 
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
+}
+
+// A configuration download whose Start the controller refuses: after the
+// link's NAK the box says that the controller stayed stopped, the download
+// does not end as complete, and the status screen agrees.
+TEST(PcxferE2e, AConfigurationWhoseStartIsRefusedSaysTheControllerStopped) {
+    e2e::TmuxSession t;
+    LayOutDemo(t);
+    Simulator ksim(t, "off", {"--fault", "nak@sub=2"});
+    ASSERT_TRUE(ksim.ok) << ksim.process.Report();
+    t.Start("PCXFER");
+    ASSERT_TRUE(t.WaitFor("╡ Upload/Download Program ╞")) << t.Capture();
+    t.Type("U");
+    ASSERT_TRUE(t.WaitFor("Environment")) << t.Capture();
+    t.Keys({"Down", "Down", "Down", "Down", "Down", "Enter"}); // Config
+    ASSERT_TRUE(t.WaitFor("Upload Complete")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitGone("Upload Complete")) << t.Capture();
+
+    t.Type("D");
+    ASSERT_TRUE(t.WaitFor("Extended")) << t.Capture();
+    t.Keys({"Down", "Down", "Down", "Down", "Down", "Enter"}); // Config
+    ASSERT_TRUE(t.WaitFor("NAK to message")) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("CONTROLLER STOPPED")) << t.Capture();
+    EXPECT_NE(t.Row(16).find("CONTROLLER STOPPED"), std::string::npos) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitGone("CONFIGURATION")) << t.Capture();
+    EXPECT_EQ(t.Capture().find("Download Complete"), std::string::npos) << t.Capture();
+
+    t.Type("C");
+    ASSERT_TRUE(t.WaitFor(" Log     Exec")) << t.Capture();
+    t.Type("D");
+    ASSERT_TRUE(t.WaitFor("Memory Write")) << t.Capture();
+    t.Keys({"Up", "Up", "Enter"}); // Status
+    ASSERT_TRUE(t.WaitFor("Controller:")) << t.Capture();
+    EXPECT_NE(t.Row(9).find(" STOP"), std::string::npos) << t.Capture();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitGone("Controller:")) << t.Capture();
+    t.Type("P");
+    ASSERT_TRUE(t.WaitFor(" Param   Upload")) << t.Capture();
     t.Keys({"Escape"});
     ASSERT_TRUE(t.WaitFor("Project base:")) << t.Capture();
 }

@@ -230,24 +230,35 @@ TEST(KsimTransfers, DownloadBrokenOffOnTheLinkSaysSo) {
     const Words asc{0x8004, 1, 0x4142, 0x4300, 0x8003, 3, 0x5800};
 
     // Where nothing has changed yet (a refused login, a configuration
-    // refused before its table) the link's message is the only word.
+    // refused before its table) the link's message is the only word.  A
+    // controller that stays busy the link has no message for (nothing on
+    // row 2): there the download says it stopped.
     struct Case {
         const char *what;
         const char *fault;
         bool (Transfers::*download)();
+        bool linkSays;
         std::string message;
     };
     const Case cases[] = {
-        {"state, login", "drop@sub=25,once", &Transfers::DownloadState,
+        {"state, login", "drop@sub=25,once", &Transfers::DownloadState, true,
          "Download Failed: State Unchanged"},
-        {"state, third table write", "drop@sub=4,nth=3", &Transfers::DownloadState,
+        {"state, third table write", "drop@sub=4,nth=3", &Transfers::DownloadState, true,
          "Download Failed: State Table Incomplete"},
-        {"ascii, login", "drop@sub=25,once", &Transfers::DownloadAscii, ""},
-        {"ascii, second block word", "drop@sub=57,nth=2", &Transfers::DownloadAscii,
+        {"state, busy until the polls run out", "busyforever@sub=1,once", &Transfers::DownloadState,
+         false, "Download Failed: State Unchanged"},
+        {"ascii, login", "drop@sub=25,once", &Transfers::DownloadAscii, true, ""},
+        {"ascii, second block word", "drop@sub=57,nth=2", &Transfers::DownloadAscii, true,
          " ASCII load aborted..."},
-        {"config, before the table", "drop@sub=53,once", &Transfers::DownloadConfig, ""},
-        {"config, table write", "drop@sub=4,nth=2", &Transfers::DownloadConfig,
+        {"ascii, busy login", "busyforever@sub=25,once", &Transfers::DownloadAscii, false,
+         " ASCII load aborted..."},
+        {"config, before the table", "drop@sub=53,once", &Transfers::DownloadConfig, true, ""},
+        {"config, table write", "drop@sub=4,nth=2", &Transfers::DownloadConfig, true,
          "Communication Error..."},
+        {"config, busy until the polls run out", "busyforever@sub=1,once",
+         &Transfers::DownloadConfig, false, "Download Aborted..."},
+        {"config, second stop busy until the polls run out", "busyforever@sub=1,nth=2",
+         &Transfers::DownloadConfig, false, "Download Aborted..."},
     };
     for (const Case &c : cases) {
         st.Put("PUMP.STA", staFile);
@@ -256,7 +267,7 @@ TEST(KsimTransfers, DownloadBrokenOffOnTheLinkSaysSo) {
         ASSERT_EQ(st.ksim.Command(std::string("fault ") + c.fault).rfind("OK", 0), 0u) << c.what;
         // The link's message, then the download's if it has one.
         st.h.keys.Clear();
-        st.h.keys.Type(plat::keys::Enter);
+        if (c.linkSays) st.h.keys.Type(plat::keys::Enter);
         if (!c.message.empty()) st.h.keys.Type(plat::keys::Enter);
         EXPECT_FALSE((st.xfer.*c.download)()) << c.what;
         EXPECT_EQ(st.h.keys.Pending(), 0u) << c.what;
@@ -265,6 +276,55 @@ TEST(KsimTransfers, DownloadBrokenOffOnTheLinkSaysSo) {
         EXPECT_EQ(shown, c.message) << c.what;
         st.view.Close();
     }
+}
+
+// A configuration whose Start the controller refuses is in the controller
+// all the same (the download is not undone), but the controller stays
+// stopped: after the link's word the box says so, and the download does not
+// end as done.  A complete download goes on with the ladder and the rest.
+TEST(KsimTransfers, AConfigurationWhoseStartIsRefusedSaysTheControllerStopped) {
+    ScratchDir dir;
+    Station st(dir.path);
+    ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
+    ASSERT_TRUE(st.xfer.UploadEnvironment());
+    ASSERT_TRUE(st.xfer.UploadConfig());
+    const long table = st.ksim.Word(0, 200);
+    // The ladder as it comes back from the controller (the configuration
+    // download clears it again).
+    st.Put("PUMP", ProgramBytes());
+    ASSERT_TRUE(st.xfer.DownloadLadder());
+    ASSERT_TRUE(st.xfer.UploadLadder());
+    const Bytes ladderBack = st.File("PUMP");
+    st.Put("PUMP", ProgramBytes());
+    auto expectRefusedStart = [&](const char *what) {
+        st.h.keys.Then([&] { EXPECT_EQ(st.Row(2).substr(0, 14), "NAK to message") << what; })
+            .Type(plat::keys::Enter)
+            .Then([&] { EXPECT_EQ(st.h.screen.Text(16, 20, 18), "CONTROLLER STOPPED") << what; })
+            .Type(plat::keys::Enter);
+    };
+
+    ASSERT_EQ(st.ksim.Command("word 0 200 4321").rfind("OK", 0), 0u);
+    ASSERT_EQ(st.ksim.Command("fault nak@sub=2").rfind("OK", 0), 0u);
+    expectRefusedStart("config");
+    EXPECT_FALSE(st.xfer.DownloadConfig());
+    EXPECT_EQ(st.h.keys.Pending(), 0u);
+    EXPECT_EQ(st.ksim.Word(0, 200), table); // the table went in
+    EXPECT_NE(st.ksim.Command("state").find("running=0"), std::string::npos);
+    EXPECT_EQ(st.ksim.Command("dump logic").find("NETWORK"), std::string::npos); // cleared
+    st.view.Close();
+
+    ASSERT_EQ(st.ksim.Command("word 0 200 4321").rfind("OK", 0), 0u);
+    expectRefusedStart("complete");
+    EXPECT_TRUE(st.xfer.DownloadComplete());
+    EXPECT_EQ(st.h.keys.Pending(), 0u);
+    EXPECT_EQ(st.ksim.Word(0, 200), table);
+    ASSERT_TRUE(st.xfer.UploadLadder());
+    EXPECT_EQ(st.File("PUMP"), ladderBack); // the ladder step ran
+
+    // Started, the same download asks nothing.
+    ASSERT_EQ(st.ksim.Command("fault clear").rfind("OK", 0), 0u);
+    EXPECT_TRUE(st.xfer.DownloadConfig());
+    EXPECT_NE(st.ksim.Command("state").find("running=1"), std::string::npos);
 }
 
 TEST(KsimTransfers, CompleteUploadAbortShowsOnlyItsOwnMessage) {
