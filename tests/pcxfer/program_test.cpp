@@ -197,13 +197,17 @@ TEST(PcxferNames, ATransferOfAFileNamedBadlyIsRefusedAtEveryItem) {
         {"\\KXFER28", "Outside Project Directory"},
         {"C:\\..\\KXFER28", "Outside Project Directory"},
     };
-    for (const auto &[base, fault] : bad) {
+    for (const auto &named : bad) {
+        // Named references, not structured bindings: the lambdas below capture them.
+        const std::string &base = named.first;
+        const std::string &fault = named.second;
         plat::test::Harness h;
         h.files.WriteLines("VKT7.CFG", {base, "LIB"});
         h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
         // The seven Upload items, then the six Dload items.
-        for (const auto &[menu, items] : {std::pair{"U", 7}, std::pair{"D", 6}}) {
-            for (int item = 0; item < items; ++item) {
+        for (const auto &bar : {std::pair{"U", 7}, std::pair{"D", 6}}) {
+            const char *menu = bar.first;
+            for (int item = 0; item < bar.second; ++item) {
                 h.keys.Type(menu);
                 for (int i = 0; i < item; ++i)
                     h.keys.Type(K::Down);

@@ -200,7 +200,10 @@ TEST_F(SymbolsTest, NamesAndFilesThatCannotBeUsedAreMessages) {
     };
     // Create: the name field, then Down to the Create button.
     h.keys.Type("C");
-    for (const auto &[name, message] : bad) {
+    for (const auto &entry : bad) {
+        // Named references, not structured bindings: the checks below capture them.
+        const std::string &name = entry.first;
+        const std::string &message = entry.second;
         h.keys.Type(name, K::Enter, K::Down, K::Down, K::Down, K::Down, K::Down, K::Down, K::Enter)
             .Then([&] {
                 EXPECT_EQ(Left(24), Fit(message, 24)) << name;
@@ -211,7 +214,10 @@ TEST_F(SymbolsTest, NamesAndFilesThatCannotBeUsedAreMessages) {
     h.keys.Type(K::Esc);
     // Export: the name field, then Down to Proceed.
     h.keys.Type(K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Tab, K::Enter);
-    for (const auto &[name, message] : bad) {
+    for (const auto &entry : bad) {
+        // Named references, not structured bindings: the checks below capture them.
+        const std::string &name = entry.first;
+        const std::string &message = entry.second;
         h.keys.Type(name, K::Enter, K::Down, K::Enter).Then([&] {
             EXPECT_EQ(Left(24), Fit(message, 24)) << name;
         });
