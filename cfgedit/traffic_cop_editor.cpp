@@ -186,7 +186,7 @@ void Editor::ChannelPairEditor() {
     const common::Menu line{
         .items = {{"Ref Num", 0, topic::ChannelCop, reference},
                   {"Inhib", 0, topic::ChannelCop + 1,
-                   [=, this] {
+                   [=] {
                        word() = config::kInhibited;
                        count() = 0;
                        description().clear();

@@ -17,7 +17,6 @@ namespace {
 // Kinds of typed text: d = 0-9 for five digits of first digit d (0 also for
 // one to four digits), and these.
 constexpr int kConstantKind = 7, kLengthKind = 8, kMnemonicKind = 10, kEmptyKind = 11;
-constexpr int kRefused = -1;
 
 constexpr int kLengthMask = 1, kMask5 = 2, kMask4 = 4, kMask3 = 8, kMask1 = 32, kMask0 = 64,
               kConstantMask = 128;
@@ -186,7 +185,8 @@ void Editor::EnterNode(int index) {
     const std::string prompt = Prompt(index);
     const int width = prompt == "Length: " ? 3 : 5;
 
-    // The kind the node's mask lets through, or kRefused.
+    // Whether the node's mask lets the typed kind through (a kind of 0 becomes a
+    // length or a constant where the node takes one).
     auto accept = [&](Typed &t) {
         switch (t.kind) {
         case 0:
