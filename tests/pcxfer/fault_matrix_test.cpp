@@ -9,14 +9,14 @@
 //
 // make test runs a sample (the first, the middle or the last exchange or a
 // seeded pick in each cell, in turn); KELDRIN_FAULT_MATRIX=full (make
-// fault-matrix) runs every n.
+// fault-matrix) runs every n.  The clean run is made once per transfer kind;
+// its cells run side by side in child processes.
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
+#include <cstdio>
 #include <map>
 #include <ostream>
-#include <random>
 #include <sstream>
 
 #include "common/frame.h"
@@ -34,6 +34,7 @@
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
+#include "tests/support/fault_cells.h"
 #include "tests/support/ksim_process.h"
 #include "tests/support/scratch_dir.h"
 
@@ -187,33 +188,6 @@ const char *const kFaults[] = {"drop",       "busy",      "busyforever", "nak",
                                "exc:3",      "badcrc",    "truncate:3",  "dropbyte:2",
                                "split:3,16", "station:9", "stale"};
 
-struct Cell {
-    int kind, fault;
-};
-
-std::string CellName(const ::testing::TestParamInfo<Cell> &info) {
-    std::string fault = kFaults[info.param.fault];
-    for (char &c : fault)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return std::string(kKinds[info.param.kind].name) + "_" + fault;
-}
-
-void PrintTo(const Cell &c, std::ostream *os) {
-    *os << kKinds[c.kind].name << " " << kFaults[c.fault];
-}
-
-class FaultMatrix : public ::testing::TestWithParam<Cell> {};
-
-// The failures the running test has had so far.
-int Failures() {
-    const ::testing::TestResult *result =
-        ::testing::UnitTest::GetInstance()->current_test_info()->result();
-    int failed = 0;
-    for (int i = 0; i < result->total_part_count(); ++i)
-        failed += result->GetTestPartResult(i).failed() ? 1 : 0;
-    return failed;
-}
-
 // The keys a faulted transfer may wait for: messages and the port error box
 // (a key retries once).  Row 16 of each message is kept.
 void AnswerEveryMessage(Station &r, std::vector<std::string> &said) {
@@ -222,14 +196,74 @@ void AnswerEveryMessage(Station &r, std::vector<std::string> &said) {
             .Type(plat::keys::Enter);
 }
 
-TEST_P(FaultMatrix, NoFaultCostsAFileOrHidesAHalfWrittenController) {
-    const Kind &kind = kKinds[GetParam().kind];
-    const std::string fault = kFaults[GetParam().fault];
-
-    // The clean run: its exchanges and its result.
+// What the clean run of a kind did: its exchanges and what it left.
+struct Clean {
     long exchanges = 0;
-    Files clean;
-    std::string cleanController;
+    Files files;
+    std::string controller;
+};
+
+// One cell: the kind with `fault` armed at exchange n.
+void RunCell(const Kind &kind, const Clean &clean, const std::string &fault, long n) {
+    ScratchDir dir;
+    Station r(dir.path,
+              {"--pace", "off", "--reset-ms", "0", "--cfg", SmallConfiguration(dir.path)});
+    Prepare(r, kind);
+    if (::testing::Test::HasFatalFailure()) return;
+    const Files before = ProjectFiles(r);
+    const std::string controllerBefore = Controller(r);
+    ASSERT_EQ(r.ksim.Command("fault " + fault + "@nth=" + std::to_string(n)).rfind("OK", 0), 0u);
+    std::vector<std::string> said;
+    AnswerEveryMessage(r, said);
+    const bool ok = (r.xfer.*kind.run)();
+    r.h.keys.Clear();
+
+    const Files after = ProjectFiles(r);
+    for (const auto &[name, bytes] : after)
+        EXPECT_FALSE(plat::IsWorkFileName(name)) << name << " left behind";
+    // File by file: a transfer of several files (Complete) may have
+    // replaced some and kept others.
+    for (const auto &[name, bytes] : after) {
+        const bool old = before.count(name) && before.at(name) == bytes;
+        const bool fresh = clean.files.count(name) && clean.files.at(name) == bytes;
+        EXPECT_TRUE(old || fresh) << name << " is neither as it was nor as the clean run left it";
+    }
+    for (const auto &[name, bytes] : before)
+        EXPECT_TRUE(after.count(name) || !clean.files.count(name)) << name << " is gone";
+    const std::string controller = Controller(r);
+    if (ok) {
+        EXPECT_EQ(after, clean.files) << "reported success";
+        EXPECT_EQ(controller, clean.controller) << "reported success";
+    } else if (kind.download && controller != controllerBefore && controller != clean.controller) {
+        bool toldSo = false;
+        for (std::string line : said) {
+            for (char &c : line)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            toldSo = toldSo || line.find("abort") != std::string::npos ||
+                     line.find("fail") != std::string::npos ||
+                     line.find("error") != std::string::npos;
+        }
+        EXPECT_TRUE(toldSo) << "a half-written controller was not reported";
+    }
+    // Still usable: the next clean transfer gives the clean result.
+    r.ksim.Command("fault clear");
+    std::vector<std::string> again;
+    AnswerEveryMessage(r, again);
+    EXPECT_TRUE((r.xfer.*kind.run)()) << "the next clean transfer";
+    r.h.keys.Clear();
+    EXPECT_EQ(ProjectFiles(r), clean.files);
+    if (kind.download) {
+        EXPECT_EQ(Controller(r), clean.controller);
+    }
+}
+
+class FaultMatrix : public ::testing::TestWithParam<int> {};
+
+// One test per transfer kind: the clean run once, then its cells (every
+// fault kind at the chosen exchanges) side by side.
+TEST_P(FaultMatrix, NoFaultCostsAFileOrHidesAHalfWrittenController) {
+    const Kind &kind = kKinds[GetParam()];
+    Clean clean;
     {
         ScratchDir dir;
         Station r(dir.path,
@@ -238,100 +272,43 @@ TEST_P(FaultMatrix, NoFaultCostsAFileOrHidesAHalfWrittenController) {
         if (HasFatalFailure()) return;
         const long before = r.port.writes;
         ASSERT_TRUE((r.xfer.*kind.run)()) << kind.name;
-        exchanges = r.port.writes - before;
-        clean = ProjectFiles(r);
-        cleanController = Controller(r);
+        clean.exchanges = r.port.writes - before;
+        clean.files = ProjectFiles(r);
+        clean.controller = Controller(r);
     }
-    ASSERT_GT(exchanges, 0);
+    ASSERT_GT(clean.exchanges, 0);
 
-    std::vector<long> picks;
-    if (std::getenv("KELDRIN_FAULT_MATRIX") &&
-        std::string(std::getenv("KELDRIN_FAULT_MATRIX")) == "full") {
-        for (long n = 1; n <= exchanges; ++n)
-            picks.push_back(n);
-    } else {
-        // The sample: the first, the middle and the last exchange and a
-        // seeded pick, one of them in each cell and turn about, so that every
-        // transfer kind and every fault kind meets all four.
-        std::mt19937 rng(static_cast<unsigned>(GetParam().kind * 31 + GetParam().fault));
-        const long positions[] = {
-            1, (exchanges + 1) / 2, exchanges,
-            1 + static_cast<long>(rng() % static_cast<unsigned long>(exchanges))};
-        picks = {positions[(GetParam().kind + GetParam().fault) % 4]};
-    }
-    int held = 0;
-    for (const long n : picks) {
-        SCOPED_TRACE(std::string(kind.name) + " " + fault + " at exchange " + std::to_string(n) +
-                     " of " + std::to_string(exchanges));
-        const int failuresBefore = Failures();
-        ScratchDir dir;
-        Station r(dir.path,
-                  {"--pace", "off", "--reset-ms", "0", "--cfg", SmallConfiguration(dir.path)});
-        Prepare(r, kind);
-        if (HasFatalFailure()) return;
-        const Files before = ProjectFiles(r);
-        const std::string controllerBefore = Controller(r);
-        ASSERT_EQ(r.ksim.Command("fault " + fault + "@nth=" + std::to_string(n)).rfind("OK", 0),
-                  0u);
-        std::vector<std::string> said;
-        AnswerEveryMessage(r, said);
-        const bool ok = (r.xfer.*kind.run)();
-        r.h.keys.Clear();
-
-        const Files after = ProjectFiles(r);
-        for (const auto &[name, bytes] : after)
-            EXPECT_FALSE(plat::IsWorkFileName(name)) << name << " left behind";
-        // File by file: a transfer of several files (Complete) may have
-        // replaced some and kept others.
-        for (const auto &[name, bytes] : after) {
-            const bool old = before.count(name) && before.at(name) == bytes;
-            const bool fresh = clean.count(name) && clean.at(name) == bytes;
-            EXPECT_TRUE(old || fresh)
-                << name << " is neither as it was nor as the clean run left it";
+    struct Pick {
+        int fault;
+        long n;
+    };
+    std::vector<Pick> picks;
+    std::vector<std::string> names;
+    for (int f = 0; f < static_cast<int>(std::size(kFaults)); ++f)
+        for (const long n : testsupport::CellExchanges(GetParam(), f, clean.exchanges)) {
+            picks.push_back({f, n});
+            names.push_back(std::string(kind.name) + " " + kFaults[f] + " at exchange " +
+                            std::to_string(n) + " of " + std::to_string(clean.exchanges));
         }
-        for (const auto &[name, bytes] : before)
-            EXPECT_TRUE(after.count(name) || !clean.count(name)) << name << " is gone";
-        const std::string controller = Controller(r);
-        if (ok) {
-            EXPECT_EQ(after, clean) << "reported success";
-            EXPECT_EQ(controller, cleanController) << "reported success";
-        } else if (kind.download && controller != controllerBefore &&
-                   controller != cleanController) {
-            bool toldSo = false;
-            for (std::string line : said) {
-                for (char &c : line)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                toldSo = toldSo || line.find("abort") != std::string::npos ||
-                         line.find("fail") != std::string::npos ||
-                         line.find("error") != std::string::npos;
+    const std::vector<bool> held =
+        testsupport::RunCellsInChildren(names, testsupport::CellWidth(), [&](std::size_t i) {
+            RunCell(kind, clean, kFaults[picks[i].fault], picks[i].n);
+        });
+    for (int f = 0; f < static_cast<int>(std::size(kFaults)); ++f) {
+        int run = 0, ok = 0;
+        for (std::size_t i = 0; i < picks.size(); ++i)
+            if (picks[i].fault == f) {
+                ++run;
+                ok += held[i] ? 1 : 0;
             }
-            EXPECT_TRUE(toldSo) << "a half-written controller was not reported";
-        }
-        // Still usable: the next clean transfer gives the clean result.
-        r.ksim.Command("fault clear");
-        std::vector<std::string> again;
-        AnswerEveryMessage(r, again);
-        EXPECT_TRUE((r.xfer.*kind.run)()) << "the next clean transfer";
-        r.h.keys.Clear();
-        EXPECT_EQ(ProjectFiles(r), clean);
-        if (kind.download) {
-            EXPECT_EQ(Controller(r), cleanController);
-        }
-        if (Failures() == failuresBefore) ++held;
+        std::printf("fault matrix: %-18s %-12s cells %d held %d\n", kind.name, kFaults[f], run, ok);
     }
-    std::printf("fault matrix: %-18s %-12s cells %zu held %d\n", kind.name, fault.c_str(),
-                picks.size(), held);
 }
 
-std::vector<Cell> AllCells() {
-    std::vector<Cell> cells;
-    for (int k = 0; k < static_cast<int>(std::size(kKinds)); ++k)
-        for (int f = 0; f < static_cast<int>(std::size(kFaults)); ++f)
-            cells.push_back({k, f});
-    return cells;
-}
-
-INSTANTIATE_TEST_SUITE_P(Transfers, FaultMatrix, ::testing::ValuesIn(AllCells()), CellName);
+INSTANTIATE_TEST_SUITE_P(Transfers, FaultMatrix, ::testing::Range(0, int(std::size(kKinds))),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(kKinds[info.param].name);
+                         });
 
 // Damaged project files: each download meets a cut file, one with flipped
 // bytes and one of another kind.  It refuses the file before it logs in (the

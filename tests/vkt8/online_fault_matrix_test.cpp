@@ -10,13 +10,12 @@
 //
 // make test runs a sample (the first, the middle or the last exchange or a
 // seeded pick in each cell, in turn); KELDRIN_FAULT_MATRIX=full (make
-// fault-matrix) runs every n.
+// fault-matrix) runs every n.  The clean run is made once per edit; its
+// cells run side by side in child processes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "platform/test/harness.h"
 #include "platform/text.h"
 #include "tests/support/counting_port.h"
+#include "tests/support/fault_cells.h"
 #include "tests/support/ksim_ladder.h"
 #include "tests/support/ksim_process.h"
 #include "tests/support/scratch_dir.h"
@@ -302,28 +302,44 @@ Outcome RunKind(Station &s, const Kind &kind, const std::string &fault) {
 const char *const kFaults[] = {"drop",   "busy",       "busyforever", "nak",
                                "badcrc", "truncate:3", "dropbyte:2",  "station:9"};
 
-struct Cell {
-    int kind, fault;
-};
-
-std::string CellName(const ::testing::TestParamInfo<Cell> &info) {
-    std::string fault = kFaults[info.param.fault];
-    for (char &c : fault)
-        if (c == ':') c = '_';
-    return std::string(kKinds[info.param.kind].name) + "_" + fault;
+// One cell: the edit with `fault` armed at its n-th exchange, judged
+// against the clean run.
+void RunCell(const Kind &kind, const Outcome &clean, const std::string &fault, long n) {
+    ScratchDir dir;
+    Station s(dir.path);
+    ASSERT_TRUE(s.ksim.Ready()) << s.ksim.Output();
+    const Outcome o = RunKind(s, kind, fault + "@nth=" + std::to_string(n));
+    std::string said;
+    for (const std::string &m : o.saidInEdit)
+        said += "[" + m + "] ";
+    EXPECT_EQ(o.controllerBefore, clean.controllerBefore);
+    const bool untouched = o.controller == clean.controllerBefore;
+    const bool applied = o.controller == clean.controller;
+    EXPECT_TRUE(untouched || applied)
+        << "the controller is neither as it was nor as the clean edit left it:\n"
+        << o.controller << "said: " << said;
+    if (untouched && !applied) {
+        EXPECT_FALSE(o.saidInEdit.empty()) << "an edit that did not go in was not reported";
+    }
+    // A screen that ends the edit otherwise than the clean one has said why.
+    if (o.edited != clean.edited) {
+        EXPECT_FALSE(o.saidInEdit.empty()) << "the edit ended elsewhere without a word:\n"
+                                           << o.edited;
+    }
+    // Faults cleared, VKT8 shows what the controller holds.
+    if (applied) {
+        EXPECT_EQ(o.after, clean.after) << "said: " << said;
+    } else if (untouched) {
+        EXPECT_EQ(o.after, clean.before) << "said: " << said;
+    }
 }
 
-// ctest lists a cell by the edit and the fault, not by its bytes.
-void PrintTo(const Cell &cell, std::ostream *os) {
-    *os << kKinds[cell.kind].name << " with " << kFaults[cell.fault];
-}
+class OnlineFaultMatrix : public ::testing::TestWithParam<int> {};
 
-class OnlineFaultMatrix : public ::testing::TestWithParam<Cell> {};
-
+// One test per edit: the clean run once, then its cells (every fault kind at
+// the chosen exchanges) side by side.
 TEST_P(OnlineFaultMatrix, AnEditGoesInWholeOrIsReportedAndTheScreenShowsWhich) {
-    const Kind &kind = kKinds[GetParam().kind];
-    const std::string fault = kFaults[GetParam().fault];
-
+    const Kind &kind = kKinds[GetParam()];
     Outcome clean;
     {
         ScratchDir dir;
@@ -338,64 +354,37 @@ TEST_P(OnlineFaultMatrix, AnEditGoesInWholeOrIsReportedAndTheScreenShowsWhich) {
         ASSERT_NE(clean.controller, clean.controllerBefore) << "the clean edit changed nothing";
     }
 
-    std::vector<long> picks;
-    if (std::getenv("KELDRIN_FAULT_MATRIX") &&
-        std::string(std::getenv("KELDRIN_FAULT_MATRIX")) == "full") {
-        for (long n = 1; n <= clean.exchanges; ++n)
-            picks.push_back(n);
-    } else {
-        std::mt19937 rng(static_cast<unsigned>(GetParam().kind * 31 + GetParam().fault));
-        const long positions[] = {
-            1, (clean.exchanges + 1) / 2, clean.exchanges,
-            1 + static_cast<long>(rng() % static_cast<unsigned long>(clean.exchanges))};
-        picks = {positions[(GetParam().kind + GetParam().fault) % 4]};
+    struct Pick {
+        int fault;
+        long n;
+    };
+    std::vector<Pick> picks;
+    std::vector<std::string> names;
+    for (int f = 0; f < static_cast<int>(std::size(kFaults)); ++f)
+        for (const long n : testsupport::CellExchanges(GetParam(), f, clean.exchanges)) {
+            picks.push_back({f, n});
+            names.push_back(std::string(kind.name) + " " + kFaults[f] + " at exchange " +
+                            std::to_string(n) + " of " + std::to_string(clean.exchanges));
+        }
+    const std::vector<bool> held =
+        testsupport::RunCellsInChildren(names, testsupport::CellWidth(), [&](std::size_t i) {
+            RunCell(kind, clean, kFaults[picks[i].fault], picks[i].n);
+        });
+    for (int f = 0; f < static_cast<int>(std::size(kFaults)); ++f) {
+        int run = 0, ok = 0;
+        for (std::size_t i = 0; i < picks.size(); ++i)
+            if (picks[i].fault == f) {
+                ++run;
+                ok += held[i] ? 1 : 0;
+            }
+        std::printf("fault matrix: %-18s %-12s cells %d held %d (exchanges %ld)\n", kind.name,
+                    kFaults[f], run, ok, clean.exchanges);
     }
-    int held = 0;
-    for (const long n : picks) {
-        SCOPED_TRACE(std::string(kind.name) + " " + fault + " at exchange " + std::to_string(n) +
-                     " of " + std::to_string(clean.exchanges));
-        const int failuresBefore = ::testing::Test::HasFailure() ? 1 : 0;
-        ScratchDir dir;
-        Station s(dir.path);
-        ASSERT_TRUE(s.ksim.Ready()) << s.ksim.Output();
-        const Outcome o = RunKind(s, kind, fault + "@nth=" + std::to_string(n));
-        std::string said;
-        for (const std::string &m : o.saidInEdit)
-            said += "[" + m + "] ";
-        EXPECT_EQ(o.controllerBefore, clean.controllerBefore);
-        const bool untouched = o.controller == clean.controllerBefore;
-        const bool applied = o.controller == clean.controller;
-        EXPECT_TRUE(untouched || applied)
-            << "the controller is neither as it was nor as the clean edit left it:\n"
-            << o.controller << "said: " << said;
-        if (untouched && !applied) {
-            EXPECT_FALSE(o.saidInEdit.empty()) << "an edit that did not go in was not reported";
-        }
-        // A screen that ends the edit otherwise than the clean one has said why.
-        if (o.edited != clean.edited) {
-            EXPECT_FALSE(o.saidInEdit.empty()) << "the edit ended elsewhere without a word:\n"
-                                               << o.edited;
-        }
-        // Faults cleared, VKT8 shows what the controller holds.
-        if (applied) {
-            EXPECT_EQ(o.after, clean.after) << "said: " << said;
-        } else if (untouched) {
-            EXPECT_EQ(o.after, clean.before) << "said: " << said;
-        }
-        if ((::testing::Test::HasFailure() ? 1 : 0) == failuresBefore) ++held;
-    }
-    std::printf("fault matrix: %-18s %-12s cells %zu held %d (exchanges %ld)\n", kind.name,
-                fault.c_str(), picks.size(), held, clean.exchanges);
 }
 
-std::vector<Cell> AllCells() {
-    std::vector<Cell> cells;
-    for (int k = 0; k < static_cast<int>(std::size(kKinds)); ++k)
-        for (int f = 0; f < static_cast<int>(std::size(kFaults)); ++f)
-            cells.push_back({k, f});
-    return cells;
-}
-
-INSTANTIATE_TEST_SUITE_P(Vkt8, OnlineFaultMatrix, ::testing::ValuesIn(AllCells()), CellName);
+INSTANTIATE_TEST_SUITE_P(Vkt8, OnlineFaultMatrix, ::testing::Range(0, int(std::size(kKinds))),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(kKinds[info.param].name);
+                         });
 
 } // namespace
