@@ -131,7 +131,10 @@ bool Meets(const Goal &goal, double v) {
     case Goal::Adds:
         return v < goal.limit;
     case Goal::Linear:
+    case Goal::PerRecord:
         return v >= 0.25 * 0.75 && v <= 0.25 * 1.25;
+    case Goal::Fixed:
+        return true;
     }
     return false;
 }
@@ -151,17 +154,26 @@ std::string GoalText(const Goal &goal) {
     case Goal::Adds:
         std::snprintf(text, sizeof text, "adds under %g ms", goal.limit);
         break;
+    case Goal::Fixed:
+        std::snprintf(text, sizeof text, "(shown, ms)");
+        break;
+    case Goal::PerRecord:
+        std::snprintf(text, sizeof text, "(shown)");
+        break;
     }
     return text;
 }
 
-// The goal's figure from the run's and the base's figures.
-double Value(const Goal &goal, double run, double base) {
+// The goal's figure from the run's, the base's and the fixed run's figures.
+double Value(const Goal &goal, double run, double base, double fixed) {
     switch (goal.kind) {
     case Goal::Under:
+    case Goal::Fixed:
         return run;
     case Goal::Adds:
         return run - base;
+    case Goal::PerRecord:
+        return base > fixed ? (run - fixed) / (base - fixed) : 0;
     default:
         return base > 0 ? run / base : 0;
     }
@@ -171,27 +183,47 @@ void PrintGoals(const std::map<std::string, Times> &times, const std::vector<Goa
     std::printf("\n%-34s %-16s %-19s %-19s %s\n", "goal", "", "wall min | median",
                 "CPU min | median", "");
     for (const Goal &goal : goals) {
+        const bool single = goal.kind == Goal::Under || goal.kind == Goal::Fixed;
         const auto run = times.find(goal.run);
         const auto base = times.find(goal.base);
-        if (run == times.end() || (goal.kind != Goal::Under && base == times.end())) {
+        const auto fixed = times.find(goal.fixed);
+        if (run == times.end() || (!single && base == times.end()) ||
+            (goal.kind == Goal::PerRecord && fixed == times.end())) {
             std::printf("%-34s %-16s (not run)\n", goal.what.c_str(), GoalText(goal).c_str());
             continue;
         }
         auto figure = [&](auto member) {
             const Figure r = Of(run->second.*member);
-            const Figure b = goal.kind == Goal::Under ? Figure{} : Of(base->second.*member);
-            return Figure{Value(goal, r.min, b.min), Value(goal, r.median, b.median)};
+            const Figure b = single ? Figure{} : Of(base->second.*member);
+            const Figure f = goal.kind == Goal::PerRecord ? Of(fixed->second.*member) : Figure{};
+            return Figure{Value(goal, r.min, b.min, f.min),
+                          Value(goal, r.median, b.median, f.median)};
         };
         const Figure wall = figure(&Times::wall), cpu = figure(&Times::cpu);
-        const char *verdict = Meets(goal, wall.median) ? "met"
-                              : Meets(goal, wall.min)  ? "met at the minimum"
-                                                       : "NOT MET";
+        // Shown figures have no goal: the per-record ratio says only whether
+        // it lies within the bounds of the strict one.
+        const char *verdict =
+            goal.kind == Goal::Fixed ? ""
+            : goal.kind == Goal::PerRecord
+                ? (Meets(goal, wall.median) ? "within 0.19-0.31" : "outside 0.19-0.31")
+            : Meets(goal, wall.median) ? "met"
+            : Meets(goal, wall.min)    ? "met at the minimum"
+                                       : "NOT MET";
         std::printf("%-34s %-16s %8.3f | %-8.3f %8.3f | %-8.3f %s\n", goal.what.c_str(),
                     GoalText(goal).c_str(), wall.min, wall.median, cpu.min, cpu.median, verdict);
     }
 }
 
 } // namespace
+
+void AddLinearity(std::vector<Goal> &goals, const std::string &what, const std::string &name,
+                  int oneNetwork) {
+    const std::string fixed = name + "/" + std::to_string(oneNetwork);
+    goals.push_back({Goal::Linear, what + " 16K / 64K", name + "/16384", name + "/65536"});
+    goals.push_back({Goal::Fixed, what + " fixed (1 network)", fixed, ""});
+    goals.push_back({Goal::PerRecord, what + " per record 16K/64K", name + "/16384",
+                     name + "/65536", 0, fixed});
+}
 
 int RunWithGoals(int argc, char **argv, const std::vector<Goal> &goals) {
     std::vector<char *> args(argv, argv + argc);

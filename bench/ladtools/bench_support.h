@@ -45,20 +45,32 @@ template <class Project> void BM_PlainCopy(benchmark::State &state) {
         PlainCopy(project.h.files, "BIG", "COPY");
 }
 
-// A goal on the medians and minima of the named benchmarks (times in ms).
+// A goal on the medians and minima of the named benchmarks (times in ms),
+// or a figure shown beside the goals without one of its own.
 struct Goal {
     enum Kind {
-        Under,  // run under `limit` ms
-        Within, // run within `limit` x base
-        Linear, // run (16K records) a quarter of base (64K), within 25%
-        Adds,   // run adds under `limit` ms to base
+        Under,     // run under `limit` ms
+        Within,    // run within `limit` x base
+        Linear,    // run (16K records) a quarter of base (64K), within 25%
+        Adds,      // run adds under `limit` ms to base
+        Fixed,     // shown: run's time, the cost of a run that is not per record
+        PerRecord, // shown: (run - fixed) / (base - fixed), the part that grows
+                   // with the records, against Linear's bounds
     };
     Kind kind;
     std::string what;
     std::string run;
-    std::string base; // Within, Linear, Adds
+    std::string base; // Within, Linear, Adds, PerRecord
     double limit = 0;
+    std::string fixed = ""; // PerRecord: the run on a program of one network
 };
+
+// The linearity of `what`, benchmarked as name/<records>: the strict goal
+// name/16384 against name/65536, then the fixed cost (name/<oneNetwork>, the
+// same run on a program of one network) and the ratio of the per-record
+// parts, both shown without a goal.
+void AddLinearity(std::vector<Goal> &goals, const std::string &what, const std::string &name,
+                  int oneNetwork);
 
 // Runs the registered benchmarks (nine repetitions unless the command line
 // says otherwise), prints their aggregates and then the goals, side by side.

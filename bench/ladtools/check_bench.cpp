@@ -71,7 +71,7 @@ void BM_Check(benchmark::State &state) {
         errors = project.Check(project.h.platform);
     state.counters["errors"] = errors;
 }
-BENCHMARK(BM_Check)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Check)->Arg(16)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 // The same check with the screen rendered to a pseudo-terminal.
 void BM_CheckOnTerminal(benchmark::State &state) {
@@ -114,11 +114,11 @@ BENCHMARK(BM_PlainRead)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     using ladtools_bench::Goal;
-    return ladtools_bench::RunWithGoals(
-        argc, argv,
-        {{Goal::Under, "Check 64K", "BM_Check/65536", "", 5},
-         {Goal::Within, "Check 64K / plain read", "BM_Check/65536", "BM_PlainRead/65536", 40},
-         {Goal::Linear, "Check 16K / 64K", "BM_Check/16384", "BM_Check/65536"},
-         {Goal::Adds, "Check 64K on a terminal", "BM_CheckOnTerminal/65536", "BM_Check/65536",
-          20}});
+    std::vector<Goal> goals{
+        {Goal::Under, "Check 64K", "BM_Check/65536", "", 5},
+        {Goal::Within, "Check 64K / plain read", "BM_Check/65536", "BM_PlainRead/65536", 40}};
+    ladtools_bench::AddLinearity(goals, "Check", "BM_Check", 16);
+    goals.push_back(
+        {Goal::Adds, "Check 64K on a terminal", "BM_CheckOnTerminal/65536", "BM_Check/65536", 20});
+    return ladtools_bench::RunWithGoals(argc, argv, goals);
 }

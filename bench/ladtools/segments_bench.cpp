@@ -2,11 +2,14 @@
 // program with 31 segment marks, and Merge of eight 8K-record programs,
 // against a plain sequential copy in 64 KB blocks.  Goals: each copy under
 // 8 ms and within 40 x the plain copy, Map EOS under 10 ms, Merge under
-// 10 ms, all linear in the records.
+// 10 ms, all linear in the records.  Each copy is also run on a program of
+// one network (17 records with its mark) for the part of a run that does not
+// grow with the records.
 #include <algorithm>
 #include <string>
 
 #include "bench_support.h"
+#include "ladtools/environment.h"
 #include "ladtools/ranger.h"
 #include "ladtools/segments.h"
 #include "platform/files.h"
@@ -17,6 +20,7 @@ using ladtools_bench::Rec;
 
 // Networks of 16 records (4096 in 64K records) with a mark after every
 // 1/32 of them, 31 marks in all.
+constexpr int kOneNetwork = 17;
 std::vector<uint8_t> Program(int records) {
     const int every = std::max(1, records / 16 / 32);
     return ladtools_bench::BuildProgram(records, [every](int network) {
@@ -33,6 +37,7 @@ std::vector<uint8_t> Program(int records) {
 
 struct Project : ladtools_bench::Scratch {
     explicit Project(int records) {
+        h.files.WriteLines("BIG.EVN", {"1", "256", "256", "16", "2048", "0"});
         h.files.WriteAll("BIG", Program(records));
         for (int k = 1; k <= 8; ++k)
             h.files.WriteAll("PART" + std::to_string(k), Program(8192));
@@ -44,6 +49,7 @@ void Copy(benchmark::State &state, const ladtools::CopyRequest &request) {
     for (auto _ : state) {
         ladtools::ErrorList errors(project.h.platform, project.colours);
         errors.Prepare("");
+        ladtools::CopyEnvironment(project.h.files, "BIG.EVN", "OUT.EVN");
         ladtools::ProgramImage output;
         ladtools::CopyNetworks(project.h.files, errors, "BIG", output, request);
         output.Save(project.h.files, "OUT");
@@ -56,14 +62,17 @@ void BM_Clean(benchmark::State &state) {
         request.locations[static_cast<std::size_t>(i)] = 100 * i;
     Copy(state, request);
 }
-BENCHMARK(BM_Clean)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Clean)->Arg(kOneNetwork)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
-// Networks 1000-3000 of the 64K-record program, as many of a smaller one.
+// Networks 1000-3000 of the 64K-record program, as many of a smaller one,
+// at least network 1.
 void BM_Cutter(benchmark::State &state) {
     const int records = static_cast<int>(state.range(0));
-    Copy(state, {.first = records * 1000 / 65536, .last = records * 3000 / 65536, .search = true});
+    Copy(state, {.first = std::max(1, records * 1000 / 65536),
+                 .last = std::max(1, records * 3000 / 65536),
+                 .search = true});
 }
-BENCHMARK(BM_Cutter)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cutter)->Arg(kOneNetwork)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 void BM_Ranger(benchmark::State &state) {
     Project project(static_cast<int>(state.range(0)));
@@ -72,17 +81,18 @@ void BM_Ranger(benchmark::State &state) {
         ranges.push_back({i % 2 == 0, 20L * i, 20L * i + 9, 1});
     for (auto _ : state) {
         ladtools::ErrorList errors(project.h.platform, project.colours);
+        ladtools::CopyEnvironment(project.h.files, "BIG.EVN", "OUT.EVN");
         ladtools::RangeCopy(project.h.files, errors, "BIG", "OUT", ranges);
     }
 }
-BENCHMARK(BM_Ranger)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ranger)->Arg(kOneNetwork)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 void BM_MapEos(benchmark::State &state) {
     Project project(static_cast<int>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(ladtools::MapEos(project.h.files, "BIG"));
 }
-BENCHMARK(BM_MapEos)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapEos)->Arg(kOneNetwork)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 void BM_Merge(benchmark::State &state) {
     Project project(64);
@@ -113,11 +123,10 @@ int main(int argc, char **argv) {
         goals.push_back({Goal::Under, std::string(copy) + " 64K", name + "/65536", "", 8});
         goals.push_back({Goal::Within, std::string(copy) + " 64K / plain copy", name + "/65536",
                          "BM_PlainCopy/65536", 40});
-        goals.push_back(
-            {Goal::Linear, std::string(copy) + " 16K / 64K", name + "/16384", name + "/65536"});
+        ladtools_bench::AddLinearity(goals, copy, name, kOneNetwork);
     }
     goals.push_back({Goal::Under, "Map EOS 64K", "BM_MapEos/65536", "", 10});
-    goals.push_back({Goal::Linear, "Map EOS 16K / 64K", "BM_MapEos/16384", "BM_MapEos/65536"});
+    ladtools_bench::AddLinearity(goals, "Map EOS", "BM_MapEos", kOneNetwork);
     goals.push_back({Goal::Under, "Merge 8 x 8K", "BM_Merge", "", 10});
     return ladtools_bench::RunWithGoals(argc, argv, goals);
 }

@@ -2,12 +2,15 @@
 // nodes all carry mnemonics, against a plain sequential copy of the file in
 // 64 KB blocks.  Goals: Convert under 8 ms and within 40 x the plain copy;
 // Mnem-Ref (an index of 20 000 names) under 20 ms; Ref-Mnem (a mnemonic file
-// of 20 000 references) under 10 ms; all linear in the records.
+// of 20 000 references) under 10 ms; all linear in the records.  Each is
+// also run on a program of one network (15 records), with the same index or
+// mnemonic file, for the part of a run that does not grow with the records.
 #include <string>
 
 #include "bench_support.h"
 #include "ladder/environment.h"
 #include "ladtools/convert.h"
+#include "ladtools/environment.h"
 #include "ladtools/transfer.h"
 #include "mnemonic/mnemonic_io.h"
 #include "platform/files.h"
@@ -28,6 +31,7 @@ std::string NameOf(int kind, int n) {
 }
 
 // Networks of 15 records (4369 in 64K records), every reference named.
+constexpr int kOneNetwork = 15;
 std::vector<ladder::Node> Network(int network) {
     std::vector<ladder::Node> nodes{Rec(4, 0)};
     for (int half = 0; half < 2; ++half) {
@@ -60,7 +64,8 @@ struct Project : ladtools_bench::Scratch {
         mnemonic::SaveMnemonicFile(h.files, "BIG.MNE", image);
         mnemonic::BuildIndexFile(h.files, "BIG.MNE", "BIG.INX");
     }
-    // One walk into an output written whole; the error count.
+    // One walk into an output written whole, beside the environment file
+    // written or copied for it; the error count.
     int Walk(ladtools::NodeHandler &handler, const ladtools::LadderEnvironment &e) {
         ladtools::ErrorList errors(h.platform, colours);
         errors.Prepare("");
@@ -87,7 +92,7 @@ void BM_Convert(benchmark::State &state) {
     }
     state.counters["errors"] = errors;
 }
-BENCHMARK(BM_Convert)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert)->Arg(kOneNetwork)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 // A walk with a handler given the index or mnemonic file as loaded for it.
 template <class Handler, class File>
@@ -96,6 +101,7 @@ void Transfer(benchmark::State &state, File (*load)(plat::FileSystem &, std::str
     Project project(static_cast<int>(state.range(0)));
     int errors = 0;
     for (auto _ : state) {
+        ladtools::CopyEnvironment(project.h.files, "BIG.EVN", "OUT.EVN");
         Handler handler(project.environment, load(project.h.files, name));
         errors = project.Walk(handler, project.environment);
     }
@@ -105,12 +111,12 @@ void Transfer(benchmark::State &state, File (*load)(plat::FileSystem &, std::str
 void BM_MnemRef(benchmark::State &state) {
     Transfer<ladtools::MnemRefHandler>(state, mnemonic::LoadIndex, "BIG.INX");
 }
-BENCHMARK(BM_MnemRef)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MnemRef)->Arg(kOneNetwork)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 void BM_RefMnem(benchmark::State &state) {
     Transfer<ladtools::RefMnemHandler>(state, mnemonic::LoadMnemonicFile, "BIG.MNE");
 }
-BENCHMARK(BM_RefMnem)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefMnem)->Arg(kOneNetwork)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(ladtools_bench::BM_PlainCopy<Project>)
     ->Name("BM_PlainCopy")
@@ -121,14 +127,15 @@ BENCHMARK(ladtools_bench::BM_PlainCopy<Project>)
 } // namespace
 
 int main(int argc, char **argv) {
+    using ladtools_bench::AddLinearity;
     using ladtools_bench::Goal;
-    return ladtools_bench::RunWithGoals(
-        argc, argv,
-        {{Goal::Under, "Convert 64K", "BM_Convert/65536", "", 8},
-         {Goal::Within, "Convert 64K / plain copy", "BM_Convert/65536", "BM_PlainCopy/65536", 40},
-         {Goal::Linear, "Convert 16K / 64K", "BM_Convert/16384", "BM_Convert/65536"},
-         {Goal::Under, "Mnem-Ref 64K", "BM_MnemRef/65536", "", 20},
-         {Goal::Linear, "Mnem-Ref 16K / 64K", "BM_MnemRef/16384", "BM_MnemRef/65536"},
-         {Goal::Under, "Ref-Mnem 64K", "BM_RefMnem/65536", "", 10},
-         {Goal::Linear, "Ref-Mnem 16K / 64K", "BM_RefMnem/16384", "BM_RefMnem/65536"}});
+    std::vector<Goal> goals{
+        {Goal::Under, "Convert 64K", "BM_Convert/65536", "", 8},
+        {Goal::Within, "Convert 64K / plain copy", "BM_Convert/65536", "BM_PlainCopy/65536", 40}};
+    AddLinearity(goals, "Convert", "BM_Convert", kOneNetwork);
+    goals.push_back({Goal::Under, "Mnem-Ref 64K", "BM_MnemRef/65536", "", 20});
+    AddLinearity(goals, "Mnem-Ref", "BM_MnemRef", kOneNetwork);
+    goals.push_back({Goal::Under, "Ref-Mnem 64K", "BM_RefMnem/65536", "", 10});
+    AddLinearity(goals, "Ref-Mnem", "BM_RefMnem", kOneNetwork);
+    return ladtools_bench::RunWithGoals(argc, argv, goals);
 }
