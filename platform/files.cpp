@@ -67,7 +67,35 @@ std::string ReadFully(int fd, const std::string &name) {
     return out;
 }
 
+// The new file keeps the mode of the one it replaces, and its owner and
+// group where the user may keep them.
+void KeepModeOf(int rootFd, const std::string &target, int workFd) {
+    struct stat old {};
+    if (::fstatat(rootFd, target.c_str(), &old, 0) != 0 || !S_ISREG(old.st_mode)) return;
+    ::fchmod(workFd, old.st_mode & 07777);
+    if (::fchown(workFd, old.st_uid, old.st_gid) != 0)
+        ::fchown(workFd, static_cast<uid_t>(-1), old.st_gid);
+}
+
+std::string DirectoryOf(const std::string &path) {
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
 } // namespace
+
+std::string TextFileBytes(const std::vector<std::string> &lines) {
+    std::string text;
+    std::size_t size = 0;
+    for (const std::string &line : lines)
+        size += line.size() + 2;
+    text.reserve(size);
+    for (const std::string &line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
 
 bool HasExtension(std::string_view dosName) {
     const auto part = dosName.find_last_of("\\/:");
@@ -255,8 +283,10 @@ std::optional<int64_t> TextReader::ReadNumber() {
 
 // ---------------------------------------------------------------- TextWriter
 
-TextWriter::TextWriter(int fd, std::string name, std::string tempName, FileSystem *owner)
-    : fd_(fd), name_(std::move(name)), tempName_(std::move(tempName)), owner_(owner) {}
+TextWriter::TextWriter(int fd, std::string name, std::string tempName, std::string target,
+                       FileSystem *owner)
+    : fd_(fd), name_(std::move(name)), tempName_(std::move(tempName)), target_(std::move(target)),
+      owner_(owner) {}
 
 TextWriter::~TextWriter() {
     if (fd_ < 0) return;
@@ -306,21 +336,18 @@ void TextWriter::WriteNumber(int64_t n) {
 void TextWriter::Close() {
     if (fd_ < 0) return;
     FlushBuffer();
+    if (!tempName_.empty()) {
+        KeepModeOf(owner_->rootFd_, target_, fd_);
+        owner_->Sync(fd_, false, name_); // a failure leaves fd_ to the destructor
+    }
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
         const int e = errno;
-        if (!tempName_.empty()) owner_->DeleteIfExists(tempName_);
+        if (!tempName_.empty()) ::unlinkat(owner_->rootFd_, tempName_.c_str(), 0);
         throw IoError(e, "close", name_);
     }
-    if (!tempName_.empty()) {
-        try {
-            owner_->ReplaceFile(tempName_, name_);
-        } catch (...) {
-            owner_->DeleteIfExists(tempName_);
-            throw;
-        }
-    }
+    if (!tempName_.empty()) owner_->Install({{tempName_, target_, name_}});
 }
 
 // ---------------------------------------------------------------- FileSystem
@@ -421,13 +448,21 @@ std::unique_ptr<TextReader> FileSystem::OpenRead(std::string_view dosName) {
 
 std::unique_ptr<TextWriter> FileSystem::OpenWrite(std::string_view dosName, bool append) {
     const int fd = OpenRaw(dosName, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), "open");
-    return std::make_unique<TextWriter>(fd, std::string(dosName), std::string(), this);
+    return std::make_unique<TextWriter>(fd, std::string(dosName), std::string(), std::string(),
+                                        this);
 }
 
 std::unique_ptr<TextWriter> FileSystem::OpenReplace(std::string_view dosName) {
-    const std::string temp = CreateTemp(dosName);
-    const int fd = OpenRaw(temp, O_WRONLY | O_TRUNC, "open");
-    return std::make_unique<TextWriter>(fd, std::string(dosName), temp, this);
+    std::string target = ReplacedPath(dosName);
+    if (target.empty()) throw IoError(ENOENT, "create", std::string(dosName));
+    const std::string temp = CreateTempFor(target, dosName);
+    const int fd = ::openat(rootFd_, temp.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        ::unlinkat(rootFd_, temp.c_str(), 0);
+        throw IoError(e, "open", std::string(dosName));
+    }
+    return std::make_unique<TextWriter>(fd, std::string(dosName), temp, std::move(target), this);
 }
 
 bool FileSystem::Exists(std::string_view dosName) {
@@ -455,17 +490,57 @@ bool FileSystem::DeleteIfExists(std::string_view dosName) {
     return true;
 }
 
-namespace {
-
-void SyncPath(int rootFd, const std::string &path, int flags, const std::string &name) {
-    const int fd = ::openat(rootFd, path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) throw IoError(errno, "sync", name);
-    const int rc = ::fsync(fd);
-    const int e = errno;
-    ::close(fd);
-    // A file system without fsync for directories (EINVAL) has nothing to flush.
-    if (rc != 0 && e != EINVAL) throw IoError(e, "sync", name);
+void FileSystem::Sync(int fd, bool, const std::string &name) {
+    // A file system without fsync (EINVAL, as for directories on some) has
+    // nothing to flush.
+    if (::fsync(fd) != 0 && errno != EINVAL) throw IoError(errno, "sync", name);
 }
+
+void FileSystem::SyncPath(const std::string &path, bool directory, const std::string &name) {
+    const int fd =
+        ::openat(rootFd_, path.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+    if (fd < 0) throw IoError(errno, "sync", name);
+    try {
+        Sync(fd, directory, name);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+void FileSystem::DeleteWorkFiles(const std::vector<WorkFile> &group, std::size_t from) {
+    for (std::size_t i = from; i < group.size(); ++i)
+        ::unlinkat(rootFd_, group[i].work.c_str(), 0);
+}
+
+// The new contents are on the disk before any rename, and the renames
+// before the call returns, so that even a power failure leaves each file
+// old or new.
+void FileSystem::Install(const std::vector<WorkFile> &group) {
+    std::vector<std::pair<std::string, const std::string *>> directories; // and a name
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        const WorkFile &f = group[i];
+        if (::renameat(rootFd_, f.work.c_str(), rootFd_, f.target.c_str()) != 0) {
+            const int e = errno;
+            DeleteWorkFiles(group, i);
+            for (const auto &[directory, name] : directories)
+                try {
+                    SyncPath(directory, true, *name);
+                } catch (const IoError &) {
+                }
+            throw IoError(e, "rename", f.name);
+        }
+        std::string directory = DirectoryOf(f.target);
+        if (std::none_of(directories.begin(), directories.end(),
+                         [&](const auto &d) { return d.first == directory; }))
+            directories.emplace_back(std::move(directory), &f.name);
+    }
+    for (const auto &[directory, name] : directories)
+        SyncPath(directory, true, *name);
+}
+
+namespace {
 
 void CopyThenUnlink(int rootFd, const std::string &from, const std::string &to, bool noReplace,
                     const std::string &name) {
@@ -521,29 +596,24 @@ void FileSystem::Rename(std::string_view from, std::string_view to) {
     throw IoError(e, "rename", std::string(from));
 }
 
-// The new contents reach the disk before the rename, and the rename before
-// the call returns, so that even a power failure leaves the old file or the
-// new one.  The work file always lies beside its target: a rename across file
+// The work file always lies beside its target: a rename across file
 // systems could not be atomic and is reported instead of copied.
 void FileSystem::ReplaceFile(std::string_view from, std::string_view to) {
     const ResolvedName rf = Resolve(from);
     if (!rf.exists) throw IoError(ENOENT, "rename", std::string(from));
     const std::string target = ReplacedPath(to);
     if (target.empty()) throw IoError(ENOENT, "rename", std::string(to));
-    // The new file keeps the mode of the old one, and its owner and group
-    // where the user may keep them.
-    struct stat old {};
-    if (::fstatat(rootFd_, target.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode)) {
-        ::fchmodat(rootFd_, rf.path.c_str(), old.st_mode & 07777, 0);
-        if (::fchownat(rootFd_, rf.path.c_str(), old.st_uid, old.st_gid, 0) != 0)
-            ::fchownat(rootFd_, rf.path.c_str(), static_cast<uid_t>(-1), old.st_gid, 0);
+    const int fd = ::openat(rootFd_, rf.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw IoError(errno, "sync", std::string(from));
+    try {
+        KeepModeOf(rootFd_, target, fd);
+        Sync(fd, false, std::string(from));
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
-    SyncPath(rootFd_, rf.path, O_RDONLY, std::string(from));
-    if (::renameat(rootFd_, rf.path.c_str(), rootFd_, target.c_str()) != 0)
-        throw IoError(errno, "rename", std::string(to));
-    const std::string::size_type slash = target.rfind('/');
-    SyncPath(rootFd_, slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash),
-             O_RDONLY | O_DIRECTORY, std::string(to));
+    ::close(fd);
+    Install({{rf.path, target, std::string(to)}});
 }
 
 bool FileSystem::SameFile(std::string_view a, std::string_view b) {
@@ -567,22 +637,39 @@ std::vector<uint8_t> FileSystem::ReadAll(std::string_view dosName) {
 }
 
 void FileSystem::WriteAll(std::string_view dosName, std::span<const uint8_t> bytes) {
-    const std::string temp = CreateTemp(dosName);
+    const FileImage image{dosName, bytes};
+    WriteAll(std::span(&image, 1));
+}
+
+void FileSystem::WriteAll(std::span<const FileImage> files) {
+    std::vector<WorkFile> group;
+    group.reserve(files.size());
     try {
-        const int fd = OpenRaw(temp, O_WRONLY | O_TRUNC, "open");
-        try {
-            WriteFully(fd, reinterpret_cast<const char *>(bytes.data()), bytes.size(),
-                       std::string(dosName));
-        } catch (...) {
-            ::close(fd);
-            throw;
+        for (const FileImage &file : files) {
+            std::string name(file.name);
+            std::string target = ReplacedPath(file.name);
+            if (target.empty()) throw IoError(ENOENT, "create", name);
+            std::string work = CreateTempFor(target, file.name);
+            group.push_back({std::move(work), std::move(target), std::move(name)});
+            const WorkFile &f = group.back();
+            const int fd = ::openat(rootFd_, f.work.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) throw IoError(errno, "open", f.name);
+            try {
+                WriteFully(fd, reinterpret_cast<const char *>(file.bytes.data()), file.bytes.size(),
+                           f.name);
+                KeepModeOf(rootFd_, f.target, fd);
+                Sync(fd, false, f.name);
+            } catch (...) {
+                ::close(fd);
+                throw;
+            }
+            if (::close(fd) != 0) throw IoError(errno, "close", f.name);
         }
-        if (::close(fd) != 0) throw IoError(errno, "close", std::string(dosName));
-        ReplaceFile(temp, dosName);
     } catch (...) {
-        DeleteIfExists(temp);
+        DeleteWorkFiles(group, 0);
         throw;
     }
+    Install(group);
 }
 
 std::vector<std::string> FileSystem::ReadLines(std::string_view dosName) {
@@ -594,10 +681,8 @@ std::vector<std::string> FileSystem::ReadLines(std::string_view dosName) {
 }
 
 void FileSystem::WriteLines(std::string_view dosName, const std::vector<std::string> &lines) {
-    auto w = OpenReplace(dosName);
-    for (const auto &line : lines)
-        w->WriteLine(line);
-    w->Close();
+    const std::string text = TextFileBytes(lines);
+    WriteAll(dosName, std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
 }
 
 bool IsWorkFileName(std::string_view name) {
@@ -652,8 +737,11 @@ std::string FileSystem::ReplacedPath(std::string_view target) {
 }
 
 std::string FileSystem::CreateTemp(std::string_view target) {
-    // The work file lies beside the file that is replaced.
-    const std::string replaced = ReplacedPath(target);
+    return CreateTempFor(ReplacedPath(target), target);
+}
+
+// The work file lies beside the file that is replaced.
+std::string FileSystem::CreateTempFor(const std::string &replaced, std::string_view target) {
     const size_t slash = replaced.rfind('/');
     const std::string prefix =
         slash == std::string::npos ? std::string() : replaced.substr(0, slash + 1);

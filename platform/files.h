@@ -9,7 +9,8 @@
 //
 // A file that is replaced whole is written beside it under a temporary name
 // and renamed into place when complete: use WriteAll/WriteLines, or
-// OpenReplace and Close().
+// OpenReplace and Close().  The files one operation replaces together go
+// through one WriteAll of their images.
 #pragma once
 
 #include <cstdint>
@@ -94,7 +95,9 @@ private:
 // stays.  A plain writer destroyed without Close() flushes what it has.
 class TextWriter {
 public:
-    TextWriter(int fd, std::string name, std::string tempName, class FileSystem *owner);
+    // tempName and target (the path ReplacedPath gave) for a replacing writer.
+    TextWriter(int fd, std::string name, std::string tempName, std::string target,
+               class FileSystem *owner);
     ~TextWriter();
     TextWriter(const TextWriter &) = delete;
     TextWriter &operator=(const TextWriter &) = delete;
@@ -111,6 +114,7 @@ private:
     int fd_;
     std::string name_;
     std::string tempName_; // empty for a plain writer
+    std::string target_;
     FileSystem *owner_;
     std::string buffer_;
 };
@@ -127,11 +131,21 @@ struct ResolvedName {
     bool exists = false;
 };
 
+// One file of a replace of several files together: its name and its whole
+// new contents.
+struct FileImage {
+    std::string_view name;
+    std::span<const uint8_t> bytes;
+};
+
+// The bytes of a text file of these lines, each ended by CR LF.
+std::string TextFileBytes(const std::vector<std::string> &lines);
+
 class FileSystem {
 public:
     // Rooted at a directory ("." in production, a scratch directory in tests).
     explicit FileSystem(std::string rootDir = ".");
-    ~FileSystem();
+    virtual ~FileSystem();
     FileSystem(const FileSystem &) = delete;
     FileSystem &operator=(const FileSystem &) = delete;
 
@@ -164,6 +178,14 @@ public:
     // file and a rename.  ReadAll throws IoError ENOENT for a missing file.
     std::vector<uint8_t> ReadAll(std::string_view dosName);
     void WriteAll(std::string_view dosName, std::span<const uint8_t> bytes);
+    // Replaces the files of one operation together: every work file is
+    // written and synced first, then each is renamed over its file, then
+    // each directory is synced once.  A failure before the renames (a file
+    // refused, a write or a sync failing) leaves every file as it was; a
+    // rename that fails leaves the files before it new and the others old.
+    // No work file stays behind; the failure raises IoError with the name
+    // of the file it concerns.
+    void WriteAll(std::span<const FileImage> files);
     std::vector<std::string> ReadLines(std::string_view dosName);
     void WriteLines(std::string_view dosName, const std::vector<std::string> &lines);
 
@@ -181,7 +203,24 @@ public:
     ResolvedName Resolve(std::string_view dosName);
     int OpenRaw(std::string_view dosName, int flags, const char *op);
 
+protected:
+    // Waits until what fd holds (a file, or a directory's entries) is on the
+    // disk; raises IoError with `name`.  Every replace syncs through here.
+    virtual void Sync(int fd, bool directory, const std::string &name);
+
 private:
+    friend class TextWriter;
+    // A work file written and synced, the path it replaces and its name.
+    struct WorkFile {
+        std::string work, target, name;
+    };
+    std::string CreateTempFor(const std::string &replaced, std::string_view target);
+    void SyncPath(const std::string &path, bool directory, const std::string &name);
+    // Renames every work file over its target, then syncs each directory
+    // once; the work files of a failed rename and after it are deleted.
+    void Install(const std::vector<WorkFile> &group);
+    void DeleteWorkFiles(const std::vector<WorkFile> &group, std::size_t from);
+
     std::string rootDir_;
     int rootFd_;
     unsigned tempCounter_ = 0;

@@ -202,3 +202,109 @@ TEST_F(Files, ReplacesKeepLinksAndModesAndRefuseReadOnlyFiles) {
 }
 
 } // namespace
+
+namespace {
+
+// The harness's file system, counting its syncs; the file sync numbered
+// failFileSync (from 1) fails as a full disk would.
+class CountingFiles : public plat::FileSystem {
+public:
+    using FileSystem::FileSystem;
+    int fileSyncs = 0, directorySyncs = 0, failFileSync = 0;
+
+protected:
+    void Sync(int fd, bool directory, const std::string &name) override {
+        if (directory)
+            ++directorySyncs;
+        else if (++fileSyncs == failFileSync)
+            throw plat::IoError(ENOSPC, "sync", name);
+        FileSystem::Sync(fd, directory, name);
+    }
+};
+
+class FileGroups : public Files {
+protected:
+    CountingFiles counted{h.dir};
+    std::vector<std::string> WorkFilesLeft() {
+        std::vector<std::string> left;
+        for (const auto &e : std::filesystem::recursive_directory_iterator(h.dir))
+            if (plat::IsWorkFileName(e.path().filename().string()))
+                left.push_back(e.path().string());
+        return left;
+    }
+};
+
+TEST_F(FileGroups, EveryFileIsReplacedAndEachDirectorySyncedOnce) {
+    std::filesystem::create_directory(h.PathOf("sub"));
+    fs.WriteAll("PUMP", Bytes("old program"));
+    fs.WriteAll("sub/PUMP.EVN", Bytes("old environment"));
+    const auto program = Bytes("new program"), environment = Bytes("new environment"),
+               list = Bytes("new list");
+    counted.WriteAll(std::vector<plat::FileImage>{
+        {"pump", program}, {"PUMP.LST", list}, {"SUB\\pump.evn", environment}});
+    EXPECT_EQ(fs.ReadAll("PUMP"), program);
+    EXPECT_EQ(fs.ReadAll("PUMP.LST"), list);
+    EXPECT_EQ(fs.ReadAll("sub/PUMP.EVN"), environment);
+    EXPECT_TRUE(OnDisk("PUMP")); // replaced in the case it had
+    EXPECT_EQ(counted.fileSyncs, 3);
+    EXPECT_EQ(counted.directorySyncs, 2); // the project directory and sub
+    EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+
+    // A single file is the group of one; text writers sync alike.
+    counted.WriteAll("PUMP", Bytes("again"));
+    counted.WriteLines("PUMP.LST", {"A", "B"});
+    EXPECT_EQ(counted.fileSyncs, 5);
+    EXPECT_EQ(counted.directorySyncs, 4);
+    EXPECT_EQ(fs.ReadAll("PUMP.LST"), Bytes("A\r\nB\r\n"));
+}
+
+// Whatever fails while the group is written, no file has changed yet.
+TEST_F(FileGroups, AFailureAtTheSecondFileLeavesBothOld) {
+    struct Case {
+        const char *what;
+        const char *second;
+        int code;
+    };
+    for (const Case &c :
+         {Case{"sync fails", "B", ENOSPC}, Case{"read-only", "B", plat::kReadOnlyFile},
+          Case{"no such directory", "MISSING/B", ENOENT}}) {
+        SCOPED_TRACE(c.what);
+        fs.WriteAll("A", Bytes("old a"));
+        fs.WriteAll("B", Bytes("old b"));
+        ::chmod(h.PathOf("B").c_str(), c.code == plat::kReadOnlyFile ? 0444 : 0644);
+        counted.fileSyncs = 0;
+        counted.failFileSync = c.code == ENOSPC ? 2 : 0;
+        const auto a = Bytes("new a"), b = Bytes("new b");
+        try {
+            counted.WriteAll(std::vector<plat::FileImage>{{"A", a}, {c.second, b}});
+            ADD_FAILURE() << "the group was written";
+        } catch (const plat::IoError &e) {
+            EXPECT_EQ(e.code, c.code);
+            EXPECT_EQ(e.name, c.second);
+        }
+        EXPECT_EQ(fs.ReadAll("A"), Bytes("old a"));
+        EXPECT_EQ(fs.ReadAll("B"), Bytes("old b"));
+        EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+        ::chmod(h.PathOf("B").c_str(), 0644);
+    }
+}
+
+// A rename that fails leaves the files before it new and the rest old.
+TEST_F(FileGroups, ARenameThatFailsLeavesEachFileOldOrNew) {
+    fs.WriteAll("A", Bytes("old a"));
+    fs.WriteAll("C", Bytes("old c"));
+    std::filesystem::create_directory(h.PathOf("B"));
+    const auto a = Bytes("new a"), b = Bytes("new b"), c = Bytes("new c");
+    try {
+        counted.WriteAll(std::vector<plat::FileImage>{{"A", a}, {"B", b}, {"C", c}});
+        ADD_FAILURE() << "a file was renamed over a directory";
+    } catch (const plat::IoError &e) {
+        EXPECT_EQ(e.name, "B");
+    }
+    EXPECT_EQ(fs.ReadAll("A"), a);
+    EXPECT_TRUE(std::filesystem::is_directory(h.PathOf("B")));
+    EXPECT_EQ(fs.ReadAll("C"), Bytes("old c"));
+    EXPECT_EQ(WorkFilesLeft(), std::vector<std::string>{});
+}
+
+} // namespace
