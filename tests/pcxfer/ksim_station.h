@@ -18,6 +18,7 @@
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
 #include "tests/support/counting_port.h"
+#include "tests/support/fast_line_port.h"
 #include "tests/support/ksim_process.h"
 
 namespace pcxfer::test {
@@ -26,14 +27,20 @@ using namespace plat::literals;
 
 using testsupport::CountingPort;
 
+// The line at the rate of the settings, or a fast line (FastLinePort) for a
+// test that is not about the line time.
+enum class Line { AtItsRate, Fast };
+
 struct Station {
     explicit Station(const std::string &dir,
-                     std::vector<std::string> ksimArgs = {"--pace", "off", "--reset-ms", "0"})
-        : ksim(dir, std::move(ksimArgs)), h(dir), real(clock, dir),
-          port(real), platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
+                     std::vector<std::string> ksimArgs = {"--pace", "off", "--reset-ms", "0"},
+                     Line line = Line::AtItsRate, plclink::LinkParams params = {})
+        : ksim(dir, std::move(ksimArgs)), h(dir), real(clock, dir), fast(real),
+          port(line == Line::Fast ? static_cast<plat::SerialPort &>(fast) : real),
+          platform{h.screen, h.keys, h.files, h.lists, port, h.launcher},
           frame(platform,
                 {.title = "╡ Upload/Download Program ╞"_cp, .titleColumn = 26, .banner = {}}),
-          screenUi(platform, {}), ui(screenUi, screenUi.Printer()), link(port, ui),
+          screenUi(platform, {}), ui(screenUi, screenUi.Printer()), link(port, ui, params),
           view(frame, screenUi.Printer()), channel(link, settings),
           files(h.files, frame.Settings()), xfer(channel, view, files) {
         frame.Settings() = common::CompleteSettings("PUMP", "LIB");
@@ -44,7 +51,8 @@ struct Station {
     plat::test::Harness h;
     plat::RealPollClock clock;
     plat::LinuxSerialPort real;
-    CountingPort port;
+    testsupport::FastLinePort fast;
+    CountingPort port; // around the real port or the fast line
     plat::Platform platform;
     common::Frame frame;
     plclink::ScreenLinkUi screenUi;

@@ -51,9 +51,19 @@ Bytes ProgramBytes() {
     return ladder::MemoryRecords(std::span<const ladder::Node>(nodes)).Bytes();
 }
 
+const std::vector<std::string> kUnpaced{"--pace", "off", "--reset-ms", "0"};
+
+// A link that gives up on a silent controller after one second instead of
+// three: the tests that silence KSIM are about what the transfer says then.
+plclink::LinkParams QuickToGiveUp() {
+    plclink::LinkParams params = plclink::LinkParams::Transfer();
+    params.firstByteBudget = 10000;
+    return params;
+}
+
 TEST(KsimTransfers, DownloadsAndUploadsGiveTheSameFiles) {
     ScratchDir dir;
-    Station st(dir.path);
+    Station st(dir.path, kUnpaced, Line::Fast);
     ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     // The controller's own environment, then the project's files.
     ASSERT_TRUE(st.xfer.UploadEnvironment());
@@ -153,7 +163,7 @@ TEST(KsimTransfers, ACleanedMessageFileComesBackTheSame) {
 // Upload Complete: the same ladder, state, message and configuration files.
 TEST(KsimTransfers, CompleteRoundTrip) {
     ScratchDir dir;
-    Station st(dir.path);
+    Station st(dir.path, kUnpaced, Line::Fast);
     ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     // Message slots and two segments, taken into the project's configuration.
     for (const char *w :
@@ -202,7 +212,7 @@ TEST(KsimTransfers, CompleteRoundTrip) {
 
 TEST(KsimTransfers, NoReplyMidUploadKeepsTheOldFile) {
     ScratchDir dir;
-    Station st(dir.path);
+    Station st(dir.path, kUnpaced, Line::AtItsRate, QuickToGiveUp());
     ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     st.Put("PUMP.CFG", Bytes{1, 2, 3, 4});
     ASSERT_NE(st.ksim.Command("fault drop@sub=3,nth=5").find("OK"), std::string::npos);
@@ -216,7 +226,7 @@ TEST(KsimTransfers, NoReplyMidUploadKeepsTheOldFile) {
 // way, ends on its own failure line in the box, never as a quiet success.
 TEST(KsimTransfers, DownloadBrokenOffOnTheLinkSaysSo) {
     ScratchDir dir;
-    Station st(dir.path);
+    Station st(dir.path, kUnpaced, Line::Fast, QuickToGiveUp());
     ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     for (const char *w : {"word 0 78 10", "word 0 79 30000", "word 0 145 200", "word 0 146 30100"})
         ASSERT_EQ(st.ksim.Command(w).rfind("OK", 0), 0u) << w;
@@ -329,7 +339,7 @@ TEST(KsimTransfers, AConfigurationWhoseStartIsRefusedSaysTheControllerStopped) {
 
 TEST(KsimTransfers, CompleteUploadAbortShowsOnlyItsOwnMessage) {
     ScratchDir dir;
-    Station st(dir.path);
+    Station st(dir.path, kUnpaced, Line::AtItsRate, QuickToGiveUp());
     ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     ASSERT_NE(st.ksim.Command("fault drop@sub=3,nth=2").find("OK"), std::string::npos);
     // The link's message, the kept file, then the abort over it.

@@ -6,6 +6,7 @@
 
 #include "../pcxfer/ksim_config.h"
 #include "common/colour_table.h"
+#include "common/project_settings.h"
 #include "pcxfer/pcxfer.h"
 #include "platform/errors.h"
 #include "platform/poll_clock.h"
@@ -14,6 +15,7 @@
 #include "state/extended_file.h"
 #include "state/state_file.h"
 #include "tabed/tabed.h"
+#include "tests/support/fast_line_port.h"
 #include "tests/support/ksim_process.h"
 #include "tests/support/scratch_dir.h"
 
@@ -29,7 +31,11 @@ using testsupport::ScratchDir;
 class Project {
 public:
     explicit Project(std::vector<std::string> ksimArgs) : ksim{dir.path, std::move(ksimArgs)} {
-        h.files.WriteLines("VKT7.CFG", {"PUMP", "LIB"});
+        // The highest rate PCXFER offers, on a line faster still: these tests
+        // are about the files and the controller's memory, not the line time.
+        common::ProjectSettings settings = common::CompleteSettings("PUMP", "LIB");
+        settings.Line(12) = "COM1:19200,E,8,1,cs,ds,cd";
+        h.files.WriteLines("VKT7.CFG", common::FormatProjectSettings(settings));
         h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
     }
 
@@ -60,7 +66,8 @@ public:
     KsimPeer ksim;
     plat::test::Harness h{dir.path};
     plat::RealPollClock clock;
-    plat::LinuxSerialPort port{clock, dir.path};
+    plat::LinuxSerialPort real{clock, dir.path};
+    testsupport::FastLinePort port{real};
     plat::Platform platform{h.screen, h.keys, h.files, h.lists, port, h.launcher};
 };
 

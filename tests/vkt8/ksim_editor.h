@@ -13,6 +13,7 @@
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
+#include "tests/support/fast_line_port.h"
 #include "tests/support/ksim_process.h"
 #include "tests/support/scratch_dir.h"
 #include "vkt8/editor.h"
@@ -89,7 +90,8 @@ public:
     testsupport::KsimPeer ksim;
     plat::test::Harness h{dir.path};
     plat::RealPollClock clock;
-    plat::LinuxSerialPort port{clock, dir.path};
+    plat::LinuxSerialPort real{clock, dir.path};
+    testsupport::FastLinePort port{real};
     plat::Platform platform{h.screen, h.keys, h.files, h.lists, port, h.launcher};
     common::Frame frame{platform, {}};
     Screens screens{frame};

@@ -12,6 +12,7 @@
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
 #include "platform/test/harness.h"
+#include "tests/support/fast_line_port.h"
 #include "tests/support/ksim_process.h"
 #include "tests/support/scratch_dir.h"
 #include "vkt8/vkt8.h"
@@ -37,7 +38,8 @@ struct KsimVkt8 : ::testing::Test {
                   {"--pace", "off", "--reset-ms", "0", "--cfg", WriteConfiguration(dir.path)}};
     plat::test::Harness h{dir.path};
     plat::RealPollClock clock;
-    plat::LinuxSerialPort port{clock, dir.path};
+    plat::LinuxSerialPort real{clock, dir.path};
+    testsupport::FastLinePort port{real};
     plat::Platform platform{h.screen, h.keys, h.files, h.lists, port, h.launcher};
 
     KsimVkt8() {

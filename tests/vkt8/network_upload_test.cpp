@@ -7,6 +7,7 @@
 #include "ksim_station.h"
 #include "ladedit/ladedit.h"
 #include "platform/serial_linux.h"
+#include "tests/support/fast_line_port.h"
 #include "vkt8/vkt8.h"
 
 namespace {
@@ -35,7 +36,8 @@ std::vector<std::string> Records(const std::vector<uint8_t> &file) {
 
 TEST(Vkt8NetworkUpload, AnOnLineNetworkUploadsAsLadeditWritesIt) {
     testsupport::ScratchDir dir;
-    pcxfer::test::Station st(dir.path);
+    pcxfer::test::Station st(dir.path, {"--pace", "off", "--reset-ms", "0"},
+                             pcxfer::test::Line::Fast);
     ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     ASSERT_TRUE(st.xfer.UploadEnvironment());
 
@@ -44,7 +46,8 @@ TEST(Vkt8NetworkUpload, AnOnLineNetworkUploadsAsLadeditWritesIt) {
     {
         plat::test::Harness h(dir.path);
         plat::RealPollClock clock;
-        plat::LinuxSerialPort port(clock, dir.path);
+        plat::LinuxSerialPort real(clock, dir.path);
+        testsupport::FastLinePort port(real);
         plat::Platform platform{h.screen, h.keys, h.files, h.lists, port, h.launcher};
         h.files.WriteLines("VKT7.INI", common::FormatColourTable(common::DefaultColourTable()));
         h.keys.Type(K::Enter, " ", "e", K::Enter);                         // log in, editor
