@@ -155,6 +155,7 @@ NetworkEditor::NetworkEditor(EditorContext context) : ctx_(context) {}
 // ---------------------------------------------------------------- commands
 
 bool NetworkEditor::Command(uint8_t sub, std::vector<uint8_t> parameters, bool polls) {
+    if (rehearsing_) return true;
     plclink::LinkRequest r = ctx_.link.Programming().Programming(sub, parameters);
     r.acknowledgePolling = polls;
     r.repeatable = false;
@@ -408,7 +409,7 @@ void NetworkEditor::EditorKey(plat::KeyCode key) {
         NextCommentLine();
         break;
     case common::scan::F10:
-        DeleteElement();
+        DeleteUnderCursor();
         break;
     default:
         break;
@@ -701,13 +702,9 @@ void NetworkEditor::ChangeReference() {
     if (SendNode(c, r, element, f->top, block)) DrawCell(c, r), DrawCursor();
 }
 
-bool NetworkEditor::DeleteElement(bool redraw) {
-    const int c = net_.cursorColumn, r = net_.cursorRow;
+bool NetworkEditor::DeleteElement(int c, int r) {
     std::optional<Found> f = FindElement(c, r);
-    if (!f) {
-        ctx_.screens.Message(msg::NoElement);
-        return false;
-    }
+    if (!f) return true;
     Column &col = net_.At(c);
     const uint32_t at = net_.address[static_cast<size_t>(c)] + 1 + col.OccupiedAbove(f->top);
     std::vector<LinkNode> element;
@@ -726,10 +723,7 @@ bool NetworkEditor::DeleteElement(bool redraw) {
         for (int i = 0; i < f->count - 1; ++i)
             PutNode(p, {node::Register, 0});
         PutNode(p, {f->type, static_cast<uint16_t>(f->type / 32)});
-        if (!Command(kReplaceElement, p, false)) {
-            Read(net_.number);
-            return false;
-        }
+        if (!Command(kReplaceElement, p, false)) return false;
     }
     for (int i = 0; i < f->count; ++i) {
         col.header &= static_cast<uint16_t>(~RowBit(f->top + i));
@@ -742,36 +736,56 @@ bool NetworkEditor::DeleteElement(bool redraw) {
     const bool coil = f->count == 1 && IsCoil(f->type);
     if (!coil) p.push_back(static_cast<uint8_t>(f->count));
     PutAddress(p, at);
-    if (!Command(coil ? kDeleteCoil : kDeleteElement, p, true)) {
-        Read(net_.number);
-        return false;
-    }
+    if (!Command(coil ? kDeleteCoil : kDeleteElement, p, true)) return false;
     for (int k = c + 1; k <= kColumns; ++k)
         if (net_.address[static_cast<size_t>(k)]) net_.address[static_cast<size_t>(k)] -= f->count;
     net_.end -= static_cast<uint32_t>(f->count);
-    // A column left empty at the right end of the network loses its start,
-    // and so do the empty columns directly to its left.
-    bool rightEmpty = true;
-    for (int k = c + 1; k <= kColumns; ++k)
-        if (net_.At(k).header) rightEmpty = false;
-    if (col.header == 0 && rightEmpty) {
-        for (int k = c; k >= 1 && net_.At(k).header == 0; --k) {
-            uint32_t start = net_.address[static_cast<size_t>(k)];
-            if (!start) continue;
-            std::vector<uint8_t> q{1};
-            PutAddress(q, start);
-            if (!Command(kDeleteNodes, q, true)) {
-                Read(net_.number);
-                return false;
-            }
-            net_.address[static_cast<size_t>(k)] = 0;
-            for (int j = k + 1; j <= kColumns; ++j)
-                if (net_.address[static_cast<size_t>(j)]) --net_.address[static_cast<size_t>(j)];
-            --net_.end;
-        }
-    }
-    if (redraw) Draw();
+    return col.header != 0 || RemoveEmptyEndColumns(c);
+}
+
+// A column left empty at the right end of the network loses its start, and
+// so do the empty columns directly to its left.
+bool NetworkEditor::RemoveEmptyEndColumns(int column) {
+    for (int k = column + 1; k <= kColumns; ++k)
+        if (net_.At(k).header) return true;
+    for (int k = column; k >= 1 && net_.At(k).header == 0; --k)
+        if (!DeleteColumnStart(k)) return false;
     return true;
+}
+
+bool NetworkEditor::DeleteUnderCursor() {
+    const int c = net_.cursorColumn, r = net_.cursorRow;
+    if (!FindElement(c, r)) {
+        ctx_.screens.Message(msg::NoElement);
+        return false;
+    }
+    if (!DeleteWhole([this, c, r] { return DeleteElement(c, r) && RemoveEmptyEndColumns(c); }))
+        return false;
+    Draw();
+    return true;
+}
+
+// The deletes of one edit go in whole: when one fails (refused, or its reply
+// lost after the controller carried it out), the network is read again, and
+// when the controller holds it part way the edit is carried on from there,
+// once.  The edit is rehearsed first on the image, nothing sent, for the
+// node count it is to leave.
+bool NetworkEditor::DeleteWhole(const std::function<bool()> &steps) {
+    const Network before = net_;
+    rehearsing_ = true;
+    steps();
+    rehearsing_ = false;
+    const int whole = net_.NodeCount();
+    net_ = before;
+    if (steps()) return true;
+    if (!Read(before.number)) return false;
+    net_.cursorRow = before.cursorRow, net_.cursorColumn = before.cursorColumn;
+    const int now = net_.NodeCount();
+    if (now == whole) return true;
+    if (now >= before.NodeCount() || now < whole) return false;
+    if (steps()) return true;
+    Read(before.number);
+    return false;
 }
 
 void NetworkEditor::ToggleVertical() {
@@ -1037,18 +1051,9 @@ Menu NetworkEditor::GroupMenu(int group) {
 
 // ---------------------------------------------------------------- columns and rows
 
-bool NetworkEditor::DeleteElementAt(int column, int row) {
-    if (!FindElement(column, row)) return true;
-    const int savedRow = net_.cursorRow, savedColumn = net_.cursorColumn;
-    net_.cursorRow = row, net_.cursorColumn = column;
-    const bool deleted = DeleteElement(false);
-    net_.cursorRow = savedRow, net_.cursorColumn = savedColumn;
-    return deleted;
-}
-
 bool NetworkEditor::EmptyColumn(int column) {
     for (int row = kRows; row >= 1; --row)
-        if (net_.At(column).Occupied(row) && !DeleteElementAt(column, row)) return false;
+        if (net_.At(column).Occupied(row) && !DeleteElement(column, row)) return false;
     return true;
 }
 
@@ -1079,7 +1084,7 @@ void NetworkEditor::InsertColumn() {
 
 void NetworkEditor::DeleteColumn() {
     const int c = net_.cursorColumn, r = net_.cursorRow;
-    if (EmptyColumn(c)) DeleteColumnStart(c);
+    DeleteWhole([this, c] { return EmptyColumn(c) && DeleteColumnStart(c); });
     Read(net_.number);
     MoveCursor(r, c);
 }
@@ -1162,21 +1167,34 @@ void NetworkEditor::ColumnRowMenu() {
 void NetworkEditor::ClearNetwork() {
     if (!ctx_.screens.Confirm("CLEAR NETWORK")) return;
     const int number = net_.number;
-    bool ok = true;
     // A column left with links only goes too: its links went with the
     // elements they joined, and a column start left behind a deleted
     // network start would join the network before it.
-    for (int c = kColumns; ok && c >= 1; --c) {
-        ok = EmptyColumn(c);
-        if (ok && (net_.At(c).header & kRowBits) == 0 && net_.LastColumn() <= c)
-            ok = DeleteColumnStart(c);
-    }
-    if (ok && net_.LastColumn() == 0 && ctx_.screens.Confirm("DELETE NETWORK")) {
-        std::vector<uint8_t> p{1};
-        PutAddress(p, net_.address[0] ? net_.address[0] : net_.start);
-        Command(kDeleteNodes, p, true);
-    }
+    const bool cleared = DeleteWhole([this] {
+        for (int c = kColumns; c >= 1; --c) {
+            if (!EmptyColumn(c)) return false;
+            if ((net_.At(c).header & kRowBits) == 0 && net_.LastColumn() <= c &&
+                !DeleteColumnStart(c))
+                return false;
+        }
+        return true;
+    });
+    if (cleared && net_.LastColumn() == 0 && ctx_.screens.Confirm("DELETE NETWORK"))
+        DeleteNetworkStart();
     Read(number);
+}
+
+// The start node of the network shown, which is empty.  A delete whose reply
+// is lost is told from one that did not go in by the end of the network's
+// segment (the next network may be empty too); one that did not go in is
+// sent once more.
+void NetworkEditor::DeleteNetworkStart() {
+    std::vector<uint8_t> p{1};
+    PutAddress(p, net_.address[0] ? net_.address[0] : net_.start);
+    const std::optional<uint32_t> end = SegmentEnd(net_.segment, nullptr);
+    if (Command(kDeleteNodes, p, true) || !end) return;
+    const std::optional<uint32_t> now = SegmentEnd(net_.segment, nullptr);
+    if (now && *now == *end) Command(kDeleteNodes, p, true);
 }
 
 // ---------------------------------------------------------------- search

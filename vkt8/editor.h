@@ -62,9 +62,9 @@ public:
     // Placing an element of a menu at the cursor.
     void Place(uint8_t type);
     void ToggleVertical();
-    // False when there was none, or the controller refused (the network is
-    // then read again).
-    bool DeleteElement(bool redraw = true);
+    // F10: false when there was none, or the controller refused (the
+    // network is then read again).
+    bool DeleteUnderCursor();
     void ChangeReference();
     void NewNetwork();
 
@@ -107,11 +107,15 @@ private:
     void DeleteColumn();
     void ShiftRows(bool insert);
     void ClearNetwork();
-    // Deletes the element with a node in (column, row), if any; false when the
-    // controller refused and the network was read again.
-    bool DeleteElementAt(int column, int row);
+    // Deletes the element with a node in (column, row), if any, in the image
+    // and the controller; false when a request failed (the image is then not
+    // the controller's).
+    bool DeleteElement(int column, int row);
+    bool RemoveEmptyEndColumns(int column);
+    bool DeleteWhole(const std::function<bool()> &steps);
     bool EmptyColumn(int column);
     bool DeleteColumnStart(int column);
+    void DeleteNetworkStart();
     // Opens an editor of its own and draws the ladder screen again after it.
     void OpenOther(const std::function<void()> &editor);
     Menu GroupMenu(int group);
@@ -147,6 +151,7 @@ private:
 
     EditorContext ctx_;
     Network net_;
+    bool rehearsing_ = false; // DeleteWhole: requests "go in" unsent
     bool powerFlowAllowed_ = true;
     std::array<uint8_t, kColumns> power_{}; // the last power bits of each edge
     bool powerShown_ = false;

@@ -196,15 +196,48 @@ const Kind kKinds[] = {
      {"c", "Enter", "r", "Enter", "3", "Enter"},
      7,
      25},
+    // An empty column inserted before column 1 of network 2.
+    {"InsertColumn",
+     Join({kLogin, {"e", "Enter", "r", "Enter", "2", "Enter"}}),
+     {"i", "Enter", "Enter", "p", "Enter"},
+     {"r", "Enter", "2", "Enter"},
+     3,
+     25},
+    // Column 1 of network 2 deleted: its contact, then its start.
+    {"DeleteColumn",
+     Join({kLogin, {"e", "Enter", "r", "Enter", "2", "Enter"}}),
+     {"i", "Enter", "d", "Enter", "p", "Enter"},
+     {"r", "Enter", "2", "Enter"},
+     3,
+     25},
+    // The contact of the last column of network 2 deleted (F10), and with
+    // it the column's start.
+    {"DeleteLastElement",
+     Join({kLogin, {"e", "Enter", "r", "Enter", "2", "Enter"}}),
+     {"Right", "F10"},
+     {"r", "Enter", "2", "Enter"},
+     3,
+     25},
+    // Network 2 cleared, column by column, and deleted.
+    {"Clear",
+     Join({kLogin, {"e", "Enter", "r", "Enter", "2", "Enter"}}),
+     {"c", "Enter", "Enter", "Enter"},
+     {"r", "Enter", "1", "Enter", "PgDn"},
+     3,
+     25},
 };
 
 std::string WriteLadder(const std::string &dir) {
-    // A contact on 10001 (the first input after the 16 coils) and coil 00001.
+    // Network 1: a contact on 10001 (the first input after the 16 coils) and
+    // coil 00001.
     std::vector<plclink::LinkNode> net = {{4, 0}, {0, 1}, {8, 16}};
     for (int c = 2; c <= 10; ++c)
         net.push_back({0, 0});
     net.push_back({0, 1});
     net.push_back({12, 0});
+    // Network 2: contacts on 10002 and 10003 in columns 1 and 2.
+    for (const plclink::LinkNode n : {plclink::LinkNode{4, 0}, {0, 1}, {8, 17}, {0, 1}, {8, 18}})
+        net.push_back(n);
     testsupport::WriteKsimLadder(dir + "/PLANT", net);
     return dir + "/PLANT";
 }
@@ -246,6 +279,10 @@ struct Station {
                 h.keys.Type(K::Tab);
             else if (k == "F9")
                 h.keys.Type(K::F9);
+            else if (k == "F10")
+                h.keys.Type(K::F10);
+            else if (k == "PgDn")
+                h.keys.Type(K::PgDn);
             else
                 h.keys.Type(k);
         }
@@ -299,8 +336,12 @@ Outcome RunKind(Station &s, const Kind &kind, const std::string &fault) {
     return o;
 }
 
-const char *const kFaults[] = {"drop",   "busy",       "busyforever", "nak",
-                               "badcrc", "truncate:3", "dropbyte:2",  "station:9"};
+// No reply, busy once and for ever, a refusal, an exception reply, a damaged
+// check value, a cut reply, a byte dropped, a reply split by 16 ms, a reply
+// from another station and one to another kind of request.
+const char *const kFaults[] = {"drop",       "busy",      "busyforever", "nak",
+                               "exc:3",      "badcrc",    "truncate:3",  "dropbyte:2",
+                               "split:3,16", "station:9", "stale"};
 
 // One cell: the edit with `fault` armed at its n-th exchange, judged
 // against the clean run.
