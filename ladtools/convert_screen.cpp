@@ -100,10 +100,6 @@ void Ladtools::ProceedConvert() {
         return;
     }
     const LadderEnvironment converted = ConvertedEnvironment(environment, conversion_);
-    {
-        FileStep s(*this, step::WriteOutput, params.outputEnvironment + " FILE ERROR");
-        ladder::WriteEnvironment(p.files, params.outputEnvironment, converted.file);
-    }
     BlankErrorArea();
     errors.Prepare(params.list);
     ConvertHandler convert(environment, converted, conversion_);
@@ -114,10 +110,10 @@ void Ladtools::ProceedConvert() {
         end = WalkNetworks(p.files, errors, converted, {params.source, params.from, params.to},
                            convert, &output);
     }
-    {
-        FileStep s(*this, step::WriteOutput, params.output + "  FILE ERROR");
-        output.Save(p.files, params.output);
-    }
+    // The output environment file is written with the program it describes.
+    SaveOutput({params.output, &output.Bytes(), params.outputEnvironment,
+                ladder::FormatEnvironment(converted.file), step::WriteOutput,
+                params.outputEnvironment + " FILE ERROR"});
     ShowOutcome(end == WalkEnd::Aborted ? "CONVERSION ABORTED" : "CONVERSION COMPLETED");
 }
 

@@ -35,11 +35,30 @@ ReferenceRanges ComputeRanges(const LadderEnvironment &environment) {
     return out;
 }
 
-void CopyEnvironment(plat::FileSystem &files, std::string_view from, std::string_view to) {
+std::string CopiedEnvironment(plat::FileSystem &files, std::string_view from) {
     std::vector<std::string> lines = files.ReadLines(from);
     for (std::string &line : lines)
         line.erase(0, line.find_first_not_of(' '));
-    files.WriteLines(to, lines);
+    return plat::TextFileBytes(lines);
+}
+
+void CopyEnvironment(plat::FileSystem &files, std::string_view from, std::string_view to) {
+    const std::string text = CopiedEnvironment(files, from);
+    files.WriteAll(to, std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
+}
+
+void SaveWithEnvironment(plat::FileSystem &files, std::string_view program,
+                         const std::vector<uint8_t> *records, std::string_view environment,
+                         std::string_view environmentText) {
+    const plat::FileImage text{environment,
+                               std::span(reinterpret_cast<const uint8_t *>(environmentText.data()),
+                                         environmentText.size())};
+    if (records) {
+        files.WriteAll(std::vector<plat::FileImage>{text, {program, *records}});
+    } else {
+        files.WriteAll(std::span(&text, 1));
+        files.DeleteIfExists(program);
+    }
 }
 
 std::string EnvironmentName(std::string_view program) {

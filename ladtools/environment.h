@@ -3,8 +3,10 @@
 // file, and the reference ranges derived from them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ladder/environment.h"
 
@@ -43,10 +45,18 @@ void ReadLadderEnvironment(plat::FileSystem &files, std::string_view name,
                            LadderEnvironment &environment);
 ReferenceRanges ComputeRanges(const LadderEnvironment &environment);
 
-// Copies an environment file line by line with the leading blanks of each
-// line dropped; the target is replaced whole.  A missing source raises
-// plat::IoError.
+// The text of a copy of an environment file: the file's lines, each with
+// its leading blanks dropped.  A missing source raises plat::IoError.
+std::string CopiedEnvironment(plat::FileSystem &files, std::string_view from);
+// Copies an environment file so; the target is replaced whole.
 void CopyEnvironment(plat::FileSystem &files, std::string_view from, std::string_view to);
+
+// Replaces an output program (its records) and its environment file (its
+// text) together; without records the environment file is replaced and the
+// program deleted.
+void SaveWithEnvironment(plat::FileSystem &files, std::string_view program,
+                         const std::vector<uint8_t> *records, std::string_view environment,
+                         std::string_view environmentText);
 
 // A name with its extension: "PUMP" gives "PUMP.EVN".
 std::string EnvironmentName(std::string_view program);

@@ -52,6 +52,20 @@ Ladtools::FileStep::~FileStep() {
     tools_.stepText_ = std::move(text_);
 }
 
+void Ladtools::SaveOutput(const OutputFiles &out) {
+    FileStep s(*this, step::WriteOutput, std::string(out.program) + "  FILE ERROR");
+    try {
+        SaveWithEnvironment(p.files, out.program, out.records, out.environment,
+                            out.environmentText);
+    } catch (const plat::IoError &e) {
+        if (e.name == out.environment) {
+            step_ = out.environmentStep;
+            stepText_ = out.environmentError;
+        }
+        throw;
+    }
+}
+
 Ladtools::Ladtools(plat::Platform &platform)
     : p(platform), frame(platform, {}), errors(platform, frame.Colours()) {}
 

@@ -80,6 +80,19 @@ public:
     // Two names that are one file (either empty: not).
     bool SameName(std::string_view a, std::string_view b);
 
+    // The files a utility writes: its output program and the environment
+    // file beside it, saved by SaveWithEnvironment.  A failure at the
+    // environment file is shown as environmentStep with environmentError, one
+    // at the program as its write.
+    struct OutputFiles {
+        std::string_view program;
+        const std::vector<uint8_t> *records;
+        std::string_view environment, environmentText;
+        int environmentStep;
+        std::string environmentError;
+    };
+    void SaveOutput(const OutputFiles &out);
+
     // Failures: the step and the file text shown if a file operation fails.
     class FileStep {
     public:

@@ -51,8 +51,7 @@ std::vector<ParsedRange> ParseRanges(const RangeTable &table, const ReferenceRan
 }
 
 void RangeCopy(plat::FileSystem &files, ErrorList &errors, std::string_view source,
-               std::string_view output, const std::vector<ParsedRange> &ranges) {
-    RecordBuffer out;
+               RecordBuffer &out, const std::vector<ParsedRange> &ranges) {
     ladder::FileRecords records(files, source, plat::Create::Never);
     int network = 0;
     for (int r = 1; r <= records.Count(); ++r) {
@@ -70,7 +69,6 @@ void RangeCopy(plat::FileSystem &files, ErrorList &errors, std::string_view sour
         if (node.code == ladder::kStartOfNetwork) errors.UpdateProcessing(++network);
         out.Write(node);
     }
-    out.Save(files, output);
 }
 
 } // namespace ladtools

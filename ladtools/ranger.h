@@ -9,6 +9,7 @@
 
 #include "ladtools/environment.h"
 #include "ladtools/error_list.h"
+#include "ladtools/walk.h"
 
 namespace plat {
 class FileSystem;
@@ -34,9 +35,9 @@ std::vector<ParsedRange> ParseRanges(const RangeTable &table, const ReferenceRan
 std::string ReferenceText(std::string_view answer);
 std::string OffsetText(std::string_view answer);
 
-// Copies every record of the source to the output (written whole), moving
-// the references of the ranges.  Each SON updates the processing line.
+// Copies every record of the source to the output, moving the references
+// of the ranges.  Each SON updates the processing line.
 void RangeCopy(plat::FileSystem &files, ErrorList &errors, std::string_view source,
-               std::string_view output, const std::vector<ParsedRange> &ranges);
+               RecordBuffer &output, const std::vector<ParsedRange> &ranges);
 
 } // namespace ladtools

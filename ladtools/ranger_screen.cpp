@@ -60,9 +60,10 @@ void Ladtools::RangerOffset() {
 void Ladtools::ProceedRanger() {
     if (params.source.empty() || params.output.empty() || OutputIsSource()) return;
     errors.Prepare(params.list);
+    std::string copied;
     {
         FileStep s(*this, step::CopyEnvironment, params.sourceEnvironment + " FILE ERROR");
-        CopyEnvironment(p.files, params.sourceEnvironment, params.outputEnvironment);
+        copied = CopiedEnvironment(p.files, params.sourceEnvironment);
     }
     {
         FileStep s(*this, step::ReadEnvironment, params.sourceEnvironment + " FILE ERROR");
@@ -70,10 +71,13 @@ void Ladtools::ProceedRanger() {
     }
     const std::vector<ParsedRange> ranges = ParseRanges(ranges_, ComputeRanges(environment));
     errors.Prepare(params.list);
+    RecordBuffer output;
     {
         FileStep s(*this, step::ReadSource, params.source + "  FILE ERROR");
-        RangeCopy(p.files, errors, params.source, params.output, ranges);
+        RangeCopy(p.files, errors, params.source, output, ranges);
     }
+    SaveOutput({params.output, &output.Bytes(), params.outputEnvironment, copied,
+                step::CopyEnvironment, params.sourceEnvironment + " FILE ERROR"});
     ShowOutcome("Operation Complete");
 }
 

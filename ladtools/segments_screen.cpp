@@ -89,9 +89,10 @@ void Ladtools::ProceedClean() {
     if (params.source.empty() || params.output.empty() || OutputIsSource()) return;
     Write(19, 2, std::string(78, ' '), common::slot::FrameFg, common::slot::FrameBg);
     BlankErrorArea();
+    std::string copied;
     {
         FileStep s(*this, step::CopyEnvironment, params.sourceEnvironment + " FILE ERROR");
-        CopyEnvironment(p.files, params.sourceEnvironment, params.outputEnvironment);
+        copied = CopiedEnvironment(p.files, params.sourceEnvironment);
     }
     params.from = 1;
     params.to = 9999;
@@ -103,13 +104,9 @@ void Ladtools::ProceedClean() {
         FileStep s(*this, step::ReadSource, params.source + "  FILE ERROR");
         end = CopyNetworks(p.files, errors, params.source, output, request);
     }
-    {
-        FileStep s(*this, step::WriteOutput, params.output + "  FILE ERROR");
-        if (end == WalkEnd::Aborted)
-            p.files.DeleteIfExists(params.output);
-        else
-            output.Save(p.files, params.output);
-    }
+    SaveOutput({params.output, end == WalkEnd::Aborted ? nullptr : &output.Bytes(),
+                params.outputEnvironment, copied, step::CopyEnvironment,
+                params.sourceEnvironment + " FILE ERROR"});
     ShowOutcome(end == WalkEnd::Aborted ? "CLEAN ABORTED" : "CLEAN COMPLETED");
 }
 
@@ -346,13 +343,16 @@ void Ladtools::ProceedCutter() {
             // A slot without a sound range is passed over before anything
             // is touched.
             if (slot.first < 1 || slot.last < slot.first) continue;
+            std::string copied;
             {
                 FileStep s(*this, step::CopyEnvironment, params.sourceEnvironment + " FILE ERROR");
-                CopyEnvironment(p.files, params.sourceEnvironment, slot.environment);
+                copied = CopiedEnvironment(p.files, params.sourceEnvironment);
             }
-            FileStep s(*this, step::WriteOutput, slot.name + "  FILE ERROR");
             ProgramImage output;
-            if (slot.append) output.Load(p.files, slot.name);
+            if (slot.append) {
+                FileStep s(*this, step::WriteOutput, slot.name + "  FILE ERROR");
+                output.Load(p.files, slot.name);
+            }
             params.from = slot.first;
             params.to = slot.last;
             {
@@ -361,7 +361,8 @@ void Ladtools::ProceedCutter() {
                                        {.first = slot.first, .last = slot.last, .search = true}) ==
                           WalkEnd::Aborted;
             }
-            output.Save(p.files, slot.name);
+            SaveOutput({slot.name, &output.Bytes(), slot.environment, copied, step::CopyEnvironment,
+                        params.sourceEnvironment + " FILE ERROR"});
         }
     }
     if (!aborted) cutterSlot_ = 1;

@@ -67,9 +67,10 @@ void Ladtools::PromptTransferFile(bool toReferences) {
 void Ladtools::ProceedTransfer(bool toReferences) {
     if (params.source.empty() || params.output.empty() || OutputIsSource()) return;
     errors.Prepare(params.list);
+    std::string copied;
     {
         FileStep s(*this, step::CopyEnvironment, params.sourceEnvironment + " FILE ERROR");
-        CopyEnvironment(p.files, params.sourceEnvironment, params.outputEnvironment);
+        copied = CopiedEnvironment(p.files, params.sourceEnvironment);
     }
     {
         FileStep s(*this, step::ReadEnvironment, params.sourceEnvironment + " FILE ERROR");
@@ -89,13 +90,9 @@ void Ladtools::ProceedTransfer(bool toReferences) {
         end = WalkNetworks(p.files, errors, environment, {params.source, params.from, params.to},
                            *handler, &output);
     }
-    {
-        FileStep s(*this, step::WriteOutput, params.output + "  FILE ERROR");
-        if (end == WalkEnd::Aborted)
-            p.files.DeleteIfExists(params.output);
-        else
-            output.Save(p.files, params.output);
-    }
+    SaveOutput({params.output, end == WalkEnd::Aborted ? nullptr : &output.Bytes(),
+                params.outputEnvironment, copied, step::CopyEnvironment,
+                params.sourceEnvironment + " FILE ERROR"});
     ShowOutcome(end == WalkEnd::Aborted ? "OPERATION ABORTED" : "OPERATION COMPLETED");
 }
 

@@ -49,10 +49,10 @@ void Copy(benchmark::State &state, const ladtools::CopyRequest &request) {
     for (auto _ : state) {
         ladtools::ErrorList errors(project.h.platform, project.colours);
         errors.Prepare("");
-        ladtools::CopyEnvironment(project.h.files, "BIG.EVN", "OUT.EVN");
+        const std::string copied = ladtools::CopiedEnvironment(project.h.files, "BIG.EVN");
         ladtools::ProgramImage output;
         ladtools::CopyNetworks(project.h.files, errors, "BIG", output, request);
-        output.Save(project.h.files, "OUT");
+        ladtools::SaveWithEnvironment(project.h.files, "OUT", &output.Bytes(), "OUT.EVN", copied);
     }
 }
 
@@ -81,8 +81,10 @@ void BM_Ranger(benchmark::State &state) {
         ranges.push_back({i % 2 == 0, 20L * i, 20L * i + 9, 1});
     for (auto _ : state) {
         ladtools::ErrorList errors(project.h.platform, project.colours);
-        ladtools::CopyEnvironment(project.h.files, "BIG.EVN", "OUT.EVN");
-        ladtools::RangeCopy(project.h.files, errors, "BIG", "OUT", ranges);
+        const std::string copied = ladtools::CopiedEnvironment(project.h.files, "BIG.EVN");
+        ladtools::RecordBuffer output;
+        ladtools::RangeCopy(project.h.files, errors, "BIG", output, ranges);
+        ladtools::SaveWithEnvironment(project.h.files, "OUT", &output.Bytes(), "OUT.EVN", copied);
     }
 }
 BENCHMARK(BM_Ranger)->Arg(kOneNetwork)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);

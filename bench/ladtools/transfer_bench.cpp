@@ -64,14 +64,15 @@ struct Project : ladtools_bench::Scratch {
         mnemonic::SaveMnemonicFile(h.files, "BIG.MNE", image);
         mnemonic::BuildIndexFile(h.files, "BIG.MNE", "BIG.INX");
     }
-    // One walk into an output written whole, beside the environment file
-    // written or copied for it; the error count.
-    int Walk(ladtools::NodeHandler &handler, const ladtools::LadderEnvironment &e) {
+    // One walk into an output written whole together with its environment
+    // file, of the text given; the error count.
+    int Walk(ladtools::NodeHandler &handler, const ladtools::LadderEnvironment &e,
+             const std::string &environmentText) {
         ladtools::ErrorList errors(h.platform, colours);
         errors.Prepare("");
         ladtools::RecordBuffer output;
         ladtools::WalkNetworks(h.files, errors, e, {"BIG", 1, 9999}, handler, &output);
-        output.Save(h.files, "OUT");
+        ladtools::SaveWithEnvironment(h.files, "OUT", &output.Bytes(), "OUT.EVN", environmentText);
         return errors.Count();
     }
     ladtools::LadderEnvironment environment;
@@ -86,9 +87,8 @@ void BM_Convert(benchmark::State &state) {
         table.now[0] = 6144;
         const ladtools::LadderEnvironment converted =
             ladtools::ConvertedEnvironment(project.environment, table);
-        ladder::WriteEnvironment(project.h.files, "OUT.EVN", converted.file);
         ladtools::ConvertHandler convert(project.environment, converted, table);
-        errors = project.Walk(convert, converted);
+        errors = project.Walk(convert, converted, ladder::FormatEnvironment(converted.file));
     }
     state.counters["errors"] = errors;
 }
@@ -101,9 +101,9 @@ void Transfer(benchmark::State &state, File (*load)(plat::FileSystem &, std::str
     Project project(static_cast<int>(state.range(0)));
     int errors = 0;
     for (auto _ : state) {
-        ladtools::CopyEnvironment(project.h.files, "BIG.EVN", "OUT.EVN");
+        const std::string copied = ladtools::CopiedEnvironment(project.h.files, "BIG.EVN");
         Handler handler(project.environment, load(project.h.files, name));
-        errors = project.Walk(handler, project.environment);
+        errors = project.Walk(handler, project.environment, copied);
     }
     state.counters["errors"] = errors;
 }

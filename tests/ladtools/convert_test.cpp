@@ -1,5 +1,7 @@
 // Convert, Mnem-Ref and Ref-Mnem: handlers through the walk, and the
 // screens through their keys.
+#include <sys/stat.h>
+
 #include "ladtools/convert.h"
 #include "ladtools/program.h"
 #include "ladtools/transfer.h"
@@ -192,6 +194,21 @@ TEST_F(ConvertTest, ProceedWritesTheOutputAndItsEnvironment) {
     EXPECT_EQ(Bytes("NEW"), expected);
     EXPECT_EQ(h.files.ReadLines("NEW.EVN")[1], " 512 ");
     EXPECT_EQ(h.screen.Text(17, 10, 16), "OUTPUT FILE= NEW");
+}
+
+// The output and its environment file are replaced together: an output
+// that may not be changed leaves its environment file as it was too.
+TEST_F(ConvertTest, AnOutputThatCannotBeReplacedLeavesItsEnvironmentAlone) {
+    WriteProgram({Son(), Boc(1), Rec(8, 300)});
+    h.files.WriteLines("NEW", {"old"});
+    h.files.WriteLines("NEW.EVN", {"old"});
+    ::chmod(h.PathOf("NEW").c_str(), 0444);
+    OpenSizes(h, "NEW");
+    h.keys.Type("P", K::Enter);
+    Run(Ends::Waiting());
+    EXPECT_EQ(h.screen.Text(22, 18, 22), "File is read-only: NEW");
+    EXPECT_EQ(h.files.ReadLines("NEW"), std::vector<std::string>{"old"});
+    EXPECT_EQ(h.files.ReadLines("NEW.EVN"), std::vector<std::string>{"old"});
 }
 
 TEST_F(ConvertTest, AnOutputThatIsTheSourceIsRefused) {

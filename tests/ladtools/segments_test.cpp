@@ -408,7 +408,9 @@ TEST_F(SegmentsTest, RangerMovesTheReferencesOfItsRanges) {
     std::vector<ParsedRange> ranges = {{true, 0, 15, 1}, {true, 0, 16, 100}, {false, 48, 57, -1}};
     common::ColourTable colours = common::DefaultColourTable();
     ErrorList errors(h.platform, colours);
-    RangeCopy(h.files, errors, "PUMP", "OUT", ranges);
+    RecordBuffer output;
+    RangeCopy(h.files, errors, "PUMP", output, ranges);
+    h.files.WriteAll("OUT", output.Bytes());
     Records expected = source;
     expected[2].value = 1; // the first range applies, and only it
     expected[3].value = 16;
