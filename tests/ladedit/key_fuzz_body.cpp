@@ -7,6 +7,7 @@
 #include "ladder/program_file.h"
 #include "ladedit/editor.h"
 #include "platform/test/harness.h"
+#include "tests/support/scratch_dir.h"
 
 namespace ladedit::fuzz {
 
@@ -83,7 +84,8 @@ std::string CheckNetwork(const NetworkBuffer &b) {
 }
 
 std::string RunKeyScript(std::span<const uint8_t> bytes) {
-    plat::test::Harness h;
+    const testsupport::ScratchDir dir("keldrin-keys", testsupport::Storage::Memory);
+    plat::test::Harness h(dir.path);
     WriteProject(h.files, !bytes.empty() && (bytes[0] & 1));
     for (std::size_t i = 1; i < bytes.size(); ++i)
         h.keys.Type(kKeys[bytes[i] % std::size(kKeys)]);

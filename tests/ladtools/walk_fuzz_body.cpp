@@ -8,6 +8,7 @@
 #include "ladtools/transfer.h"
 #include "mnemonic/mnemonic_io.h"
 #include "platform/test/harness.h"
+#include "tests/support/scratch_dir.h"
 
 namespace ladtools::fuzz {
 
@@ -17,7 +18,8 @@ std::string CheckWalk(std::span<const uint8_t> bytes) {
     const std::span<const uint8_t> envBytes = bytes.subspan(1, envLength);
     const std::span<const uint8_t> programBytes = bytes.subspan(1 + envLength);
 
-    plat::test::Harness h;
+    const testsupport::ScratchDir dir("keldrin-walk", testsupport::Storage::Memory);
+    plat::test::Harness h(dir.path);
     h.keys.maxIdlePolls = 1 << 30;
     h.files.WriteAll("PUMP.EVN", envBytes);
     h.files.WriteAll("PUMP", programBytes);
@@ -58,7 +60,8 @@ std::string CheckTransfer(std::span<const uint8_t> bytes) {
     const auto names = take(53u * bytes[1]);
     const auto program = bytes.subspan(at);
 
-    plat::test::Harness h;
+    const testsupport::ScratchDir dir("keldrin-walk", testsupport::Storage::Memory);
+    plat::test::Harness h(dir.path);
     h.keys.maxIdlePolls = 1 << 30;
     h.files.WriteAll("PUMP.INX", index);
     h.files.WriteAll("PUMP.MNE", names);

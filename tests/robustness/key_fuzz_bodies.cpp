@@ -29,6 +29,7 @@
 #include "state/state_file.h"
 #include "symbols/symbols.h"
 #include "tabed/tabed.h"
+#include "tests/support/scratch_dir.h"
 
 namespace robustness {
 
@@ -428,7 +429,8 @@ std::string CheckProjectFiles(plat::FileSystem &files, const std::string &dir,
 }
 
 std::string RunKeyScript(Program program, std::span<const uint8_t> bytes) {
-    plat::test::Harness h;
+    const testsupport::ScratchDir dir("keldrin-keys", testsupport::Storage::Memory);
+    plat::test::Harness h(dir.path);
     const uint8_t variant = bytes.empty() ? 0 : bytes[0];
     WriteProject(h, program, variant, bytes);
     const auto before = Snapshot(h.dir);

@@ -10,7 +10,11 @@ namespace testsupport {
 
 namespace {
 
-std::string MakeDirectory(std::string_view prefix) {
+std::string MakeDirectory(std::string_view prefix, Storage storage) {
+    if (storage == Storage::Memory) {
+        std::string pattern = "/dev/shm/" + std::string(prefix) + "-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) return pattern;
+    }
     const char *base = std::getenv("TMPDIR");
     std::string pattern =
         std::string(base && *base ? base : "/tmp") + "/" + std::string(prefix) + "-XXXXXX";
@@ -21,7 +25,8 @@ std::string MakeDirectory(std::string_view prefix) {
 
 } // namespace
 
-ScratchDir::ScratchDir(std::string_view prefix) : path(MakeDirectory(prefix)) {}
+ScratchDir::ScratchDir(std::string_view prefix, Storage storage)
+    : path(MakeDirectory(prefix, storage)) {}
 
 ScratchDir::~ScratchDir() {
     std::error_code ec;

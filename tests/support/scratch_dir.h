@@ -1,5 +1,6 @@
 // A scratch directory for one test or benchmark: made fresh under $TMPDIR
-// (or /tmp), removed with everything in it by the destructor.
+// (or /tmp), or in memory, and removed with everything in it by the
+// destructor.
 #pragma once
 
 #include <filesystem>
@@ -8,11 +9,16 @@
 
 namespace testsupport {
 
+// Where a scratch directory lies.  Memory: a memory file system (/dev/shm),
+// where syncing a file to the disk costs nothing, for the runs of many short
+// scripts whose programs replace files; Disk where there is none.
+enum class Storage { Disk, Memory };
+
 class ScratchDir {
 public:
     // The directory is named <prefix>-XXXXXX; a directory that cannot be made
     // throws std::system_error.
-    explicit ScratchDir(std::string_view prefix = "keldrin-test");
+    explicit ScratchDir(std::string_view prefix = "keldrin-test", Storage storage = Storage::Disk);
     ~ScratchDir();
     ScratchDir(const ScratchDir &) = delete;
     ScratchDir &operator=(const ScratchDir &) = delete;
