@@ -10,7 +10,7 @@
 // make test runs a sample (the first, the middle or the last exchange or a
 // seeded pick in each cell, in turn); KELDRIN_FAULT_MATRIX=full (make
 // fault-matrix) runs every n.  The clean run is made once per transfer kind;
-// its cells run side by side in child processes.
+// the clean runs, and then the cells, run side by side in child processes.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -257,58 +257,55 @@ void RunCell(const Kind &kind, const Clean &clean, const std::string &fault, lon
     }
 }
 
-class FaultMatrix : public ::testing::TestWithParam<int> {};
-
-// One test per transfer kind: the clean run once, then its cells (every
-// fault kind at the chosen exchanges) side by side.
-TEST_P(FaultMatrix, NoFaultCostsAFileOrHidesAHalfWrittenController) {
-    const Kind &kind = kKinds[GetParam()];
-    Clean clean;
-    {
-        ScratchDir dir;
-        Station r(dir.path,
-                  {"--pace", "off", "--reset-ms", "0", "--cfg", SmallConfiguration(dir.path)});
-        Prepare(r, kind);
-        if (HasFatalFailure()) return;
-        const long before = r.port.writes;
-        ASSERT_TRUE((r.xfer.*kind.run)()) << kind.name;
-        clean.exchanges = r.port.writes - before;
-        clean.files = ProjectFiles(r);
-        clean.controller = Controller(r);
-    }
-    ASSERT_GT(clean.exchanges, 0);
-
-    struct Pick {
-        int fault;
-        long n;
-    };
-    std::vector<Pick> picks;
-    std::vector<std::string> names;
-    for (int f = 0; f < static_cast<int>(std::size(kFaults)); ++f)
-        for (const long n : testsupport::CellExchanges(GetParam(), f, clean.exchanges)) {
-            picks.push_back({f, n});
-            names.push_back(std::string(kind.name) + " " + kFaults[f] + " at exchange " +
-                            std::to_string(n) + " of " + std::to_string(clean.exchanges));
-        }
-    const std::vector<bool> held =
-        testsupport::RunCellsInChildren(names, testsupport::CellWidth(), [&](std::size_t i) {
-            RunCell(kind, clean, kFaults[picks[i].fault], picks[i].n);
-        });
-    for (int f = 0; f < static_cast<int>(std::size(kFaults)); ++f) {
-        int run = 0, ok = 0;
-        for (std::size_t i = 0; i < picks.size(); ++i)
-            if (picks[i].fault == f) {
-                ++run;
-                ok += held[i] ? 1 : 0;
-            }
-        std::printf("fault matrix: %-18s %-12s cells %d held %d\n", kind.name, kFaults[f], run, ok);
-    }
+// The clean run: its exchanges and what it left.
+void CleanRun(const Kind &kind, Clean &clean) {
+    ScratchDir dir;
+    Station r(dir.path,
+              {"--pace", "off", "--reset-ms", "0", "--cfg", SmallConfiguration(dir.path)});
+    Prepare(r, kind);
+    if (::testing::Test::HasFatalFailure()) return;
+    const long before = r.port.writes;
+    ASSERT_TRUE((r.xfer.*kind.run)()) << kind.name;
+    clean.exchanges = r.port.writes - before;
+    clean.files = ProjectFiles(r);
+    clean.controller = Controller(r);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transfers, FaultMatrix, ::testing::Range(0, int(std::size(kKinds))),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return std::string(kKinds[info.param].name);
-                         });
+std::string PackClean(const Clean &c) {
+    std::vector<std::string> fields{std::to_string(c.exchanges), c.controller};
+    for (const auto &[name, bytes] : c.files) {
+        fields.push_back(name);
+        fields.push_back(std::string(bytes.begin(), bytes.end()));
+    }
+    return testsupport::Pack(fields);
+}
+
+Clean UnpackClean(const std::vector<std::string> &fields) {
+    Clean c;
+    c.exchanges = std::stol(fields.at(0));
+    c.controller = fields.at(1);
+    for (std::size_t i = 2; i + 1 < fields.size(); i += 2)
+        c.files[fields[i]] = Bytes(fields[i + 1].begin(), fields[i + 1].end());
+    return c;
+}
+
+// Every transfer kind: the clean runs side by side, then every cell (every
+// fault kind at the chosen exchanges) side by side.
+TEST(FaultMatrix, NoFaultCostsAFileOrHidesAHalfWrittenController) {
+    std::vector<std::string> kinds;
+    for (const Kind &k : kKinds)
+        kinds.push_back(k.name);
+    testsupport::RunFaultMatrix(
+        kinds, std::vector<std::string>(std::begin(kFaults), std::end(kFaults)),
+        [](std::size_t k) {
+            Clean c;
+            CleanRun(kKinds[k], c);
+            return PackClean(c);
+        },
+        [](std::size_t k, const std::vector<std::string> &clean, const std::string &fault, long n) {
+            RunCell(kKinds[k], UnpackClean(clean), fault, n);
+        });
+}
 
 // Damaged project files: each download meets a cut file, one with flipped
 // bytes and one of another kind.  It refuses the file before it logs in (the

@@ -10,8 +10,8 @@
 //
 // make test runs a sample (the first, the middle or the last exchange or a
 // seeded pick in each cell, in turn); KELDRIN_FAULT_MATRIX=full (make
-// fault-matrix) runs every n.  The clean run is made once per edit; its
-// cells run side by side in child processes.
+// fault-matrix) runs every n.  The clean run is made once per edit; the
+// clean runs, and then the cells, run side by side in child processes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -375,57 +375,43 @@ void RunCell(const Kind &kind, const Outcome &clean, const std::string &fault, l
     }
 }
 
-class OnlineFaultMatrix : public ::testing::TestWithParam<int> {};
-
-// One test per edit: the clean run once, then its cells (every fault kind at
-// the chosen exchanges) side by side.
-TEST_P(OnlineFaultMatrix, AnEditGoesInWholeOrIsReportedAndTheScreenShowsWhich) {
-    const Kind &kind = kKinds[GetParam()];
-    Outcome clean;
-    {
-        ScratchDir dir;
-        Station s(dir.path);
-        ASSERT_TRUE(s.ksim.Ready()) << s.ksim.Output();
-        clean = RunKind(s, kind, "");
-        if (HasFatalFailure()) return;
-        EXPECT_TRUE(clean.saidInEdit.empty()) << clean.saidInEdit.front();
-    }
-    ASSERT_GT(clean.exchanges, 0);
+// The clean run, and its outcome packed for the cells: the exchanges first.
+std::string CleanRun(const Kind &kind) {
+    ScratchDir dir;
+    Station s(dir.path);
+    EXPECT_TRUE(s.ksim.Ready()) << s.ksim.Output();
+    const Outcome o = RunKind(s, kind, "");
+    EXPECT_TRUE(o.saidInEdit.empty()) << o.saidInEdit.front();
     if (std::string(kind.name) != "Login") {
-        ASSERT_NE(clean.controller, clean.controllerBefore) << "the clean edit changed nothing";
+        EXPECT_NE(o.controller, o.controllerBefore) << "the clean edit changed nothing";
     }
-
-    struct Pick {
-        int fault;
-        long n;
-    };
-    std::vector<Pick> picks;
-    std::vector<std::string> names;
-    for (int f = 0; f < static_cast<int>(std::size(kFaults)); ++f)
-        for (const long n : testsupport::CellExchanges(GetParam(), f, clean.exchanges)) {
-            picks.push_back({f, n});
-            names.push_back(std::string(kind.name) + " " + kFaults[f] + " at exchange " +
-                            std::to_string(n) + " of " + std::to_string(clean.exchanges));
-        }
-    const std::vector<bool> held =
-        testsupport::RunCellsInChildren(names, testsupport::CellWidth(), [&](std::size_t i) {
-            RunCell(kind, clean, kFaults[picks[i].fault], picks[i].n);
-        });
-    for (int f = 0; f < static_cast<int>(std::size(kFaults)); ++f) {
-        int run = 0, ok = 0;
-        for (std::size_t i = 0; i < picks.size(); ++i)
-            if (picks[i].fault == f) {
-                ++run;
-                ok += held[i] ? 1 : 0;
-            }
-        std::printf("fault matrix: %-18s %-12s cells %d held %d (exchanges %ld)\n", kind.name,
-                    kFaults[f], run, ok, clean.exchanges);
-    }
+    std::vector<std::string> fields{std::to_string(o.exchanges), o.before,    o.edited, o.after,
+                                    o.controllerBefore,          o.controller};
+    fields.insert(fields.end(), o.saidInEdit.begin(), o.saidInEdit.end());
+    return testsupport::Pack(fields);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vkt8, OnlineFaultMatrix, ::testing::Range(0, int(std::size(kKinds))),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return std::string(kKinds[info.param].name);
-                         });
+Outcome UnpackOutcome(const std::vector<std::string> &f) {
+    Outcome o;
+    o.exchanges = std::stol(f.at(0));
+    o.before = f.at(1), o.edited = f.at(2), o.after = f.at(3);
+    o.controllerBefore = f.at(4), o.controller = f.at(5);
+    o.saidInEdit.assign(f.begin() + 6, f.end());
+    return o;
+}
+
+// Every edit: the clean runs side by side, then every cell (every fault kind
+// at the chosen exchanges) side by side.
+TEST(OnlineFaultMatrix, AnEditGoesInWholeOrIsReportedAndTheScreenShowsWhich) {
+    std::vector<std::string> kinds;
+    for (const Kind &k : kKinds)
+        kinds.push_back(k.name);
+    testsupport::RunFaultMatrix(
+        kinds, std::vector<std::string>(std::begin(kFaults), std::end(kFaults)),
+        [](std::size_t k) { return CleanRun(kKinds[k]); },
+        [](std::size_t k, const std::vector<std::string> &clean, const std::string &fault, long n) {
+            RunCell(kKinds[k], UnpackOutcome(clean), fault, n);
+        });
+}
 
 } // namespace
