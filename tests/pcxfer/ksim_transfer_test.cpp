@@ -294,7 +294,7 @@ TEST(KsimTransfers, DownloadBrokenOffOnTheLinkSaysSo) {
 // end as done.  A complete download goes on with the ladder and the rest.
 TEST(KsimTransfers, AConfigurationWhoseStartIsRefusedSaysTheControllerStopped) {
     ScratchDir dir;
-    Station st(dir.path);
+    Station st(dir.path, kUnpaced, Line::Fast);
     ASSERT_TRUE(st.ksim.Ready()) << st.ksim.Output();
     ASSERT_TRUE(st.xfer.UploadEnvironment());
     ASSERT_TRUE(st.xfer.UploadConfig());

@@ -27,7 +27,8 @@ struct MessageRoundTrip : ::testing::Test {
     ScratchDir dir;
     Station pc{
         dir.path,
-        {"--pace", "off", "--reset-ms", "0", "--cfg", pcxfer::test::SmallConfiguration(dir.path)}};
+        {"--pace", "off", "--reset-ms", "0", "--cfg", pcxfer::test::SmallConfiguration(dir.path)},
+        pcxfer::test::Line::Fast};
 
     // One VKT8 session on the same port: log in, the ASCII message editor,
     // the keys, then back out to the operating system (the port closed).
