@@ -6,12 +6,12 @@
 // exchanges run.  And the processor time that a wait for a silent controller
 // costs.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <vector>
 
+#include "bench/common/process_usage.h"
 #include "link/link.h"
 #include "platform/poll_clock.h"
 #include "platform/serial_linux.h"
@@ -27,12 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kTurnaroundNanos = 1'000'000;
 
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-}
+using benchsupport::Usage;
 
 struct Rig {
     explicit Rig(double baud) : peer(baud) { fs::create_symlink(peer.SlavePath(), dir + "/COM1"); }
@@ -74,13 +69,13 @@ void ExchangeEightWords(benchmark::State &state) {
 
     std::vector<double> times;
     int failures = 0;
-    double cpuStart = CpuSeconds();
+    const benchsupport::ProcessUsage start0 = Usage();
     for (auto _ : state) {
         int64_t start = clock.Now();
         if (link.Exchange(request) != plclink::LinkStatus::Ok) ++failures;
         times.push_back(double(clock.Now() - start) / 1e6);
     }
-    double cpu = CpuSeconds() - cpuStart;
+    const benchsupport::ProcessUsage used = Usage() - start0;
     std::sort(times.begin(), times.end());
     double minimum =
         (double(requestBytes + reply.size()) + 3.5) * double(ch) / 1e6 + kTurnaroundNanos / 1e6;
@@ -88,7 +83,8 @@ void ExchangeEightWords(benchmark::State &state) {
     state.counters["median_ms"] = median;
     state.counters["minimum_ms"] = minimum;
     state.counters["ratio"] = median / minimum;
-    state.counters["cpu_ms_per_exchange"] = 1e3 * cpu / double(times.size());
+    state.counters["cpu_ms_per_exchange"] = 1e3 * used.cpuSeconds / double(times.size());
+    state.counters["sleeps_per_exchange"] = double(used.sleeps) / double(times.size());
     state.counters["failures"] = failures;
 }
 BENCHMARK(ExchangeEightWords)
@@ -118,13 +114,14 @@ void ExchangeWithKsim(benchmark::State &state) {
     const plclink::LinkRequest request = link.Requests().ReadWords(0, 8);
     int failures = 0;
     size_t replyBytes = 0;
-    const double cpuStart = CpuSeconds();
+    const benchsupport::ProcessUsage start = Usage();
     const int64_t wallStart = clock.Now();
     for (auto _ : state) {
         if (link.Exchange(request) != plclink::LinkStatus::Ok) ++failures;
         replyBytes = link.LastInput().size();
     }
-    const double cpu = CpuSeconds() - cpuStart;
+    const benchsupport::ProcessUsage used = Usage() - start;
+    const double cpu = used.cpuSeconds;
     const double wall = double(clock.Now() - wallStart) / 1e9;
     const double n = double(state.iterations());
     const double character = 11.0 / baud;
@@ -133,6 +130,7 @@ void ExchangeWithKsim(benchmark::State &state) {
     state.counters["ratio"] = wall / n / minimum;
     state.counters["cpu_ms_per_exchange"] = 1e3 * cpu / n;
     state.counters["cpu_share"] = cpu / wall;
+    state.counters["sleeps_per_exchange"] = double(used.sleeps) / n;
     state.counters["failures"] = failures;
     if (failures > 0) state.SkipWithError("exchanges failed");
 }
@@ -151,11 +149,11 @@ void SilentControllerWait(benchmark::State &state) {
     linktest::RecordingUi ui;
     plclink::Link link(port, ui);
     link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd");
-    double cpuStart = CpuSeconds();
+    const benchsupport::ProcessUsage start = Usage();
     int64_t wallStart = clock.Now();
     for (auto _ : state)
         link.Exchange(link.Requests().Poll());
-    double cpu = CpuSeconds() - cpuStart;
+    double cpu = (Usage() - start).cpuSeconds;
     double wall = double(clock.Now() - wallStart) / 1e9;
     state.counters["wait_s"] = wall / double(state.iterations());
     state.counters["cpu_s_per_wait"] = cpu / double(state.iterations());

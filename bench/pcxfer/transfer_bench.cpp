@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+#include "bench/common/process_usage.h"
 #include "common/frame.h"
 #include "common/project_settings.h"
 #include "config/config_image.h"
@@ -49,13 +50,6 @@ using namespace pcxfer;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTurnaroundMs = 0; // KSIM's reply delay after the request's gap
-
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 int Runs() {
     const char *runs = std::getenv("KELDRIN_BENCH_RUNS");
@@ -217,7 +211,7 @@ std::vector<uint8_t> LadderOf4000() {
 
 struct Measured {
     double wall = 0, limit = 0, cpu = 0, longestGap = 0;
-    long exchanges = 0;
+    long exchanges = 0, sleeps = 0;
 };
 
 double Median(std::vector<double> v) {
@@ -229,12 +223,14 @@ double Min(const std::vector<double> &v) {
 }
 
 void Report(benchmark::State &state, const std::vector<Measured> &runs) {
-    std::vector<double> wall, ratio, share, cpuPerExchange, gap;
+    std::vector<double> wall, ratio, share, cpuPerExchange, sleepsPerExchange, gap;
     for (const Measured &m : runs) {
         wall.push_back(m.wall);
         ratio.push_back(m.wall / m.limit);
         share.push_back(m.cpu / m.wall);
-        cpuPerExchange.push_back(1e3 * m.cpu / static_cast<double>(std::max(1L, m.exchanges)));
+        const double exchanges = static_cast<double>(std::max(1L, m.exchanges));
+        cpuPerExchange.push_back(1e3 * m.cpu / exchanges);
+        sleepsPerExchange.push_back(static_cast<double>(m.sleeps) / exchanges);
         gap.push_back(m.longestGap);
     }
     state.SetIterationTime(Median(wall));
@@ -248,6 +244,7 @@ void Report(benchmark::State &state, const std::vector<Measured> &runs) {
     state.counters["cpu_share_min"] = Min(share);
     state.counters["cpu_share_med"] = Median(share);
     state.counters["cpu_ms_per_exchange_med"] = Median(cpuPerExchange);
+    state.counters["sleeps_per_exchange_med"] = Median(sleepsPerExchange);
     state.counters["longest_progress_gap_s"] = Median(gap);
 }
 
@@ -276,7 +273,7 @@ void Run(benchmark::State &state, bool setup(Rig &), F transfer, bool onTerminal
             }
             r.counting.bytes = r.counting.replies = 0;
             r.view.longest = 0;
-            const double cpu0 = CpuSeconds();
+            const benchsupport::ProcessUsage start0 = benchsupport::Usage();
             const auto start = Clock::now();
             bool ok = false;
             try {
@@ -286,7 +283,9 @@ void Run(benchmark::State &state, bool setup(Rig &), F transfer, bool onTerminal
             }
             Measured m;
             m.wall = std::chrono::duration<double>(Clock::now() - start).count();
-            m.cpu = CpuSeconds() - cpu0;
+            const benchsupport::ProcessUsage used = benchsupport::Usage() - start0;
+            m.cpu = used.cpuSeconds;
+            m.sleeps = used.sleeps;
             if (!ok) {
                 ++failed;
                 failure =

@@ -5,14 +5,13 @@
 // passes, and the power flow of a shown network.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <string>
 
 #include <fstream>
 
+#include "bench/common/process_usage.h"
 #include "common/colour_table.h"
 #include "common/frame.h"
 #include "platform/poll_clock.h"
@@ -36,13 +35,6 @@ class NoMessages : public vkt8::MessageLine {
     void Message(std::string_view) override {}
 };
 
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 void BM_LoginWithStatus(benchmark::State &state) {
     const int baud = static_cast<int>(state.range(0));
     testsupport::ScratchDir dir;
@@ -59,16 +51,19 @@ void BM_LoginWithStatus(benchmark::State &state) {
     vkt8::ConnectionSettings settings;
     settings.baudText = std::to_string(baud);
     vkt8::ControllerDescription controller;
-    double wall = 0, limit = 0, cpu = 0;
+    double wall = 0, limit = 0;
+    benchsupport::ProcessUsage used;
     long exchanges = 0, allExchanges = 0;
     for (auto _ : state) {
         port.bytes = port.writes = 0;
-        const double cpu0 = CpuSeconds();
+        const benchsupport::ProcessUsage start = benchsupport::Usage();
         const auto t0 = Clock::now();
         bool ok = vkt8::Login(link, settings, controller) == vkt8::LoginOutcome::Done &&
                   vkt8::ReadStatus(link).has_value();
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        cpu += CpuSeconds() - cpu0;
+        const benchsupport::ProcessUsage once = benchsupport::Usage() - start;
+        used.cpuSeconds += once.cpuSeconds;
+        used.sleeps += once.sleeps;
         const double gap = link.GapPolls() * 1e-4;
         limit += static_cast<double>(port.bytes) * 11.0 / baud +
                  static_cast<double>(port.writes) * (kTurnaround + gap);
@@ -83,8 +78,10 @@ void BM_LoginWithStatus(benchmark::State &state) {
     }
     state.counters["exchanges"] = static_cast<double>(exchanges);
     state.counters["wall/limit"] = wall / limit;
-    state.counters["cpu/wall"] = cpu / wall;
-    state.counters["cpu_ms/exchange"] = 1e3 * cpu / static_cast<double>(std::max(1L, allExchanges));
+    const double all = static_cast<double>(std::max(1L, allExchanges));
+    state.counters["cpu/wall"] = used.cpuSeconds / wall;
+    state.counters["cpu_ms/exchange"] = 1e3 * used.cpuSeconds / all;
+    state.counters["sleeps/exchange"] = static_cast<double>(used.sleeps) / all;
 }
 BENCHMARK(BM_LoginWithStatus)->Arg(9600)->Arg(19200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
