@@ -189,8 +189,7 @@ LinkStatus Link::PollUntilReady() {
 // until the line has been quiet for a gap, so that the rest of such a reply is
 // never taken for the beginning of the next.
 void Link::DiscardStale() {
-    bool stale = port_.BytesWaiting() > 0;
-    port_.Discard();
+    bool stale = port_.DiscardWaiting();
     for (int spent = 0; stale && spent < firstByteBudget_;) {
         plat::SerialPort::PollResult r = port_.PollUntilChange(0, std::max(1, gapBudget_ - 1));
         spent += r.polls;
@@ -206,12 +205,13 @@ int Link::CollectGap(int waiting) {
 }
 
 // The reply's first bytes tell how long it is, so the port is told how many
-// to expect and need not look at the line before they can be in.  It is told
-// one byte fewer: the last is awaited with the gap, so that the silence is
-// counted from the moment it came, as for any frame.
+// to expect and need not look at the line before they can be in; when the
+// port already holds the function byte, the wait for the shortest reply is
+// not needed.  It is told one byte fewer: the last is awaited with the gap, so
+// that the silence is counted from the moment it came, as for any frame.
 int Link::CollectReply(const LinkRequest &request, int waiting) {
     const int peekBytes = std::max<int>(kCountOffset, request.replyCountOffset) + 1;
-    for (size_t expected = ExpectedReplyBytes(request, {});;) {
+    for (size_t expected = ExpectedReplyBytes(request, port_.Peek(peekBytes));;) {
         const int count =
             static_cast<int>(std::min<size_t>(expected, plat::SerialPort::kQueueSize)) - 1;
         if (waiting < count) {

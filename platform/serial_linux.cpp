@@ -318,11 +318,31 @@ SerialPort::PollResult LinuxSerialPort::PollUntilChange(int waiting, int maxPoll
     }
 }
 
-// The bytes already read enter the queue at known polls, so the silence after
-// them is computed, not woken for byte by byte: the port sleeps until the
-// silence would be complete and wakes earlier only when the driver has new
-// bytes.
 SerialPort::PollResult LinuxSerialPort::PollUntilQuiet(int waiting, int quietPolls) {
+    return AwaitFrame(waiting, 0, quietPolls);
+}
+
+SerialPort::PollResult LinuxSerialPort::PollUntilCount(int waiting, int count, int quietPolls) {
+    if (waiting >= count) return {0, static_cast<int>(queue_.size())};
+    return AwaitFrame(waiting, count, quietPolls);
+}
+
+// The bytes already read enter the queue at known polls, so a frame is not
+// woken for byte by byte: the port computes the poll at which the queue holds
+// `count` bytes (when a count is given), or else that of the last change
+// before a silence of quietPolls, and sleeps until then, waking earlier only
+// when the driver has new bytes.  A count is certain once the byte that makes
+// it has entered the queue: the port does not wait on for the poll that sees
+// it, which the next wait counts from.  The silence, which ends the frame, is
+// waited for to its last poll.
+//
+// Bytes of a count that are still on the line cannot all be in before the
+// line has carried them, a character time each: the port sleeps without
+// looking at the line until then, and looks again for each byte only when
+// such a sleep brought none (a peer slower than the line, or one that fell
+// silent).  The bytes found enter the queue at the line rate as ever.  A port
+// error or a hang-up ends the sleep at once.
+SerialPort::PollResult LinuxSerialPort::AwaitFrame(int waiting, int count, int quietPolls) {
     PollResult r{0, static_cast<int>(queue_.size())};
     if (quietPolls < 1) return r;
     if (onPoll_) onPoll_();
@@ -331,94 +351,37 @@ SerialPort::PollResult LinuxSerialPort::PollUntilQuiet(int waiting, int quietPol
         const int64_t after = (time - last + PollClock::kPollNanos - 1) / PollClock::kPollNanos;
         return std::max<int64_t>(after, 1);
     };
+    const bool counting = count > 0;
+    const size_t wanted = static_cast<size_t>(std::max(count, 0));
     int64_t counted = 0;
     bool drained = false;
-    for (;;) {
-        // The poll of the last change before a silence of quietPolls.
-        int64_t changed = static_cast<int>(queue_.size()) != waiting ? 1 : 0;
-        for (const Pending &p : pending_) {
-            const int64_t at = pollOf(p.release);
-            if (at > changed + quietPolls) break;
-            changed = std::max(changed, at);
-        }
-        const int64_t end = std::max(changed + quietPolls, counted);
-        const int64_t due = last + end * PollClock::kPollNanos, now = clock_.Now();
-        int64_t polls = end;
-        if (hungUp_) {
-            polls = std::clamp<int64_t>(pollOf(now), counted, end);
-        } else if (due > now) {
-            drained = !WaitReadable(due);
-            if (!drained) {
-                Drain(clock_.Now());
-                drained = true;
-                continue;
-            }
-        } else if (!drained) {
-            Drain(now);
-            drained = true;
-            continue;
-        }
-        Release(clock_.CountPolls(static_cast<int>(polls - counted)));
-        counted = polls;
-        r.polls = static_cast<int>(polls);
-        r.waiting = static_cast<int>(queue_.size());
-        if (polls >= end || hungUp_) return r;
-    }
-}
-
-// The count is reached either by bytes the port holds, at polls it knows,
-// or by bytes still on the line, which cannot all be in before the line has
-// carried them, a character time each: the port sleeps without looking at
-// the line until then, and looks again for each byte only when such a sleep
-// brought none (a peer slower than the line, or one that fell silent).  The
-// bytes found enter the queue at the line rate as ever.  A port error or a
-// hang-up ends the sleep at once.
-SerialPort::PollResult LinuxSerialPort::PollUntilCount(int waiting, int count, int quietPolls) {
-    PollResult r{0, static_cast<int>(queue_.size())};
-    if (quietPolls < 1 || waiting >= count) return r;
-    if (onPoll_) onPoll_();
-    const int64_t last = clock_.LastPoll();
-    auto pollOf = [last](int64_t time) {
-        const int64_t after = (time - last + PollClock::kPollNanos - 1) / PollClock::kPollNanos;
-        return std::max<int64_t>(after, 1);
-    };
-    const int64_t character = CharacterNanos();
-    const size_t wanted = static_cast<size_t>(count);
-    int64_t counted = 0;
-    bool drained = false;
-    bool lookAway = true;
+    bool lookAway = counting;
     for (;;) {
         // The poll at which the queue holds the count, or else that of the
         // last change before a silence of quietPolls.
         int64_t changed = static_cast<int>(queue_.size()) != waiting ? 1 : 0;
         size_t held = queue_.size();
-        bool reached = held >= wanted, silence = false;
+        bool reached = counting && held >= wanted, silence = false;
+        int64_t reachedAt = 0; // when the byte that makes the count enters the queue
         for (auto p = pending_.begin(); !reached && p != pending_.end(); ++p) {
             const int64_t at = pollOf(p->release);
             if ((silence = at > changed + quietPolls)) break;
             changed = std::max(changed, at);
-            reached = ++held >= wanted;
+            reached = counting && ++held >= wanted;
+            reachedAt = p->release;
         }
         const int64_t end = std::max(reached ? changed : changed + quietPolls, counted);
         const int64_t due = last + end * PollClock::kPollNanos, now = clock_.Now();
-        // When the line can have carried the count: a character time for each
-        // byte after the oldest waiting (a reference that late wakes do not
-        // move on), or after the last byte when none is waiting.
-        const size_t have = queue_.size() + pending_.size();
-        const int64_t complete =
-            queue_.empty()
-                ? lastRelease_ + static_cast<int64_t>(wanted - std::min(have, wanted)) * character
-                : frontRelease_ + static_cast<int64_t>(wanted - 1) * character;
         int64_t polls = end;
         if (hungUp_) {
             polls = std::clamp<int64_t>(pollOf(now), counted, end);
         } else if (reached) {
-            if (due > now) {
-                WaitReadable(due, false);
+            if (reachedAt > now) {
+                WaitReadable(reachedAt, false);
                 continue;
             }
-        } else if (lookAway && !silence && complete > now) {
-            WaitReadable(complete, false);
+        } else if (lookAway && !silence && LineCarried(wanted) > now) {
+            WaitReadable(LineCarried(wanted), false);
             lookAway = Drain(clock_.Now(), true) > 0;
             drained = true;
             continue;
@@ -426,7 +389,8 @@ SerialPort::PollResult LinuxSerialPort::PollUntilCount(int waiting, int count, i
             drained = !WaitReadable(due);
             if (!drained) {
                 Drain(clock_.Now());
-                drained = lookAway = true;
+                drained = true;
+                lookAway = counting;
                 continue;
             }
         } else if (!drained) {
@@ -442,9 +406,25 @@ SerialPort::PollResult LinuxSerialPort::PollUntilCount(int waiting, int count, i
     }
 }
 
+// When the line can have carried `wanted` bytes: a character time for each
+// byte after the oldest waiting (a reference that late wakes do not move on),
+// or after the last byte held when none is waiting.
+int64_t LinuxSerialPort::LineCarried(size_t wanted) const {
+    const int64_t character = CharacterNanos();
+    if (!queue_.empty()) return frontRelease_ + static_cast<int64_t>(wanted - 1) * character;
+    const size_t have = pending_.size();
+    return lastRelease_ + static_cast<int64_t>(wanted - std::min(have, wanted)) * character;
+}
+
+// The bytes waiting, then those read from the driver that are still to enter
+// the queue.
 std::vector<uint8_t> LinuxSerialPort::Peek(int n) {
-    const auto size = static_cast<std::ptrdiff_t>(queue_.size());
-    return {queue_.begin(), queue_.begin() + std::clamp<std::ptrdiff_t>(n, 0, size)};
+    std::vector<uint8_t> bytes;
+    for (auto b = queue_.begin(); b != queue_.end() && static_cast<int>(bytes.size()) < n; ++b)
+        bytes.push_back(*b);
+    for (auto p = pending_.begin(); p != pending_.end() && static_cast<int>(bytes.size()) < n; ++p)
+        bytes.push_back(p->byte);
+    return bytes;
 }
 
 std::vector<uint8_t> LinuxSerialPort::Read(int n) {
@@ -454,6 +434,19 @@ std::vector<uint8_t> LinuxSerialPort::Read(int n) {
         queue_.pop_front();
     }
     return bytes;
+}
+
+// When the port holds nothing and the driver has nothing, the poll could
+// only find an empty queue or a byte that comes within its 100 microseconds,
+// and such a byte is no different from one that comes just after the
+// request: the poll is counted without being waited for.
+bool LinuxSerialPort::DiscardWaiting() {
+    if (fd_ < 0 || !queue_.empty() || !pending_.empty() || WaitReadable(0) || hungUp_)
+        return SerialPort::DiscardWaiting();
+    clock_.CountPolls(1);
+    if (onPoll_) onPoll_();
+    Discard();
+    return false;
 }
 
 void LinuxSerialPort::Discard() {

@@ -50,6 +50,7 @@ public:
     std::vector<uint8_t> Read(int n) override;
     std::vector<uint8_t> Peek(int n) override;
     void Discard() override;
+    bool DiscardWaiting() override;
     bool TakeReceiveFault() override;
     void PortOut(uint16_t ioAddress, uint8_t value) override;
     void BusyWait(int passes) override;
@@ -65,6 +66,8 @@ private:
     };
 
     int Inspect(int polls);
+    PollResult AwaitFrame(int waiting, int count, int quietPolls);
+    int64_t LineCarried(size_t wanted) const;
     size_t Drain(int64_t now, bool lookedAway = false);
     void Release(int64_t now);
     int64_t CharacterNanos() const;

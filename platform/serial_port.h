@@ -71,13 +71,23 @@ public:
         }
         return total;
     }
-    // The first n bytes waiting, left in the queue; fewer when fewer are
-    // waiting, and none from a port that does not show them.
+    // The first n bytes received and not yet read, left where they are: those
+    // waiting, and a port may add those it holds that are still to enter the
+    // queue.  Fewer when it holds fewer, none from a port that does not show
+    // them.  For planning a wait; what is taken comes through Read.
     virtual std::vector<uint8_t> Peek(int /*n*/) { return {}; }
     // Takes up to n bytes from the receive queue.
     virtual std::vector<uint8_t> Read(int n) = 0;
     // Discards whatever is waiting in the receive queue.
     virtual void Discard() = 0;
+    // One poll, then Discard: true when the poll found bytes waiting.  A port
+    // that holds nothing and has nothing from the line may count the poll
+    // without waiting for it.
+    virtual bool DiscardWaiting() {
+        const bool waiting = BytesWaiting() > 0;
+        Discard();
+        return waiting;
+    }
     // True once when a receive fault (overrun, parity, framing) happened since
     // the last call.
     virtual bool TakeReceiveFault() = 0;

@@ -22,6 +22,7 @@ public:
     std::vector<uint8_t> Peek(int n) override { return inner_.Peek(n); }
     std::vector<uint8_t> Read(int n) override { return inner_.Read(n); }
     void Discard() override { inner_.Discard(); }
+    bool DiscardWaiting() override { return inner_.DiscardWaiting(); }
     bool TakeReceiveFault() override { return inner_.TakeReceiveFault(); }
     void PortOut(uint16_t a, uint8_t v) override { inner_.PortOut(a, v); }
     void BusyWait(int passes) override { inner_.BusyWait(passes); }
