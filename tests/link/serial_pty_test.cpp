@@ -204,6 +204,30 @@ TEST_F(PtyLink, ReplyEndsOnTheLineSilence) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// Bytes that came after a reply's silence and that the port has not yet
+// looked at are found by the poll before the next request, which then lets
+// the line fall quiet before it sends.
+TEST_F(PtyLink, BytesTheDriverHoldsAreFoundByThePollBeforeARequest) {
+    PacedPeer peer(9600);
+    Attach(peer);
+    peer.Serve(
+        [&](const Bytes &) {
+            PeerReply r = Paced(ReadWordsReply(4));
+            r.trailing = {0xEE, 0xEE};
+            r.trailingAfterNanos = 40'000'000;
+            return r;
+        },
+        1);
+    ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
+    ASSERT_EQ(link.Exchange(link.Requests().ReadWords(0, 4)), LinkStatus::Ok);
+    ExpectWords(4);
+    ASSERT_TRUE(peer.Finish()); // the stray bytes are written
+    clock.SleepUntil(clock.Now() + 50'000'000);
+    EXPECT_TRUE(port.DiscardWaiting());
+    EXPECT_EQ(port.BytesWaiting(), 0);
+    EXPECT_FALSE(port.DiscardWaiting());
+}
+
 TEST_F(PtyLink, FifoBurstsAreCollectedIntoOneReply) {
     PacedPeer peer(9600);
     Attach(peer);
