@@ -26,8 +26,9 @@ install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Every transfer and every on-line edit with every fault kind at every
-# exchange, the cells in parallel: one line per transfer and fault kind
-# (cells run, cells that held), then the tests that failed.
+# exchange, the cells in child processes side by side (KELDRIN_FAULT_CELLS
+# at a time, 48 unless set): one line per transfer and fault kind (cells
+# run, cells that held), then the tests that failed.
 fault-matrix: build
 	@KELDRIN_FAULT_MATRIX=full ctest --test-dir $(BUILD) -R 'FaultMatrix|DamagedFiles' -j $(JOBS) \
 	  -V --timeout 3000 > $(BUILD)/fault-matrix.log 2>&1; \
