@@ -232,6 +232,23 @@ struct OnKsim {
     Simulator ksim;
 };
 
+// From the editor menu: a new network, a contact on 10001 and a coil on 00001
+// in column 11 (the cursor left on the coil, the relay menu shown).
+::testing::AssertionResult BuildRung(e2e::TmuxSession &t) {
+    for (auto step :
+         {TypeEnter(t, "e", "Rd/net Newnet"), TypeEnter(t, "n", "ENTER NETWORK :"),
+          Press(t, {"Enter"}, "NETWORK     1  NODE COUNT  1  SEGMENT  1"),
+          TypeEnter(t, "l", "Relay  Tmrctr"), Press(t, {"Enter"}, "Verts  Prev"),
+          Press(t, {"Enter"}, "ENTER REFERENCE :"), TypeEnter(t, "10001", "NODE COUNT  3"),
+          Press(t,
+                {"Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right",
+                 "Tab", "Tab", "Tab", "Tab", "Tab", "Enter"},
+                "ENTER REFERENCE :"),
+          TypeEnter(t, "00001", "NODE COUNT 14")})
+        if (!step) return step;
+    return ::testing::AssertionSuccess();
+}
+
 // A rung built on KSIM's logic: a new network, a contact on 10001 and a coil on
 // 00001 in column 11, read back from the controller as it was drawn.
 TEST(Vkt8E2e, BuildARungOnKsim) {
@@ -239,18 +256,7 @@ TEST(Vkt8E2e, BuildARungOnKsim) {
     ASSERT_TRUE(session.LoggedIn());
     auto &t = session.t;
     auto &ksim = session.ksim;
-    ASSERT_TRUE(TypeEnter(t, "e", "Rd/net Newnet"));
-    ASSERT_TRUE(TypeEnter(t, "n", "ENTER NETWORK :"));
-    ASSERT_TRUE(Press(t, {"Enter"}, "NETWORK     1  NODE COUNT  1  SEGMENT  1"));
-    ASSERT_TRUE(TypeEnter(t, "l", "Relay  Tmrctr"));
-    ASSERT_TRUE(Press(t, {"Enter"}, "Verts  Prev"));
-    ASSERT_TRUE(Press(t, {"Enter"}, "ENTER REFERENCE :"));
-    ASSERT_TRUE(TypeEnter(t, "10001", "NODE COUNT  3"));
-    ASSERT_TRUE(Press(t,
-                      {"Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right",
-                       "Right", "Tab", "Tab", "Tab", "Tab", "Tab", "Enter"},
-                      "ENTER REFERENCE :"));
-    ASSERT_TRUE(TypeEnter(t, "00001", "NODE COUNT 14"));
+    ASSERT_TRUE(BuildRung(t));
     // Read again from the controller: the same rung.
     const size_t sent = ksim.Requests().size();
     t.Keys({"NPage"});
@@ -274,6 +280,29 @@ TEST(Vkt8E2e, BuildARungOnKsim) {
                 " 2718     NODE  12     0\n"
                 " 2719 END OF LOGIC";
     EXPECT_EQ(ksim.DumpLogic().substr(0, expected.size()), expected);
+}
+
+// F10 on the coil of the rung while the reply to its delete is cut: KSIM has
+// deleted the coil, VKT8 says COMMUNICATION ERROR, reads the network again and
+// takes away the ten column starts the coil leaves, as a clean F10 does.
+TEST(Vkt8E2e, ADeleteWhoseReplyIsLostGoesInWhole) {
+    OnKsim session("--image ksim.img --fault truncate:3@sub=18,once");
+    ASSERT_TRUE(session.LoggedIn());
+    auto &t = session.t;
+    ASSERT_TRUE(BuildRung(t));
+    ASSERT_TRUE(Press(t, {"F10"}, "COMMUNICATION ERROR"));
+    ASSERT_TRUE(Press(t, {"Enter"}, "NODE COUNT  3"));
+    EXPECT_EQ(t.Capture().find("00001"), std::string::npos) << t.Capture();
+    ASSERT_TRUE(Press(t, {"Escape"}, "Relay  Tmrctr"));
+    ASSERT_TRUE(Press(t, {"Escape"}, "Rd/net Newnet"));
+    ASSERT_TRUE(Press(t, {"Escape"}, "Login  Logout"));
+    ExitToShell(t);
+    session.ksim.Stop();
+    const std::string expected = " 2705 NETWORK 1 SEGMENT 1\n"
+                                 " 2706   COLUMN ROWS 01 LINKS 00\n"
+                                 " 2707     NODE   8   256\n"
+                                 " 2708 END OF LOGIC";
+    EXPECT_EQ(session.ksim.DumpLogic().substr(0, expected.size()), expected);
 }
 
 // The reference editor in a real terminal: coil 5 forced on and disabled, 40001
