@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,8 +151,12 @@ std::vector<CellRun> RunInChildren(const std::vector<std::string> &names, int wi
                 break;
             }
             std::fflush(nullptr);
+            const pid_t parent = getpid();
             const pid_t pid = fork();
             if (pid == 0) {
+                // A test ended from outside (ctest's time-out) takes its cells along.
+                prctl(PR_SET_PDEATHSIG, SIGTERM);
+                if (getppid() != parent) _exit(1);
                 close(p[0]);
                 RunChild(p[1], next, body);
             }
