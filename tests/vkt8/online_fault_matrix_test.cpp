@@ -1,8 +1,9 @@
 // VKT8's controller edits against a fault at each of their exchanges: the
-// log-in, a network edit, forcing and a register write from the reference
-// editor and a message write, run headless against KSIM on its
-// pseudo-terminal (no line timing), first clean, then once for each chosen
-// exchange n with a fault of one kind armed at the n-th request.  Whatever
+// log-in, network edits (placing, changing and deleting elements, inserting
+// and deleting columns, clearing a network), forcing and a register write
+// from the reference editor and a message write, run headless against KSIM
+// on its pseudo-terminal (no line timing), first clean, then once for each
+// chosen exchange n with a fault of one kind armed at the n-th request.  Whatever
 // happens, the controller's memory is as it was or as the clean run left it
 // (an edit goes in whole or not at all), an edit that did not go in has been
 // reported, and once the faults are cleared VKT8 shows what the controller
