@@ -205,31 +205,37 @@ void Ladtools::ProceedMerge() {
                 return;
             }
         ProgramImage output;
-        bool named = false;
+        const ProgramSlot *first = nullptr; // the first named slot
         for (const ProgramSlot &slot : mergeSlots_)
-            named = named || !slot.name.empty();
-        FileStep s(*this, step::WriteOutput, params.output + "  FILE ERROR");
-        if (!mergeAppend_) {
-            p.files.DeleteIfExists(params.output);
-            for (const ProgramSlot &slot : mergeSlots_)
-                if (!slot.name.empty()) {
-                    FileStep e(*this, step::CopyEnvironment, slot.environment + " FILE ERROR");
-                    CopyEnvironment(p.files, slot.environment, params.outputEnvironment);
-                    break;
-                }
+            if (!first && !slot.name.empty()) first = &slot;
+        // Without Append the output starts empty, with the first program's
+        // environment: both are written with the merged program at the end.
+        std::string environmentText;
+        std::vector<std::string> environmentLines;
+        if (!mergeAppend_ && first) {
+            FileStep e(*this, step::CopyEnvironment, first->environment + " FILE ERROR");
+            environmentText = CopiedEnvironment(p.files, first->environment);
+            plat::TextReader lines(environmentText, params.outputEnvironment);
+            while (auto line = lines.ReadLine())
+                environmentLines.push_back(std::move(*line));
         } else {
-            output.Load(p.files, params.output);
+            FileStep s(*this, step::WriteOutput, params.output + "  FILE ERROR");
+            if (mergeAppend_)
+                output.Load(p.files, params.output);
+            else
+                p.files.DeleteIfExists(params.output);
         }
         bool copied = false;
-        if (named) errors.Prepare(params.list);
-        for (int k = 1; named && k <= 8 && !aborted; ++k) {
+        if (first) errors.Prepare(params.list);
+        for (int k = 1; first && k <= 8 && !aborted; ++k) {
             const ProgramSlot &slot = mergeSlots_[static_cast<std::size_t>(k - 1)];
             if (slot.name.empty()) continue;
             mergeSlot_ = k;
             bool equal;
             {
                 FileStep e(*this, step::CopyEnvironment, params.outputEnvironment + " FILE ERROR");
-                const auto outputLines = p.files.ReadLines(params.outputEnvironment);
+                const auto outputLines =
+                    mergeAppend_ ? p.files.ReadLines(params.outputEnvironment) : environmentLines;
                 FileStep f(*this, step::CopyEnvironment, slot.environment + " FILE ERROR");
                 equal = CompareEnvironments(p.files.ReadLines(slot.environment), outputLines);
             }
@@ -245,7 +251,14 @@ void Ladtools::ProceedMerge() {
             aborted = CopyNetworks(p.files, errors, slot.name, output, {}) == WalkEnd::Aborted;
             copied = true;
         }
-        if (copied) output.Save(p.files, params.output);
+        if (!mergeAppend_ && first) {
+            SaveOutput({params.output, copied ? &output.Bytes() : nullptr, params.outputEnvironment,
+                        environmentText, step::CopyEnvironment,
+                        first->environment + " FILE ERROR"});
+        } else if (copied) {
+            FileStep s(*this, step::WriteOutput, params.output + "  FILE ERROR");
+            output.Save(p.files, params.output);
+        }
     }
     mergeSlot_ = 1;
     ShowOutcome(aborted ? "MERGE ABORTED" : "MERGE COMPLETED");

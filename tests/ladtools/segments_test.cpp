@@ -1,5 +1,7 @@
 // Clean, Map EOS, Merge, Cutter and the Ranger: the copies as tables, the
 // screens through their keys.
+#include <sys/stat.h>
+
 #include "ladtools/program.h"
 #include "ladtools/ranger.h"
 #include "ladtools/segments.h"
@@ -295,6 +297,21 @@ TEST_F(MergeTest, AppendGoesAfterTheOutputsNetworks) {
     h.keys.Type("A", K::Enter, "P", K::Enter);
     Run(Ends::Waiting());
     EXPECT_EQ(Read("OUT"), Join({Net(30), Net(20)}));
+}
+
+// Without Append the output and its environment file are replaced
+// together: an output that may not be changed leaves both as they were.
+TEST_F(MergeTest, AnOutputThatCannotBeReplacedLeavesItsEnvironmentAlone) {
+    h.files.WriteLines("OUT", {"old"});
+    h.files.WriteLines("OUT.EVN", {"old"});
+    ::chmod(h.PathOf("OUT").c_str(), 0444);
+    Slots({"A", "B"});
+    Output("OUT");
+    h.keys.Type("P", K::Enter);
+    Run(Ends::Waiting());
+    EXPECT_EQ(h.screen.Text(22, 18, 22), "File is read-only: OUT");
+    EXPECT_EQ(h.files.ReadLines("OUT"), std::vector<std::string>{"old"});
+    EXPECT_EQ(h.files.ReadLines("OUT.EVN"), std::vector<std::string>{"old"});
 }
 
 TEST_F(MergeTest, TheOutputIsNeverASlotsProgram) {
