@@ -398,7 +398,11 @@ SerialPort::PollResult LinuxSerialPort::AwaitFrame(int waiting, int count, int q
             drained = true;
             continue;
         }
-        Release(clock_.CountPolls(static_cast<int>(polls - counted)));
+        // A wait that woke late lets in only what was due by its last poll:
+        // bytes that came after the silence it saw are no part of the frame
+        // that silence ended, and enter the queue at the next poll.
+        clock_.CountPolls(static_cast<int>(polls - counted));
+        Release(last + polls * PollClock::kPollNanos);
         counted = polls;
         r.polls = static_cast<int>(polls);
         r.waiting = static_cast<int>(queue_.size());

@@ -311,6 +311,38 @@ TEST_F(PtyLink, ABurstCollectedByItsSilenceEndsAfterItsLastByte) {
     EXPECT_TRUE(peer.Finish());
 }
 
+// A wait for the silence that wakes late (the program held up) ends where the
+// silence ended: a byte that came after it, the last byte of a reply the far
+// end sent late, is not taken into the frame that silence ended.  It enters
+// the queue at the next poll, and the silence after it is waited for in full,
+// so that nothing is sent inside it.
+TEST_F(PtyLink, AByteAfterTheSilenceIsNotTakenIntoTheFrameItEnds) {
+    PacedPeer peer(9600);
+    Attach(peer);
+    const Bytes reply = ReadWordsReply(1);
+    const Bytes head(reply.begin(), reply.end() - 1);
+    PeerReply late = Paced(head);
+    late.trailing = {reply.back()};
+    late.trailingAfterNanos = 150'000'000;
+    peer.Serve([&](const Bytes &) { return late; }, 1);
+    ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
+    constexpr int kQuiet = 500; // 50 ms, far longer than any stall of the far end
+    port.Write(Framed({1, 3, 0, 0, 0, 1}));
+    int waiting = port.PollUntilChange(0, 31200).waiting;
+    ASSERT_GE(waiting, 1);
+    waiting = port.PollUntilCount(waiting, static_cast<int>(head.size()), kQuiet).waiting;
+    ASSERT_EQ(waiting, static_cast<int>(head.size()));
+    clock.SleepUntil(clock.Now() + 400'000'000); // held up past the silence and the last byte
+    EXPECT_EQ(port.PollUntilQuiet(waiting, kQuiet).waiting, waiting);
+    EXPECT_EQ(port.Read(waiting), head);
+    EXPECT_EQ(port.PollUntilChange(0, 300).waiting, 1);
+    const int64_t before = clock.Now();
+    EXPECT_EQ(port.PollUntilQuiet(1, kQuiet).waiting, 1);
+    EXPECT_GE(clock.Now() - before, (kQuiet - 1) * plat::PollClock::kPollNanos);
+    EXPECT_EQ(port.Read(1), Bytes{reply.back()});
+    EXPECT_TRUE(peer.Finish());
+}
+
 // A reply whose length is known is awaited by its count: bytes handed over
 // in one burst still reach the count no sooner than the line rate lets them.
 TEST_F(PtyLink, ABurstAwaitedByItsCountReachesItAtTheLineRate) {
