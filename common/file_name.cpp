@@ -94,6 +94,12 @@ std::string FileRefusal(const plat::IoError &error) {
     }
 }
 
+std::string MissingDirectoryRefusal(plat::FileSystem &files, std::string_view name) {
+    const std::size_t cut = name.find_last_of("\\/");
+    if (cut == std::string_view::npos || files.IsDirectory(name.substr(0, cut))) return {};
+    return FileRefusal(plat::IoError(ENOENT, "open", std::string(name)));
+}
+
 bool TryWrite(const std::function<void()> &write,
               const std::function<void(const std::string &)> &say) {
     try {

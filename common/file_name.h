@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace common {
 
@@ -30,6 +31,11 @@ std::string ListNameFault(std::string_view name);
 // not be written, a directory that is not there), or "" for one that is a
 // fault of the system.
 std::string FileRefusal(const plat::IoError &error);
+
+// For a file to be read: "Path Not Found: " and the name, as a write there
+// says it, when the directory the name lies in is not there; "" when it is
+// (a name without a directory lies in the project directory).
+std::string MissingDirectoryRefusal(plat::FileSystem &files, std::string_view name);
 
 // The part of FileRefusal for a file that may not be written ("" for any
 // other failure).

@@ -472,6 +472,13 @@ bool FileSystem::Exists(std::string_view dosName) {
     return ::fstatat(rootFd_, r.path.c_str(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool FileSystem::IsDirectory(std::string_view dosName) {
+    const ResolvedName r = Resolve(dosName);
+    if (r.path.empty()) return true;
+    struct stat st {};
+    return r.exists && ::fstatat(rootFd_, r.path.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::optional<int64_t> FileSystem::Length(std::string_view dosName) {
     const ResolvedName r = Resolve(dosName);
     if (!r.exists || r.path.empty()) return std::nullopt;

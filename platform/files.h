@@ -164,6 +164,8 @@ public:
 
     // Never creates anything.
     bool Exists(std::string_view dosName);
+    // The name is a directory ("" and a drive's root: the working directory).
+    bool IsDirectory(std::string_view dosName);
     std::optional<int64_t> Length(std::string_view dosName);
     // A missing file is not an error: returns whether one was deleted.
     bool DeleteIfExists(std::string_view dosName);

@@ -731,7 +731,8 @@ private:
         const std::string name = TextName("NO TEXT FILE");
         if (name.empty()) return;
         if (!p_.files.Exists(name)) {
-            BoxMessage("NO TEXT FILE");
+            const std::string refusal = common::MissingDirectoryRefusal(p_.files, name);
+            BoxMessage(refusal.empty() ? "NO TEXT FILE" : refusal);
             return;
         }
         ValueFiles files = Files();

@@ -522,10 +522,19 @@ TEST_F(TabedTest, NamesAndFilesThatCannotBeUsedAreMessages) {
         });
         h.keys.Type(K::Down);
     }
+    // The same directory to import from: said as the export says it; a file
+    // that is not there in a directory that is keeps the box's own word.
     h.keys.Type(K::End, "NODIR\\OUT.RTX", K::Down, K::Down, K::Down, K::Enter).Then([&] {
         EXPECT_EQ(Row(12, 23, 29), "Path Not Found: NODIR\\OUT.RTX");
-        ASSERT_EQ(::chmod((h.files.Root() + "/PUMP.STA").c_str(), 0444), 0);
     });
+    h.keys.Type(K::Down, K::Enter).Then([&] {
+        EXPECT_EQ(Row(12, 23, 29), "Path Not Found: NODIR\\OUT.RTX");
+    });
+    h.keys.Type(K::Down, K::End, "NONE.RTX", K::Down, K::Down, K::Down, K::Down, K::Enter)
+        .Then([&] {
+            EXPECT_EQ(Row(12, 23, 29), plat::Fit("NO TEXT FILE", 29));
+            ASSERT_EQ(::chmod((h.files.Root() + "/PUMP.STA").c_str(), 0444), 0);
+        });
     // Create over the read-only file: said in the box.
     h.keys.Type(K::Esc, K::Left, K::Enter, "C", K::Enter).Then([&] {
         EXPECT_EQ(Row(12, 23, 27), "File is read-only: PUMP.STA");
