@@ -75,6 +75,36 @@ TEST(TabedE2e, EditAHoldingRegisterAndACoilOfTheDemo) {
     EXPECT_EQ(Word(after, disable17), 0x8000);
 }
 
+// Import from a directory that is not there says so as Export does; a text
+// file that is not there in the project directory is NO TEXT FILE.
+TEST(TabedE2e, ImportSaysWhatIsNotThere) {
+    e2e::TmuxSession t;
+    t.CopyHelpFiles();
+    t.WriteDefaultColours();
+    t.WriteFile("VKT7.CFG", "PUMP\r\nLIB\r\n");
+    t.Start("TABED");
+    ASSERT_TRUE(t.WaitFor("Reference Editor")) << t.Capture();
+    t.Keys({"Right", "Enter"}); // Create File: a state table of the default sizes
+    ASSERT_TRUE(t.WaitFor("Previous")) << t.Capture();
+    t.Type("C");
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor("FILE CREATED")) << t.Capture();
+    t.Keys({"Escape", "Right", "Enter"});
+    ASSERT_TRUE(t.WaitFor("TEXT FILE NAME=")) << t.Capture();
+    t.Keys({"End"});
+    t.Type("NODIR\\IN.RTX");
+    t.Keys({"Down", "Down", "Down", "Down", "Enter"});
+    ASSERT_TRUE(t.WaitFor("Path Not Found: NODIR\\IN.RTX")) << t.Capture();
+    t.Keys({"Down", "End"});
+    t.Type("NONE.RTX");
+    t.Keys({"Down", "Down", "Down", "Down", "Enter"});
+    ASSERT_TRUE(t.WaitFor("NO TEXT FILE")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitGone("TEXT FILE NAME=")) << t.Capture();
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Main Menu")) << t.Capture();
+}
+
 // The main menu starts TABED by name, and TABED's Return starts it again.
 TEST(TabedE2e, TheMainMenuStartsTabed) {
     e2e::TmuxSession t;
