@@ -53,6 +53,7 @@ std::vector<ParsedRange> ParseRanges(const RangeTable &table, const ReferenceRan
 void RangeCopy(plat::FileSystem &files, ErrorList &errors, std::string_view source,
                RecordBuffer &out, const std::vector<ParsedRange> &ranges) {
     ladder::FileRecords records(files, source, plat::Create::Never);
+    out.Reserve(records.Count());
     int network = 0;
     for (int r = 1; r <= records.Count(); ++r) {
         ladder::Node node = records.Read(r);

@@ -36,6 +36,10 @@ void ProgramImage::Save(plat::FileSystem &files, std::string_view name) const {
     files.WriteAll(name, bytes_);
 }
 
+void ProgramImage::Reserve(int records) {
+    ReserveRecords(bytes_, records);
+}
+
 int ProgramImage::LastLogicRecord() const {
     for (int r = Records(); r >= 1; --r) {
         const uint8_t *b = bytes_.data() + static_cast<std::size_t>(r - 1) * ladder::kRecordSize;
@@ -70,6 +74,7 @@ WalkEnd CopyNetworks(plat::FileSystem &files, ErrorList &errors, std::string_vie
     if (!files.Exists(source)) return WalkEnd::Completed;
     ladder::FileRecords records(files, source, plat::Create::Never);
     const int count = records.Count();
+    output.Reserve(count + kMostMarks);
     int r = 1;
     if (request.search) {
         int sons = 0;

@@ -36,6 +36,8 @@ public:
     // Replaces the file (a temporary file renamed into place).
     void Save(plat::FileSystem &files, std::string_view name) const;
     void Clear() { bytes_.clear(); }
+    // Room for this many records more, so that the records never move.
+    void Reserve(int records);
     // The record number after which a copy writes: the last record that is
     // not the end of logic (code 5, value 0), searched from the end.
     int LastLogicRecord() const;

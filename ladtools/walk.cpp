@@ -1,5 +1,7 @@
 #include "ladtools/walk.h"
 
+#include <algorithm>
+
 #include "ladder/program_file.h"
 #include "platform/files.h"
 
@@ -25,6 +27,17 @@ void RecordBuffer::Write(const Node &node) {
     bytes_.resize(at + ladder::kRecordSize);
     ladder::EncodeRecord(
         node, std::span<uint8_t, ladder::kRecordSize>(bytes_.data() + at, ladder::kRecordSize));
+}
+
+void ReserveRecords(std::vector<uint8_t> &bytes, int records) {
+    const std::size_t need =
+        bytes.size() + static_cast<std::size_t>(std::max(records, 0)) * ladder::kRecordSize;
+    // Growing by at least double keeps a run of reserves linear.
+    if (need > bytes.capacity()) bytes.reserve(std::max(need, 2 * bytes.capacity()));
+}
+
+void RecordBuffer::Reserve(int records) {
+    ReserveRecords(bytes_, records);
 }
 
 void RecordBuffer::Save(plat::FileSystem &files, std::string_view name) const {
@@ -126,6 +139,7 @@ public:
         handler_.StartWalk();
         ladder::FileRecords source(files_, request_.source, plat::Create::Never);
         const int count = source.Count();
+        if (output_) output_->Reserve(count);
         int r = 0;
         bool found = false;
         for (int sons = 0; r < count && !found;)

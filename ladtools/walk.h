@@ -72,6 +72,8 @@ class WalkOutput {
 public:
     virtual ~WalkOutput() = default;
     virtual void Write(const ladder::Node &node) = 0;
+    // Room for about this many records, told before the first Write.
+    virtual void Reserve(int records) { (void)records; }
 };
 
 class WalkContext {
@@ -89,10 +91,15 @@ private:
     int blockSize_ = 0;
 };
 
+// Room in a buffer of records for this many more.
+void ReserveRecords(std::vector<uint8_t> &bytes, int records);
+
 // The records of an output collected in memory, written whole at the end.
 class RecordBuffer : public WalkOutput {
 public:
     void Write(const ladder::Node &node) override;
+    // One buffer of the output's size, so that the records never move.
+    void Reserve(int records) override;
     // Replaces the file (a temporary file renamed into place).
     void Save(plat::FileSystem &files, std::string_view name) const;
     const std::vector<uint8_t> &Bytes() const { return bytes_; }
