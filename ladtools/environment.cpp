@@ -42,11 +42,6 @@ std::string CopiedEnvironment(plat::FileSystem &files, std::string_view from) {
     return plat::TextFileBytes(lines);
 }
 
-void CopyEnvironment(plat::FileSystem &files, std::string_view from, std::string_view to) {
-    const std::string text = CopiedEnvironment(files, from);
-    files.WriteAll(to, std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
-}
-
 void SaveWithEnvironment(plat::FileSystem &files, std::string_view program,
                          const std::vector<uint8_t> *records, std::string_view environment,
                          std::string_view environmentText) {

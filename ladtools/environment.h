@@ -48,8 +48,6 @@ ReferenceRanges ComputeRanges(const LadderEnvironment &environment);
 // The text of a copy of an environment file: the file's lines, each with
 // its leading blanks dropped.  A missing source raises plat::IoError.
 std::string CopiedEnvironment(plat::FileSystem &files, std::string_view from);
-// Copies an environment file so; the target is replaced whole.
-void CopyEnvironment(plat::FileSystem &files, std::string_view from, std::string_view to);
 
 // Replaces an output program (its records) and its environment file (its
 // text) together; without records the environment file is replaced and the

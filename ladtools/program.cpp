@@ -66,6 +66,11 @@ void Ladtools::SaveOutput(const OutputFiles &out) {
     }
 }
 
+std::string Ladtools::CopiedSourceEnvironment() {
+    FileStep s(*this, step::CopyEnvironment, params.sourceEnvironment + " FILE ERROR");
+    return CopiedEnvironment(p.files, params.sourceEnvironment);
+}
+
 Ladtools::Ladtools(plat::Platform &platform)
     : p(platform), frame(platform, {}), errors(platform, frame.Colours()) {}
 

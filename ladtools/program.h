@@ -92,6 +92,9 @@ public:
         std::string environmentError;
     };
     void SaveOutput(const OutputFiles &out);
+    // The text of the source's environment file as a utility copies it
+    // beside its output; a failure is the copy's.
+    std::string CopiedSourceEnvironment();
 
     // Failures: the step and the file text shown if a file operation fails.
     class FileStep {

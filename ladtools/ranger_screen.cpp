@@ -60,11 +60,7 @@ void Ladtools::RangerOffset() {
 void Ladtools::ProceedRanger() {
     if (params.source.empty() || params.output.empty() || OutputIsSource()) return;
     errors.Prepare(params.list);
-    std::string copied;
-    {
-        FileStep s(*this, step::CopyEnvironment, params.sourceEnvironment + " FILE ERROR");
-        copied = CopiedEnvironment(p.files, params.sourceEnvironment);
-    }
+    const std::string copied = CopiedSourceEnvironment();
     {
         FileStep s(*this, step::ReadEnvironment, params.sourceEnvironment + " FILE ERROR");
         ReadLadderEnvironment(p.files, params.sourceEnvironment, environment);

@@ -89,11 +89,7 @@ void Ladtools::ProceedClean() {
     if (params.source.empty() || params.output.empty() || OutputIsSource()) return;
     Write(19, 2, std::string(78, ' '), common::slot::FrameFg, common::slot::FrameBg);
     BlankErrorArea();
-    std::string copied;
-    {
-        FileStep s(*this, step::CopyEnvironment, params.sourceEnvironment + " FILE ERROR");
-        copied = CopiedEnvironment(p.files, params.sourceEnvironment);
-    }
+    const std::string copied = CopiedSourceEnvironment();
     params.from = 1;
     params.to = 9999;
     errors.Prepare(params.list);
@@ -356,11 +352,7 @@ void Ladtools::ProceedCutter() {
             // A slot without a sound range is passed over before anything
             // is touched.
             if (slot.first < 1 || slot.last < slot.first) continue;
-            std::string copied;
-            {
-                FileStep s(*this, step::CopyEnvironment, params.sourceEnvironment + " FILE ERROR");
-                copied = CopiedEnvironment(p.files, params.sourceEnvironment);
-            }
+            const std::string copied = CopiedSourceEnvironment();
             ProgramImage output;
             if (slot.append) {
                 FileStep s(*this, step::WriteOutput, slot.name + "  FILE ERROR");

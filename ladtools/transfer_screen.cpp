@@ -67,11 +67,7 @@ void Ladtools::PromptTransferFile(bool toReferences) {
 void Ladtools::ProceedTransfer(bool toReferences) {
     if (params.source.empty() || params.output.empty() || OutputIsSource()) return;
     errors.Prepare(params.list);
-    std::string copied;
-    {
-        FileStep s(*this, step::CopyEnvironment, params.sourceEnvironment + " FILE ERROR");
-        copied = CopiedEnvironment(p.files, params.sourceEnvironment);
-    }
+    const std::string copied = CopiedSourceEnvironment();
     {
         FileStep s(*this, step::ReadEnvironment, params.sourceEnvironment + " FILE ERROR");
         ReadLadderEnvironment(p.files, params.sourceEnvironment, environment);
