@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "bench/common/process_usage.h"
@@ -113,11 +114,16 @@ void ExchangeWithKsim(benchmark::State &state) {
     link.OpenLinkPort("COM1:" + std::to_string(baud) + ",e,7,1,cs,ds,cd");
     const plclink::LinkRequest request = link.Requests().ReadWords(0, 8);
     int failures = 0;
+    std::string firstFailure;
     size_t replyBytes = 0;
     const benchsupport::ProcessUsage start = Usage();
     const int64_t wallStart = clock.Now();
     for (auto _ : state) {
-        if (link.Exchange(request) != plclink::LinkStatus::Ok) ++failures;
+        const plclink::LinkStatus status = link.Exchange(request);
+        // What the link saw and what KSIM did, for the report.
+        if (status != plclink::LinkStatus::Ok && failures++ == 0)
+            firstFailure = std::string(plclink::StatusName(status)) +
+                           ", KSIM's trace: " + ksim.Command("trace 8");
         replyBytes = link.LastInput().size();
     }
     const benchsupport::ProcessUsage used = Usage() - start;
@@ -132,7 +138,7 @@ void ExchangeWithKsim(benchmark::State &state) {
     state.counters["cpu_share"] = cpu / wall;
     state.counters["sleeps_per_exchange"] = double(used.sleeps) / n;
     state.counters["failures"] = failures;
-    if (failures > 0) state.SkipWithError("exchanges failed");
+    if (failures > 0) state.SkipWithError(("exchanges failed, the first " + firstFailure).c_str());
 }
 BENCHMARK(ExchangeWithKsim)
     ->Arg(9600)
