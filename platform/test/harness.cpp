@@ -25,42 +25,44 @@ private:
     std::string &sink_;
 };
 
+// The keys that have a name of their own.
+constexpr std::pair<KeyCode, const char *> kNamedKeys[] = {
+    {keys::Enter, "Enter"},
+    {keys::Esc, "Esc"},
+    {keys::Tab, "Tab"},
+    {keys::Backspace, "Bksp"},
+    {keys::CtrlO, "Ctrl-O"},
+    {keys::ShiftTab, "Shift-Tab"},
+    {keys::F1, "F1"},
+    {keys::F2, "F2"},
+    {keys::F3, "F3"},
+    {keys::F4, "F4"},
+    {keys::F5, "F5"},
+    {keys::F6, "F6"},
+    {keys::F7, "F7"},
+    {keys::F8, "F8"},
+    {keys::F9, "F9"},
+    {keys::F10, "F10"},
+    {keys::Home, "Home"},
+    {keys::Up, "Up"},
+    {keys::PgUp, "PgUp"},
+    {keys::Left, "Left"},
+    {keys::Right, "Right"},
+    {keys::End, "End"},
+    {keys::Down, "Down"},
+    {keys::PgDn, "PgDn"},
+    {keys::Ins, "Ins"},
+    {keys::Del, "Del"},
+    {keys::CtrlLeft, "Ctrl-Left"},
+    {keys::CtrlRight, "Ctrl-Right"},
+    {keys::CtrlEnd, "Ctrl-End"},
+    {keys::CtrlPgDn, "Ctrl-PgDn"},
+    {keys::CtrlHome, "Ctrl-Home"},
+    {keys::CtrlPgUp, "Ctrl-PgUp"},
+};
+
 std::string KeyName(KeyCode k) {
-    static const std::pair<KeyCode, const char *> named[] = {
-        {keys::Enter, "Enter"},
-        {keys::Esc, "Esc"},
-        {keys::Tab, "Tab"},
-        {keys::Backspace, "Bksp"},
-        {keys::CtrlO, "Ctrl-O"},
-        {keys::ShiftTab, "Shift-Tab"},
-        {keys::F1, "F1"},
-        {keys::F2, "F2"},
-        {keys::F3, "F3"},
-        {keys::F4, "F4"},
-        {keys::F5, "F5"},
-        {keys::F6, "F6"},
-        {keys::F7, "F7"},
-        {keys::F8, "F8"},
-        {keys::F9, "F9"},
-        {keys::F10, "F10"},
-        {keys::Home, "Home"},
-        {keys::Up, "Up"},
-        {keys::PgUp, "PgUp"},
-        {keys::Left, "Left"},
-        {keys::Right, "Right"},
-        {keys::End, "End"},
-        {keys::Down, "Down"},
-        {keys::PgDn, "PgDn"},
-        {keys::Ins, "Ins"},
-        {keys::Del, "Del"},
-        {keys::CtrlLeft, "Ctrl-Left"},
-        {keys::CtrlRight, "Ctrl-Right"},
-        {keys::CtrlEnd, "Ctrl-End"},
-        {keys::CtrlPgDn, "Ctrl-PgDn"},
-        {keys::CtrlHome, "Ctrl-Home"},
-        {keys::CtrlPgUp, "Ctrl-PgUp"},
-    };
-    for (const auto &[key, name] : named)
+    for (const auto &[key, name] : kNamedKeys)
         if (key == k) return name;
     if (k.extended()) {
         for (char c = 'A'; c <= 'Z'; ++c)
@@ -286,6 +288,12 @@ std::string Ends::Describe() const {
     r.ending = *ending_;
     r.next = next_;
     return DescribeEnding(r);
+}
+
+std::optional<KeyCode> NamedKey(std::string_view name) {
+    for (const auto &[key, keyName] : kNamedKeys)
+        if (name == keyName) return key;
+    return std::nullopt;
 }
 
 std::string DescribeEnding(const RunResult &r) {

@@ -254,6 +254,10 @@ private:
 // "started MAINMENU", "still waiting for a key", ...
 std::string DescribeEnding(const RunResult &r);
 
+// The key of a name as failure messages write it ("Enter", "F10", "PgDn",
+// "Ctrl-Left"), for scripts kept as text; nothing for any other text.
+std::optional<KeyCode> NamedKey(std::string_view name);
+
 class Harness {
 public:
     // Without a directory a fresh scratch directory is made and removed at

@@ -57,6 +57,11 @@ protected:
     void Attach(PacedPeer &peer, const char *name = "COM1") {
         fs::create_symlink(peer.SlavePath(), dir.path + "/" + name);
     }
+    // The port's release spacing of received bytes: 0.95 character at the line's rate.
+    int64_t ReleaseSpacing() const {
+        return static_cast<int64_t>(port.Format().BitsPerCharacter() * 1e9 / port.Format().baud *
+                                    0.95);
+    }
     void ExpectWords(int n) {
         ASSERT_EQ(link.Reply().Size(), 8u + 2u * n);
         for (int i = 0; i < n; ++i)
@@ -262,8 +267,7 @@ TEST_F(PtyLink, ABurstLeavesTheQueueAtTheLineRate) {
     const Bytes reply = ReadWordsReply(8);
     peer.Serve([&](const Bytes &) { return Paced(reply, static_cast<int>(reply.size())); }, 1);
     ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
-    const int64_t spacing =
-        static_cast<int64_t>(port.Format().BitsPerCharacter() * 1e9 / port.Format().baud * 0.95);
+    const int64_t spacing = ReleaseSpacing();
     const Bytes request = Framed({1, 3, 0, 0, 0, 8});
     const int64_t sent = clock.Now();
     port.Write(request);
@@ -297,8 +301,7 @@ TEST_F(PtyLink, ABurstCollectedByItsSilenceEndsAfterItsLastByte) {
     const Bytes reply = ReadWordsReply(8);
     peer.Serve([&](const Bytes &) { return Paced(reply, static_cast<int>(reply.size())); }, 1);
     ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
-    const int64_t spacing =
-        static_cast<int64_t>(port.Format().BitsPerCharacter() * 1e9 / port.Format().baud * 0.95);
+    const int64_t spacing = ReleaseSpacing();
     const int64_t sent = clock.Now();
     port.Write(Framed({1, 3, 0, 0, 0, 8}));
     plat::SerialPort::PollResult first = port.PollUntilChange(0, 31200);
@@ -351,8 +354,7 @@ TEST_F(PtyLink, ABurstAwaitedByItsCountReachesItAtTheLineRate) {
     const Bytes reply = ReadWordsReply(8);
     peer.Serve([&](const Bytes &) { return Paced(reply, static_cast<int>(reply.size())); }, 1);
     ASSERT_TRUE(link.OpenLinkPort("COM1:9600,e,7,1,cs,ds,cd"));
-    const int64_t spacing =
-        static_cast<int64_t>(port.Format().BitsPerCharacter() * 1e9 / port.Format().baud * 0.95);
+    const int64_t spacing = ReleaseSpacing();
     const int64_t sent = clock.Now();
     port.Write(Framed({1, 3, 0, 0, 0, 8}));
     plat::SerialPort::PollResult first = port.PollUntilChange(0, 31200);

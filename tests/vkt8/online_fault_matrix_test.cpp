@@ -270,20 +270,8 @@ struct Station {
         for (const std::string &k : keys) {
             if (k == "Pause")
                 h.keys.Then([this] { this->keys.Pause(kPause); });
-            else if (k == "Enter")
-                h.keys.Type(K::Enter);
-            else if (k == "Right")
-                h.keys.Type(K::Right);
-            else if (k == "Left")
-                h.keys.Type(K::Left);
-            else if (k == "Tab")
-                h.keys.Type(K::Tab);
-            else if (k == "F9")
-                h.keys.Type(K::F9);
-            else if (k == "F10")
-                h.keys.Type(K::F10);
-            else if (k == "PgDn")
-                h.keys.Type(K::PgDn);
+            else if (const auto key = plat::test::NamedKey(k))
+                h.keys.Type(*key);
             else
                 h.keys.Type(k);
         }
